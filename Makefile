@@ -1,0 +1,42 @@
+# Thin wrapper around the CMake build.
+BUILD      ?= build
+JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_ARGS ?=
+
+# Debian 12 packages the build, the tests and the tools need.
+DEPS_BUILD := cmake make g++ pkg-config libncurses-dev
+DEPS_TEST  := libgtest-dev libgmock-dev libvterm-dev
+DEPS_FUZZ  := clang libclang-rt-14-dev
+DEPS_BENCH := libbenchmark-dev
+
+.PHONY: all build test run deps deps-test deps-fuzz deps-bench sanitize fuzz bench clean
+
+all: build
+
+build: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+test: deps-test build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+run: build
+	@./tools/run-example.sh $(BUILD)
+
+sanitize: deps-test
+	@$(MAKE) --no-print-directory test BUILD=build-sanitize CMAKE_ARGS="-DENVELOPE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
+
+deps:
+	@./tools/install-deps.sh $(DEPS_BUILD)
+
+deps-test:
+	@./tools/install-deps.sh $(DEPS_BUILD) $(DEPS_TEST)
+
+deps-fuzz:
+	@./tools/install-deps.sh $(DEPS_BUILD) $(DEPS_FUZZ)
+
+deps-bench:
+	@./tools/install-deps.sh $(DEPS_BUILD) $(DEPS_TEST) $(DEPS_BENCH)
+
+clean:
+	rm -rf build build-sanitize build-fuzz build-bench

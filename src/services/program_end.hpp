@@ -1,0 +1,20 @@
+// The ends of the program that do not return through the program flow (Ctrl-C inside a line,
+// the end of redirected keyboard input at a question). Cleanup actions registered here run in
+// reverse order of registration, each at most once, and then the process exits with status 0.
+#pragma once
+
+#include <functional>
+
+namespace envelope {
+
+// Registers an action to run at every end; returns its id for Unregister.
+int AtProgramEnd(std::function<void()> action);
+void UnregisterProgramEnd(int id);
+
+// Runs the registered actions (latest first). Safe to call more than once.
+void RunProgramEndActions();
+
+// Runs the actions and ends the process with exit status 0.
+[[noreturn]] void EndProgram();
+
+}  // namespace envelope
