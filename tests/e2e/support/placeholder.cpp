@@ -1,0 +1,2 @@
+// Replaced by the pseudo-terminal harness.
+namespace {}
