@@ -90,6 +90,15 @@ void TextScreen::PutLineEnd() {
   Present();
 }
 
+void TextScreen::PutKeepingColours(std::string_view text) {
+  for (char c : text) {
+    if (image_.cursorColumn == kRowFull) LineEnd();
+    image_.At(image_.cursorRow, image_.cursorColumn).code = static_cast<std::uint8_t>(c);
+    ++image_.cursorColumn;
+  }
+  Present();
+}
+
 void TextScreen::PlaceCursor(int row, int column) {
   image_.cursorRow = row;
   image_.cursorColumn = column;

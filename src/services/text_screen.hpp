@@ -35,6 +35,8 @@ class TextScreen {
   // always on the display (never redirected).
   void PutBytes(std::string_view bytes);
   void PutLineEnd();
+  // Like PutBytes for printable characters, but each cell keeps the attribute it had.
+  void PutKeepingColours(std::string_view text);
   // Cursor placement inside the line editor (no validation: the editor computes the cells).
   void PlaceCursor(int row, int column);
   void ShowCursor(platform::CursorShape shape);

@@ -1,0 +1,133 @@
+#include "services/keyboard.hpp"
+
+#include <chrono>
+#include <thread>
+
+#include "services/editor_keys.hpp"
+#include "services/failure.hpp"
+#include "services/line_editor.hpp"
+#include "services/program_end.hpp"
+
+namespace envelope {
+namespace {
+
+using platform::Key;
+using platform::KeyEvent;
+
+constexpr std::string_view kBreakMessage = "*Break*";
+constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
+
+}  // namespace
+
+Keyboard::Keyboard(TextScreen& screen, platform::KeySource& keys, KeyboardOptions options)
+    : screen_(screen), keys_(keys), options_(std::move(options)) {}
+
+Text Keyboard::ReadLine(std::string_view prompt) {
+  platform::ByteSink* out = screen_.RedirectedOutput();
+  if (out) {
+    Text bytes;
+    for (char c : prompt) {
+      if (c == '\0') continue;
+      if (c == '\n' || c == '\r') {
+        bytes += "\r\n";
+      } else {
+        bytes += c;
+      }
+    }
+    out->Write(bytes);
+  } else {
+    screen_.PutBytes(prompt);
+    if (screen_.Column() == kRowFull) {
+      // The prompt ended in column 80: input starts on a blank at column 1 of the next row.
+      screen_.PutBytes(" ");
+      screen_.PlaceCursor(screen_.Row(), 1);
+    }
+  }
+
+  LineEditor editor(screen_);
+  Text group;
+  // Redirected bytes are always "waiting": they are applied in groups of 16.
+  auto keyWaiting = [this] { return !keys_.IsConsole() || keys_.KeyWaiting(); };
+  for (;;) {
+    if (!group.empty() && !keyWaiting()) {
+      editor.ApplyGroup(group);
+      group.clear();
+    }
+    editor.ShowCursor();
+    const KeyEvent key = keys_.Next();
+    screen_.HideCursor();
+
+    const EditBinding binding = BindingFor(key);
+    if (binding.action == EditAction::Type) {
+      if (group.size() == kMaxGroup) {
+        editor.ApplyGroup(group);
+        group.clear();
+      }
+      group += static_cast<char>(key.code);
+      continue;
+    }
+    if (!group.empty()) {
+      editor.ApplyGroup(group);
+      group.clear();
+    }
+    if (binding.action == EditAction::EndOfInput) throw Failure(failure_kind::kInputPastEnd);
+    if (binding.action == EditAction::Break) BreakExit(editor);
+    editor.SetMode(binding.mode);
+    if (binding.action == EditAction::Enter) break;
+    editor.Act(binding.action);
+  }
+
+  // The line end counts from where the cursor stood when Enter was pressed.
+  editor.PlaceCursor();
+  if (out) {
+    out->Write(editor.GetText() + "\r\n");
+  }
+  screen_.PutLineEnd();
+  return editor.GetText();
+}
+
+Text Keyboard::ReadKey() {
+  for (;;) {
+    const KeyEvent key = keys_.Next();
+    switch (key.key) {
+      case Key::Character:
+        return Text(1, static_cast<char>(key.code));
+      case Key::EndOfInput:
+        EndProgram();
+      case Key::Skipped:
+        continue;
+      case Key::Unmappable:
+        screen_.Beep();
+        continue;
+      default:
+        return Text(1, '\0');
+    }
+  }
+}
+
+void Keyboard::BreakExit(LineEditor& editor) {
+  keys_.DiscardWaiting();
+  if (platform::ByteSink* out = screen_.RedirectedOutput()) {
+    out->Write(kBreakMessage);
+  } else {
+    editor.PlaceCursor();
+    WriteKeepingColours(kBreakMessage);
+  }
+  if (options_.closeFiles) options_.closeFiles();
+  if (options_.bothConsole) {
+    screen_.PutLineEnd();
+    WriteKeepingColours(kHitAnyKey);
+    std::this_thread::sleep_for(std::chrono::milliseconds(options_.breakPauseMs));
+    keys_.DiscardWaiting();
+    keys_.Next();
+    screen_.PutLineEnd();
+  }
+  EndProgram();
+}
+
+void Keyboard::WriteKeepingColours(std::string_view text) {
+  // Console output of the system: the characters land in the cells and keep their colours.
+  screen_.PutKeepingColours(text);
+}
+
+}  // namespace envelope
