@@ -1,0 +1,87 @@
+#include "app/program_flow.hpp"
+
+#include "app/address_entry.hpp"
+#include "app/main_screen.hpp"
+#include "app/print_job.hpp"
+#include "app/settings_file.hpp"
+#include "services/failure.hpp"
+#include "services/text.hpp"
+
+namespace envelope {
+namespace {
+
+enum class State { TitleScreen, AddressEntry, ConfirmPrint, PrintEnvelope, AnotherEnvelope, End };
+
+// One single-key question: where it stands, its colours, and where each answer leads.
+struct Question {
+  int row, column;
+  const char* text;
+  bool setsColours;  // light grey on black before each showing
+  State onYes, onNo;
+};
+
+constexpr Question kConfirmPrint{18, 5, "OK to Print Y/N", false, State::PrintEnvelope, State::AddressEntry};
+constexpr Question kAnotherEnvelope{12, 29, " Another Envelope Y/N ", true, State::TitleScreen, State::End};
+
+State Ask(Session& s, const Question& q) {
+  for (;;) {
+    s.screen.MoveCursor(q.row, q.column);
+    if (q.setsColours) s.screen.SetColors(7, 0);
+    s.screen.WriteLine(q.text);
+    const Text answer = UpperCase(s.keyboard.ReadKey());
+    if (TextEquals(answer, "Y")) return q.onYes;
+    if (TextEquals(answer, "N")) return q.onNo;
+  }
+}
+
+void RunStates(Session& s, const EnvelopeSettings& settings) {
+  AddressLines lines;
+  State state = State::TitleScreen;
+  while (state != State::End) {
+    switch (state) {
+      case State::TitleScreen:
+        DrawTitleScreen(s.screen);
+        state = State::AddressEntry;
+        break;
+      case State::AddressEntry:
+        RepaintEntryField(s.screen);
+        lines = ReadAddressLines(s.screen, s.keyboard);
+        state = State::ConfirmPrint;
+        break;
+      case State::ConfirmPrint:
+        state = Ask(s, kConfirmPrint);
+        break;
+      case State::PrintEnvelope:
+        PrintEnvelope(s.printer, settings, lines);
+        s.screen.ClearScreen();
+        state = State::AnotherEnvelope;
+        break;
+      case State::AnotherEnvelope:
+        state = Ask(s, kAnotherEnvelope);
+        if (state == State::End) s.screen.ClearScreen();
+        break;
+      case State::End:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+void FailureScreen(TextScreen& screen) {
+  screen.ClearScreen();
+  screen.Beep();
+  screen.MoveCursor(11, 5);
+  screen.WriteLine(kFailureMessage);
+}
+
+void RunProgramFlow(Session& session) {
+  try {
+    const EnvelopeSettings settings = LoadSettings();
+    RunStates(session, settings);
+  } catch (const Failure&) {
+    FailureScreen(session.screen);
+  }
+}
+
+}  // namespace envelope

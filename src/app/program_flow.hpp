@@ -1,0 +1,29 @@
+// The program from start to end: the failure path, the settings, and the five states of one
+// envelope after another.
+#pragma once
+
+#include "app/envelope_settings.hpp"
+#include "services/keyboard.hpp"
+#include "services/line_printer.hpp"
+#include "services/text_screen.hpp"
+
+namespace envelope {
+
+// What the states work with for the whole run.
+struct Session {
+  TextScreen& screen;
+  Keyboard& keyboard;
+  LinePrinter& printer;
+};
+
+// Loads the settings and runs the states until the user ends the program; a failure anywhere
+// ends in the failure screen. Returns normally at both ends.
+void RunProgramFlow(Session& session);
+
+// The failure screen: the one message, whatever failed.
+void FailureScreen(TextScreen& screen);
+
+inline constexpr const char* kFailureMessage =
+    "************ Data file ENV.DAT not in current directory ************";
+
+}  // namespace envelope
