@@ -26,6 +26,14 @@ run: build
 sanitize: deps-test
 	@$(MAKE) --no-print-directory test BUILD=build-sanitize CMAKE_ARGS="-DENVELOPE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
 
+FUZZ_SECONDS ?= 60
+FUZZ_BUILD   ?= build-fuzz
+
+fuzz: deps-fuzz
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DENVELOPE_FUZZ=ON -DENVELOPE_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@./tools/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 deps:
 	@./tools/install-deps.sh $(DEPS_BUILD)
 
