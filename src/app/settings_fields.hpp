@@ -1,0 +1,18 @@
+// The two kinds of field in ENV.DAT, read one after the other from the same reader. Each
+// consumes the separator that closes it; a character that begins the next field is pushed back.
+#pragma once
+
+#include "app/settings_reader.hpp"
+#include "services/text.hpp"
+
+namespace envelope {
+
+// A text field, quoted or unquoted; may be empty, any length. Throws Failure when the data
+// ends (after any blanks) where the field should begin.
+Text ReadTextField(SettingsReader& reader);
+
+// A number field converted to single precision. Throws Failure when the data ends where the
+// field should begin, or when its text does not convert (see number_conversion.hpp).
+float ReadNumberField(SettingsReader& reader);
+
+}  // namespace envelope

@@ -1,0 +1,66 @@
+#include "app/settings_reader.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
+#include "services/failure.hpp"
+
+namespace envelope {
+
+namespace {
+constexpr unsigned char kCtrlZ = 0x1A;
+}  // namespace
+
+SettingsReader::SettingsReader(int fd) : fromFile_(true), fd_(fd) {}
+
+SettingsReader::SettingsReader(std::string_view bytes) : memory_(bytes) {}
+
+int SettingsReader::Next() {
+  if (pushedBack_) {
+    pushedBack_ = false;
+    return last_;
+  }
+  last_ = kEndOfData;
+  if (ended_) return kEndOfData;
+  if (position_ == blockLength_ && !FillBlock()) {
+    ended_ = true;
+    return kEndOfData;
+  }
+  const unsigned char c = block_[position_++];
+  if (c == kCtrlZ) {
+    ended_ = true;
+    return kEndOfData;
+  }
+  last_ = c;
+  return last_;
+}
+
+void SettingsReader::PushBack() {
+  if (last_ != kEndOfData) pushedBack_ = true;
+}
+
+bool SettingsReader::FillBlock() {
+  blockLength_ = fromFile_ ? ReadFromFile() : ReadFromMemory();
+  position_ = 0;
+  return blockLength_ > 0;
+}
+
+std::size_t SettingsReader::ReadFromFile() {
+  for (;;) {
+    const ssize_t n = ::read(fd_, block_.data(), block_.size());
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) throw Failure(failure_kind::kSettingsFile);
+  }
+}
+
+std::size_t SettingsReader::ReadFromMemory() {
+  const std::size_t n = std::min(memory_.size(), block_.size());
+  if (n > 0) std::memcpy(block_.data(), memory_.data(), n);
+  memory_.remove_prefix(n);
+  return n;
+}
+
+}  // namespace envelope

@@ -1,0 +1,207 @@
+#include "app/settings_file.hpp"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "services/failure.hpp"
+
+namespace envelope {
+namespace {
+
+using namespace std::string_literals;
+
+struct Expected {
+  std::string fontMode;
+  float blankLines;
+  float leftMargin;
+};
+
+struct FileCase {
+  std::string content;
+  std::optional<Expected> expected;  // nothing: the load fails
+};
+
+TEST(ParseSettings, FileContentsGiveTheThreeValuesOrFail) {
+  const FileCase cases[] = {
+      {"PROPORTIONAL\r\n12\r\n40\r\n", Expected{"PROPORTIONAL", 12, 40}},
+      {"proportional, 12, 40\r\n", Expected{"PROPORTIONAL", 12, 40}},
+      {"  Proportional  ,12,40", Expected{"PROPORTIONAL", 12, 40}},
+      {"\" Proportional\",12,40", Expected{" PROPORTIONAL", 12, 40}},
+      {"\"Courier 10\",8,10.5", Expected{"COURIER 10", 8, 10.5f}},
+      {"\"PROPORTIONAL\"X,12,40", Expected{"PROPORTIONAL", 0, 12}},
+      {"PROPORTIONAL,,5", Expected{"PROPORTIONAL", 0, 5}},
+      {"FIXED\r\n\r\n3\r\n", Expected{"FIXED", 0, 3}},
+      {"PROPORTIONAL,12 40", Expected{"PROPORTIONAL", 12, 40}},
+      {"PROPORTIONAL,12\t40,7", Expected{"PROPORTIONAL", 1240, 7}},
+      {"PROPORTIONAL,abc,&H28", Expected{"PROPORTIONAL", 0, 40}},
+      {"PROPORTIONAL,1E1,-2.5E0", Expected{"PROPORTIONAL", 10, -2.5f}},
+      {"PROPORTIONAL,12,40\x1A" "99,junk", Expected{"PROPORTIONAL", 12, 40}},
+      {"PROPORTIONAL\n12\n40\n", std::nullopt},  // one field "PROPORTIONAL1240"
+      {"PROPORTIONAL\x1A" "12,40", std::nullopt},
+      {"PROPORTIONAL,12\r\n", std::nullopt},
+      {"PROPORTIONAL,12,\r\n", Expected{"PROPORTIONAL", 12, 0}},
+      {"PROPORTIONAL,12,40,and more", Expected{"PROPORTIONAL", 12, 40}},
+      {"PROPORTIONAL,1E39,40", std::nullopt},
+      {"PROPORTIONAL,1.5%,40", std::nullopt},
+      {"", std::nullopt},
+      // Beyond the common files: ends and separators.
+      {"PROPORTIONAL,12,", std::nullopt},           // a comma as the very last character
+      {"PROPORTIONAL,12,   ", std::nullopt},        // only blanks where field 3 should be
+      {"PROPORTIONAL,12,40\x1A", Expected{"PROPORTIONAL", 12, 40}},
+      {"PROPORTIONAL,12,4\x1A" "0", Expected{"PROPORTIONAL", 12, 4}},
+      {"PROPORTIONAL\r12\r40", Expected{"PROPORTIONAL", 12, 40}},  // CR alone ends a line
+      {"PROPORTIONAL\n\r12,40,1", Expected{"PROPORTIONAL12", 40, 1}},  // CR after LF dropped
+      {"\"Quoted, with\r\ncomma\"\r\n1\r\n2", Expected{"QUOTED, WITH\r\nCOMMA", 1, 2}},
+      {"\"unterminated,1,2", std::nullopt},
+      {"\"a\"  \r\n1,2", Expected{"A", 1, 2}},
+      {"\t\tTabs\t  ,1,2", Expected{"TABS\t", 1, 2}},
+      {"Fo\0nt,1\0" "2,3"s, Expected{"FONT", 12, 3}},
+      {"\x81" "b\xE9,1,2", Expected{"\x81" "B\xE9", 1, 2}},  // only a..z change
+      {"P,  12  ,  40  ", Expected{"P", 12, 40}},
+      {"P,12  \r\n40", Expected{"P", 12, 40}},
+      {"P,12\n\r40,9", Expected{"P", 1240, 9}},  // LF collected and ignored, CR after it dropped
+  };
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.content));
+    if (!c.expected) {
+      EXPECT_THROW(ParseSettings(c.content), Failure);
+      continue;
+    }
+    const EnvelopeSettings settings = ParseSettings(c.content);
+    EXPECT_EQ(settings.fontMode, c.expected->fontMode);
+    EXPECT_EQ(settings.blankLines, c.expected->blankLines);
+    EXPECT_EQ(settings.leftMargin, c.expected->leftMargin);
+  }
+}
+
+TEST(ParseSettings, FieldsOfManyMegabytesReadInLinearTime) {
+  const std::size_t size = 4u << 20;
+  std::string content(size, 'x');
+  content += ",";
+  content += std::string(size, '0') + "12";      // leading zeros of a number
+  content += ",4" + std::string(size, '0') + "E-" + std::to_string(size) + "\r\n";
+  const auto start = std::chrono::steady_clock::now();
+  const EnvelopeSettings settings = ParseSettings(content);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(settings.fontMode, std::string(size, 'X'));
+  EXPECT_EQ(settings.blankLines, 12);
+  EXPECT_EQ(settings.leftMargin, 4);
+  EXPECT_LT(elapsed, std::chrono::seconds(30));  // linear takes well under a second
+}
+
+// A scratch directory standing in for the current directory.
+class LoadSettingsFromDirectory : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/envelope-settings-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(directory_); }
+
+  void Write(const std::string& name, const std::string& content) {
+    std::ofstream(directory_ / name, std::ios::binary) << content;
+  }
+  std::string Dir() const { return directory_.string(); }
+
+  std::filesystem::path directory_;
+};
+
+TEST_F(LoadSettingsFromDirectory, ReadsTheFileAndClosesIt) {
+  Write("ENV.DAT", "proportional\r\n12\r\n40\r\n");
+  const EnvelopeSettings settings = LoadSettingsFrom(Dir());
+  EXPECT_EQ(settings.fontMode, "PROPORTIONAL");
+  EXPECT_EQ(settings.blankLines, 12);
+  EXPECT_EQ(settings.leftMargin, 40);
+  for (const auto& link : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ignored;
+    EXPECT_NE(std::filesystem::read_symlink(link.path(), ignored), directory_ / "ENV.DAT");
+  }
+}
+
+TEST_F(LoadSettingsFromDirectory, MissingFileFails) {
+  Write("ENV.DA", "PROPORTIONAL,12,40");
+  Write("ENV.DAT.BAK", "PROPORTIONAL,12,40");
+  EXPECT_THROW(LoadSettingsFrom(Dir()), Failure);
+  EXPECT_THROW(LoadSettingsFrom(Dir() + "/no-such-directory"), Failure);
+}
+
+TEST_F(LoadSettingsFromDirectory, NameMatchesInAnyLetterCase) {
+  Write("env.dat", "lower,1,2");
+  EXPECT_EQ(LoadSettingsFrom(Dir()).fontMode, "LOWER");
+  Write("Env.Dat", "mixed,1,2");  // "Env.Dat" < "env.dat" in byte order
+  EXPECT_EQ(LoadSettingsFrom(Dir()).fontMode, "MIXED");
+  Write("ENV.DAT", "upper,1,2");
+  EXPECT_EQ(LoadSettingsFrom(Dir()).fontMode, "UPPER");
+}
+
+TEST_F(LoadSettingsFromDirectory, OnlyARegularFileIsRead) {
+  std::filesystem::create_directory(directory_ / "ENV.DAT");
+  EXPECT_THROW(LoadSettingsFrom(Dir()), Failure);
+  std::filesystem::remove(directory_ / "ENV.DAT");
+
+  std::filesystem::create_symlink(directory_ / "gone", directory_ / "ENV.DAT");
+  EXPECT_THROW(LoadSettingsFrom(Dir()), Failure);
+  std::filesystem::remove(directory_ / "ENV.DAT");
+
+  std::filesystem::create_symlink("/dev/null", directory_ / "ENV.DAT");
+  EXPECT_THROW(LoadSettingsFrom(Dir()), Failure);
+  std::filesystem::remove(directory_ / "ENV.DAT");
+
+  Write("real", "LINKED,1,2");
+  std::filesystem::create_symlink("real", directory_ / "ENV.DAT");
+  EXPECT_EQ(LoadSettingsFrom(Dir()).fontMode, "LINKED");
+}
+
+TEST_F(LoadSettingsFromDirectory, FifoFailsWithoutBlocking) {
+  ASSERT_EQ(::mkfifo((directory_ / "ENV.DAT").c_str(), 0600), 0);
+  // In a child, so that a load that blocks on the FIFO shows as a failure, not a hang.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    try {
+      LoadSettingsFrom(Dir());
+    } catch (const Failure&) {
+      ::_exit(0);
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 500 && done == 0; ++i) {
+    done = ::waitpid(child, &status, WNOHANG);
+    if (done == 0) ::usleep(10'000);
+  }
+  if (done == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    FAIL() << "loading a FIFO named ENV.DAT blocked";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "loading a FIFO did not fail";
+}
+
+TEST_F(LoadSettingsFromDirectory, CtrlZInALaterBlockEndsTheData) {
+  // Field 3 begins in the first block and is cut by the 1Ah at offset 700.
+  std::string content = "PROPORTIONAL,12,";
+  content += std::string(700 - content.size() - 2, ' ') + "40\x1A" "55,9";
+  Write("ENV.DAT", content);
+  EXPECT_EQ(LoadSettingsFrom(Dir()).leftMargin, 40);
+
+  // A file ending in the third block without line end or 1Ah.
+  Write("ENV.DAT", "PROPORTIONAL,12," + std::string(1100, ' ') + "40");
+  EXPECT_EQ(LoadSettingsFrom(Dir()).leftMargin, 40);
+}
+
+}  // namespace
+}  // namespace envelope
