@@ -1,2 +1,0 @@
-// Replaced by the pseudo-terminal harness.
-namespace {}

@@ -1,0 +1,107 @@
+// Runs a program on a pseudo-terminal of its own, as the foreground job of the terminal's
+// session, and keeps the emulated screen up to date.
+// Nothing runs in the background: output is read only inside the Wait* and Pump calls, so a test
+// sees the screen exactly as it was when its last wait returned.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "unique_fd.hpp"
+#include "vt_screen.hpp"
+
+namespace e2e {
+
+using Duration = std::chrono::milliseconds;
+inline constexpr Duration kDefaultTimeout{5000};
+
+struct PtyOptions {
+  int rows = 25;
+  int cols = 80;
+  std::vector<std::string> argv;            // empty: the program under test
+  std::filesystem::path workingDirectory;  // empty: the test's own
+  // Added to the clean environment (PATH, HOME, TERM=xterm-256color, COLORTERM=truecolor);
+  // nullopt removes a variable.
+  std::map<std::string, std::optional<std::string>> environment;
+  std::filesystem::path stdinFile;   // standard input read from this file instead of the terminal
+  std::filesystem::path stdoutFile;  // standard output written (created, truncated) to this file
+  int stdinFd = -1;                  // or an open descriptor (e.g. a pipe end); the caller keeps it
+  int stdoutFd = -1;
+};
+
+struct ProcessEnd {
+  enum class Kind { Running, Exited, Signalled };
+  Kind kind = Kind::Running;
+  int value = 0;  // exit status or signal number
+  friend bool operator==(const ProcessEnd&, const ProcessEnd&) = default;
+};
+ProcessEnd Exited(int status);
+ProcessEnd KilledBy(int signal);
+inline constexpr ProcessEnd kStillRunning{};
+void PrintTo(const ProcessEnd& end, std::ostream* out);  // "exited with 0", "killed by SIGTERM"
+
+class PtySession {
+ public:
+  explicit PtySession(PtyOptions options = {});
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  // Keyboard input as raw bytes, e.g. Send("Smith\r"), or as keys the way the terminal encodes
+  // them: SendKey(VTERM_KEY_UP), SendKey(FunctionKey(1), VTERM_MOD_SHIFT),
+  // SendChar('c', VTERM_MOD_CTRL).
+  void Send(std::string_view bytes);
+  void SendKey(VTermKey key, VTermModifier modifiers = VTERM_MOD_NONE) { screen_.Key(key, modifiers); }
+  void SendChar(char32_t character, VTermModifier modifiers = VTERM_MOD_NONE) { screen_.Char(character, modifiers); }
+  // Changes the terminal's size; the program gets SIGWINCH.
+  void Resize(int rows, int cols);
+  void Signal(int signal);
+
+  bool IsRunning();
+  bool IsStopped() const;  // stopped by SIGTSTP or SIGSTOP, waiting for SIGCONT
+  // Waits for the program to end and reads all it wrote; kStillRunning on timeout.
+  ProcessEnd WaitForExit(Duration timeout = kDefaultTimeout);
+
+  // Each returns success as soon as its condition holds, or a failure with the screen on
+  // timeout or when the program ended without the condition coming true.
+  ::testing::AssertionResult WaitUntil(const std::function<bool()>& done, Duration timeout = kDefaultTimeout,
+                                       std::string_view what = "the condition");
+  ::testing::AssertionResult WaitForText(int row, int col, std::string_view text,
+                                         Duration timeout = kDefaultTimeout);
+  // Succeeds once the program has written nothing for `quiet`.
+  ::testing::AssertionResult WaitForQuiet(Duration quiet = Duration{150}, Duration timeout = kDefaultTimeout);
+
+  // Reads what the program wrote, waiting up to `wait` for the first byte; true if it read any.
+  bool Pump(Duration wait);
+
+  const VtScreen& Screen() const { return screen_; }
+  const std::string& Output() const { return output_; }  // every byte written to the terminal
+  const termios& TermiosAtStart() const { return termiosAtStart_; }
+  termios TermiosNow() const;  // the terminal's modes now, also after the program ended
+  pid_t Pid() const { return pid_; }  // the program's; it leads its own process group
+
+ private:
+  void WriteToTerminal(std::string_view bytes, bool pumpWhileFull);
+
+  UniqueFd master_;
+  UniqueFd slave_;  // kept open so the modes can be read after the program ended
+  pid_t keeper_ = -1;  // leads the terminal's session, as a shell would; ends as the program ended
+  pid_t pid_ = -1;
+  ProcessEnd end_;
+  termios termiosAtStart_{};
+  std::string output_;
+  VtScreen screen_;
+};
+
+}  // namespace e2e
