@@ -1,0 +1,92 @@
+#include "services/line_printer.hpp"
+
+#include <array>
+
+#include "services/failure.hpp"
+#include "services/numeric_print_form.hpp"
+
+namespace envelope {
+namespace {
+
+using platform::PortStatus;
+
+constexpr std::uint8_t kBackspace = 8;
+constexpr std::uint8_t kLineFeed = 10;
+constexpr std::uint8_t kCarriageReturn = 13;
+constexpr std::uint8_t kFirstPrintable = 32;
+
+struct KindOfStatus {
+  PortStatus status;
+  const char* kind;
+};
+
+// Every failing port status and the failure kind it is reported as.
+constexpr std::array<KindOfStatus, 6> kKinds = {{
+    {PortStatus::Unavailable, failure_kind::kDeviceUnavailable},
+    {PortStatus::Timeout, failure_kind::kDeviceTimeout},
+    {PortStatus::OutOfPaper, failure_kind::kOutOfPaper},
+    {PortStatus::Fault, failure_kind::kDeviceFault},
+    {PortStatus::PermissionDenied, failure_kind::kPermissionDenied},
+    {PortStatus::IoError, failure_kind::kDeviceIoError},
+}};
+
+void ThrowUnlessOk(PortStatus status) {
+  if (status == PortStatus::Ok) return;
+  for (const auto& entry : kKinds) {
+    if (entry.status == status) throw Failure(entry.kind);
+  }
+  throw Failure(failure_kind::kDeviceIoError);
+}
+
+}  // namespace
+
+LinePrinter::LinePrinter(platform::PrinterPort& port) : port_(port) {}
+
+LinePrinter::~LinePrinter() { PrinterClose(); }
+
+void LinePrinter::PrinterWrite(std::string_view text) {
+  FitItem(text.size());
+  for (const char c : text) SendByte(static_cast<std::uint8_t>(c));
+}
+
+void LinePrinter::PrinterWriteLine(std::string_view text) {
+  PrinterWrite(text);
+  LineEnd();
+}
+
+void LinePrinter::PrinterWriteNumber(float value) { PrinterWrite(NumericPrintForm(value)); }
+
+void LinePrinter::PrinterClose() {
+  if (!isOpen_) return;
+  port_.Close();
+  isOpen_ = false;
+}
+
+void LinePrinter::FitItem(std::size_t length) {
+  if (column_ > 0 && length > static_cast<std::size_t>(width_ - column_)) LineEnd();
+}
+
+void LinePrinter::LineEnd() { SendByte(kCarriageReturn); }
+
+// The five steps of sending one byte, in their order.
+void LinePrinter::SendByte(std::uint8_t byte) {
+  if (!isOpen_) {
+    ThrowUnlessOk(port_.Open());
+    isOpen_ = true;
+  }
+  const bool printable = byte >= kFirstPrintable;
+  if (printable) {
+    ++column_;
+  } else if (byte == kCarriageReturn) {
+    column_ = 0;
+  } else if (byte == kBackspace && column_ > 0) {
+    --column_;
+  }
+  WriteToPort(byte);
+  if (byte == kCarriageReturn) WriteToPort(kLineFeed);
+  if (printable && column_ >= width_) LineEnd();
+}
+
+void LinePrinter::WriteToPort(std::uint8_t byte) { ThrowUnlessOk(port_.WriteByte(byte)); }
+
+}  // namespace envelope

@@ -1,0 +1,49 @@
+// The line printer channel: the program's only path to the printer. It opens the port on the
+// first byte of the run, keeps the column of the current printer line, breaks lines after the
+// 80th printable byte, starts a new line before an item that does not fit, and sends every byte
+// by itself, unchanged and unbuffered. A port failure ends the operation with an
+// envelope::Failure whose kind names the condition; nothing is retried.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/printer_port.hpp"
+
+namespace envelope {
+
+class LinePrinter {
+ public:
+  static constexpr std::uint8_t kWidth = 80;
+
+  explicit LinePrinter(platform::PrinterPort& port);
+  ~LinePrinter();  // closes the port if it is open, sending nothing
+  LinePrinter(const LinePrinter&) = delete;
+  LinePrinter& operator=(const LinePrinter&) = delete;
+
+  // The fit rule for an item of the text's length, then every byte of it.
+  void PrinterWrite(std::string_view text);
+  // As PrinterWrite, then a line end (CR LF).
+  void PrinterWriteLine(std::string_view text);
+  // The number's NumericPrintForm as one item, no line end.
+  void PrinterWriteNumber(float value);
+  // Closes the port if it was opened; sends nothing, whatever the column.
+  void PrinterClose();
+
+  bool IsOpen() const { return isOpen_; }
+  int Column() const { return column_; }
+
+ private:
+  void FitItem(std::size_t length);
+  void SendByte(std::uint8_t byte);
+  void WriteToPort(std::uint8_t byte);
+  void LineEnd();
+
+  platform::PrinterPort& port_;
+  bool isOpen_ = false;
+  std::uint8_t width_ = kWidth;
+  std::uint8_t column_ = 0;  // printable bytes on the current printer line
+};
+
+}  // namespace envelope
