@@ -71,7 +71,8 @@ void LinePrinter::LineEnd() { SendByte(kCarriageReturn); }
 // The five steps of sending one byte, in their order.
 void LinePrinter::SendByte(std::uint8_t byte) {
   if (!isOpen_) {
-    ThrowUnlessOk(port_.Open());
+    // Whatever keeps the device from opening, the printer is unavailable.
+    if (port_.Open() != PortStatus::Ok) throw Failure(failure_kind::kDeviceUnavailable);
     isOpen_ = true;
   }
   const bool printable = byte >= kFirstPrintable;

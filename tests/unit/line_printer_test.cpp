@@ -145,12 +145,13 @@ std::string KindOf(const std::function<void()>& action) {
   return "(no failure)";
 }
 
-TEST(LinePrinterFailure, AFailedOpenSendsNothingAndCarriesTheKind) {
-  for (const auto& [status, kind] : kStatusKinds) {
+// Whatever the port reports when it cannot open, the printer is unavailable.
+TEST(LinePrinterFailure, AFailedOpenSendsNothingAndIsUnavailable) {
+  for (const auto& entry : kStatusKinds) {
     FakePrinterPort port;
-    port.openStatus = status;
+    port.openStatus = entry.status;
     LinePrinter printer(port);
-    EXPECT_EQ(KindOf([&] { printer.PrinterWriteLine("abc"); }), kind);
+    EXPECT_EQ(KindOf([&] { printer.PrinterWriteLine("abc"); }), "Device unavailable");
     EXPECT_FALSE(printer.IsOpen());
     EXPECT_EQ(port.writeCalls, 0u);
     EXPECT_EQ(port.openCount, 1);

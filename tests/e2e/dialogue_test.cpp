@@ -1,0 +1,338 @@
+// The whole dialogue on a real terminal: the main screen, the five prompts, both questions and
+// every way round the loop, with the printed job captured in a file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e.hpp"
+
+namespace e2e {
+namespace {
+
+constexpr std::string_view kMainText = R"(
+       ....+....1....+....2....+....3....+....4....+....5....+....6....+....7....+....8
+    1 |                        HP Laser Jet  Kestrelmailforge                          |
+    2 |                              By the Kestrel crew                               |
+    3 |                                                                                |
+    4 |                        INSERT ENVELOPE IN PRINTER NOW!                         |
+    5 |                                                                                |
+    6 |  █████████████████████████████████████████████████████████████╓───────╖████    |
+    7 |  █████████████████████████████████████████████████████████████║It WILL║████    |
+    8 |  █████████████████████████████████████████████████████████████║Be 30¢!║████    |
+    9 |  █████████████████████████████████████████████████████████████╙───────╜████    |
+   10 |  ██████████████████████████████████████████████████████████████████████████    |
+   11 |  ██████████████████████████████████████████████████████████████████████████    |
+   12 |  █████████████████████#1 -----> ░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░███████████    |
+   13 |  ███████████████████████████████░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░███████████    |
+   14 |  ███████████████████████████████░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░███████████    |
+   15 |  ███████████████████████████████░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░███████████    |
+   16 |  ███████████████████████████████░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░███████████    |
+   17 |  ██████████████████████████████████████████████████████████████████████████    |
+   18 |  ██████████████████████████████████████████████████████████████████████████    |
+   19 |  ██████████████████████████████████████████████████████████████████████████    |
+   20 |  ██████████████████████████████████████████████████████████████████████████    |
+   21 |                                                                                |
+   22 |                                                                                |
+   23 |  Press <Ctrl-C> to EXIT at any time.                                           |
+   24 |                                                                                |
+   25 |                                                                                |
+)";
+
+// B is 7 on 1, W is 0 on 7, K is 7 on 0.
+constexpr std::string_view kMainColours = R"(
+       ....+....1....+....2....+....3....+....4....+....5....+....6....+....7....+....8
+  1-5 |BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB|
+  6-9 |BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBWWWWWWWWWBBBBBBBB|
+10-11 |BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB|
+   12 |BBBBBBBBBBBBBBBBBBBBBBBWWWWWWWWWWKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKBBBBBBBBBBBBBBB|
+13-16 |BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKBBBBBBBBBBBBBBB|
+   17 |BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB|
+   18 |BBBBKKKKKKKKKKKKKKKBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB|
+19-25 |BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB|
+)";
+
+// A screen picture that can be changed cell by cell: the main screen with text written over it.
+class Canvas {
+ public:
+  Canvas(std::string_view text, std::string_view colours) {
+    const Picture t = ParsePicture(text, 25, 80);
+    const Picture c = ParsePicture(colours, 25, 80);
+    for (int r = 0; r < 25; ++r) {
+      text_.push_back(SplitCells(t.rows[r]));
+      colours_.push_back(c.rows[r]);
+    }
+  }
+  // Writes ASCII text from (row, column) on, wrapping at column 80, in the colour letter.
+  Canvas& Write(int row, int column, std::string_view text, char colour = 'W') {
+    for (char ch : text) {
+      text_[row - 1][column - 1] = std::string(1, ch);
+      colours_[row - 1][column - 1] = colour;
+      if (++column > 80) {
+        column = 1;
+        ++row;
+      }
+    }
+    return *this;
+  }
+  Canvas& Fill(int row, int first, int last, std::string_view glyph, char colour) {
+    for (int c = first; c <= last; ++c) {
+      text_[row - 1][c - 1] = std::string(glyph);
+      colours_[row - 1][c - 1] = colour;
+    }
+    return *this;
+  }
+  std::string Text() const {
+    std::string out;
+    for (int r = 0; r < 25; ++r) {
+      out += std::to_string(r + 1) + " |";
+      for (const auto& cell : text_[r]) out += cell;
+      out += "|\n";
+    }
+    return out;
+  }
+  std::string Colours() const {
+    std::string out;
+    for (int r = 0; r < 25; ++r) out += std::to_string(r + 1) + " |" + colours_[r] + "|\n";
+    return out;
+  }
+
+ private:
+  static std::vector<std::string> SplitCells(const std::string& row) {
+    std::vector<std::string> cells;
+    for (std::size_t i = 0; i < row.size();) {
+      std::size_t n = 1;
+      const auto b = static_cast<unsigned char>(row[i]);
+      if (b >= 0xF0) n = 4; else if (b >= 0xE0) n = 3; else if (b >= 0xC0) n = 2;
+      cells.push_back(row.substr(i, n));
+      i += n;
+    }
+    return cells;
+  }
+  std::vector<std::vector<std::string>> text_;
+  std::vector<std::string> colours_;
+};
+
+Canvas MainScreen() { return Canvas(kMainText, kMainColours); }
+
+const std::string kUp = "\x1b[A";
+const std::string kLeft = "\x1b[D";
+const std::string kHome = "\x1b[H";
+const std::string kInsert = "\x1b[2~";
+const std::string kCtrlLeft = "\x1b[1;5D";
+
+class Dialogue : public ::testing::Test {
+ protected:
+  void Start(std::string_view settings = kStandardSettings) {
+    dir_.Write("ENV.DAT", std::string(settings));
+    PtyOptions options;
+    options.workingDirectory = dir_.Path();
+    options.environment["LPT1"] = "file:" + (dir_ / "job.prn").string();
+    session_ = std::make_unique<PtySession>(options);
+    ASSERT_TRUE(session_->WaitForText(12, 24, "#1 -----> "));
+  }
+  // Types a line and waits until the next prompt (or the question) is on the screen.
+  void Line(int k, const std::string& text) {
+    session_->Send(text + "\r");
+    if (k < 5) {
+      ASSERT_TRUE(session_->WaitForText(12 + k, 24, "#" + std::to_string(k + 1) + " -----> "));
+    } else {
+      ASSERT_TRUE(session_->WaitForText(18, 5, "OK to Print Y/N"));
+    }
+  }
+  std::string Job() const { return ReadFile(dir_ / "job.prn"); }
+
+  TempDir dir_;
+  std::unique_ptr<PtySession> session_;
+};
+
+TEST_F(Dialogue, MainScreenWithTheFirstPrompt) {
+  Start();
+  ExpectScreen(*session_, kMainText, kMainColours);
+  const VtScreen& screen = session_->Screen();
+  EXPECT_EQ(screen.CursorRow(), 12);
+  EXPECT_EQ(screen.CursorCol(), 34);
+  EXPECT_TRUE(screen.CursorVisible());
+  EXPECT_EQ(screen.Shape(), CursorShape::Underline);
+  EXPECT_LE(session_->Output().size(), 8u * 1024);
+}
+
+TEST_F(Dialogue, FiveLinesThenNoAsksForAllFiveAgain) {
+  Start();
+  Line(1, "Order Desk");
+  Line(2, std::string(40, 'x'));  // past the field, over the panel
+  Line(3, "7 Main Street");
+  Line(4, "");
+  Line(5, "North Region");
+  Canvas asked = MainScreen();
+  asked.Write(12, 34, "Order Desk")
+      .Write(13, 24, "#2 -----> " + std::string(40, 'x'))
+      .Write(14, 24, "#3 -----> 7 Main Street")
+      .Write(15, 24, "#4 -----> ")
+      .Write(16, 24, "#5 -----> North Region")
+      .Write(18, 5, "OK to Print Y/N");
+  ExpectScreen(*session_, asked.Text(), asked.Colours());
+
+  session_->Send("n");
+  ASSERT_TRUE(session_->WaitForText(12, 24, "#1 -----> "));
+  // The field is dotted again, the bar covers the question, the old prompts and the text
+  // beyond column 65 stay.
+  Canvas again = MainScreen();
+  again.Write(13, 24, "#2 -----> ").Write(14, 24, "#3 -----> ").Write(15, 24, "#4 -----> ")
+      .Write(16, 24, "#5 -----> ").Write(13, 66, std::string(8, 'x'));
+  ExpectScreen(*session_, again.Text(), again.Colours());
+  EXPECT_EQ(Job(), "");  // nothing printed
+}
+
+TEST_F(Dialogue, LineOf47ReachesColumn80) {
+  Start();
+  session_->Send(std::string(47, 'q'));
+  ASSERT_TRUE(session_->WaitUntil([&] { return session_->Screen().CursorRow() == 13; }, kDefaultTimeout, "cursor on row 13"));
+  Canvas typed = MainScreen();
+  typed.Write(12, 34, std::string(47, 'q')).Write(13, 1, " ", 'W');
+  ExpectScreen(*session_, typed.Text(), typed.Colours());
+  EXPECT_EQ(session_->Screen().CursorCol(), 1);
+}
+
+TEST_F(Dialogue, LongestLineOnPromptFiveEndsAtRow19Column48) {
+  Start();
+  for (int k = 1; k <= 4; ++k) Line(k, "");
+  session_->Send(std::string(255, 'z'));
+  ASSERT_TRUE(session_->WaitForText(19, 48, "z"));
+  session_->Send("!");  // the 256th rings the bell
+  ASSERT_TRUE(session_->WaitUntil([&] { return session_->Screen().BellCount() == 1; }, kDefaultTimeout, "one bell"));
+  Canvas typed = MainScreen();
+  typed.Write(13, 24, "#2 -----> ").Write(14, 24, "#3 -----> ").Write(15, 24, "#4 -----> ")
+      .Write(16, 24, "#5 -----> " + std::string(255, 'z'));
+  ExpectScreen(*session_, typed.Text(), typed.Colours());
+  EXPECT_EQ(session_->Screen().CursorRow(), 19);
+  EXPECT_EQ(session_->Screen().CursorCol(), 49);
+}
+
+TEST_F(Dialogue, PrintThenAnotherThenEnd) {
+  Start("PROPORTIONAL\r\n10\r\n40\r\n");
+  Line(1, "Order Desk");
+  Line(2, "Box 42");
+  Line(3, "7 Main Street");
+  Line(4, "Rivertown");
+  Line(5, "North Region");
+  session_->Send("x");  // any other key asks again
+  session_->Send("Y");
+  ASSERT_TRUE(session_->WaitForText(12, 29, " Another Envelope Y/N "));
+  Canvas grey(R"(1-25 |                                                                                |)",
+              R"(1-25 |WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW|)");
+  grey.Write(12, 29, " Another Envelope Y/N ", 'K');
+  ExpectScreen(*session_, grey.Text(), grey.Colours());
+
+  const std::string expected =
+      "\x1b(s1P\r\n\x1b(s4101T\r\n\x1b&l1O\r\n" + 
+      [] { std::string s; for (int i = 0; i < 10; ++i) s += "\r\n"; return s; }() +
+      "\x1b&a 40 L\r\nOrder Desk\r\nBox 42\r\n7 Main Street\r\nRivertown\r\nNorth Region\r\n\x1b&l0H\r\n\x1b" "E\r\n";
+  EXPECT_EQ(Job(), expected);
+  EXPECT_EQ(Job().size(), 125u);
+
+  session_->Send("y");  // the next envelope starts at the title screen
+  ASSERT_TRUE(session_->WaitForText(12, 24, "#1 -----> "));
+  ExpectScreen(*session_, kMainText, kMainColours);
+  for (int k = 1; k <= 5; ++k) Line(k, "");
+  session_->Send("y");
+  ASSERT_TRUE(session_->WaitForText(12, 29, " Another Envelope Y/N "));
+  session_->Send("n");
+  ASSERT_EQ(session_->WaitForExit(), Exited(0));
+  ExpectScreen(*session_, R"(1-25 |                                                                                |)",
+               R"(1-25 |KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK|)");
+  EXPECT_EQ(session_->Screen().CursorRow(), 1);
+  EXPECT_EQ(session_->Screen().CursorCol(), 1);
+  EXPECT_TRUE(TermiosRestored(*session_));
+  // Two envelopes in one run, the second with five empty lines.
+  EXPECT_EQ(Job().size(), 125u + 125u - 50u);
+}
+
+TEST_F(Dialogue, EditingWithTerminalKeySequences) {
+  Start();
+  session_->Send("abc" + kLeft + kLeft + kInsert + "X" + kHome + "<" + kCtrlLeft);
+  session_->Send(std::string("\x1b") + "OF" + ">");  // End in application-cursor form
+  session_->Send("\r");
+  ASSERT_TRUE(session_->WaitForText(13, 24, "#2 -----> "));
+  ASSERT_TRUE(session_->WaitForText(12, 34, "<Xbc>"));
+}
+
+TEST_F(Dialogue, CtrlCAtPromptThreeBreaks) {
+  Start();
+  Line(1, "");
+  Line(2, "");
+  session_->Send("ABC\x03");
+  ASSERT_TRUE(session_->WaitForText(15, 1, "Hit any key to return to system"));
+  ASSERT_TRUE(session_->WaitForText(14, 34, "ABC*Break*"));
+  EXPECT_EQ(session_->Screen().CellAt(14, 37).colours, (Colours{7, 0, false}));  // the field's colours kept
+  EXPECT_EQ(session_->Screen().CellAt(15, 1).colours, (Colours{7, 1, false}));   // the border's
+  EXPECT_TRUE(session_->IsRunning());
+  // Keys typed during the short pause are discarded; the one after it ends the program.
+  ASSERT_TRUE(session_->WaitForQuiet(std::chrono::milliseconds(600)));
+  session_->Send("k");
+  ASSERT_EQ(session_->WaitForExit(), Exited(0));
+  EXPECT_TRUE(TermiosRestored(*session_));
+  EXPECT_TRUE(session_->Screen().CursorVisible());
+  EXPECT_EQ(Job(), "");
+}
+
+TEST_F(Dialogue, CtrlTShowsAndHidesTheKeyLabels) {
+  Start();
+  session_->Send("\x14");
+  ASSERT_TRUE(session_->WaitForText(25, 73, "10"));
+  EXPECT_EQ(session_->Screen().TextAt(25, 1, 10), "1       2 ");
+  session_->Send("\x14");
+  ASSERT_TRUE(session_->WaitForText(25, 1, std::string(80, ' ')));
+}
+
+TEST_F(Dialogue, QuestionsRepeatOnOtherKeys) {
+  Start();
+  for (int k = 1; k <= 5; ++k) Line(k, "a");
+  session_->Send("\x03\r " + kUp + "7");
+  ASSERT_TRUE(session_->WaitForQuiet());
+  EXPECT_EQ(session_->Screen().TextAt(18, 5, 15), "OK to Print Y/N");
+  EXPECT_EQ(session_->Screen().BellCount(), 0);
+  EXPECT_TRUE(session_->IsRunning());
+  EXPECT_EQ(Job(), "");
+}
+
+TEST(RedirectedRun, OneWholeEnvelopeByteForByte) {
+  TempDir dir;
+  dir.Write("ENV.DAT", std::string(kStandardSettings));
+  dir.Write("keys.txt", "Order Desk\rBox 42\r7 Main Street\rRivertown\rNorth Region\ryn");
+  PtyOptions options;
+  options.workingDirectory = dir.Path();
+  options.environment["LPT1"] = "file:" + (dir / "job.prn").string();
+  options.stdinFile = dir / "keys.txt";
+  options.stdoutFile = dir / "out.txt";
+  PtySession session(options);
+  ASSERT_EQ(session.WaitForExit(), Exited(0));
+  std::string expected =
+      "HP Laser Jet  Kestrelmailforge\r\nBy the Kestrel crew\r\n INSERT ENVELOPE IN PRINTER NOW! \r\n"
+      " Press <Ctrl-C> to EXIT at any time.\r\n";
+  for (int i = 0; i < 15; ++i) expected += std::string(74, '\xdb') + "\r\n";
+  expected += "\xd6\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xb7\r\n\xbaIt WILL\xba\r\n\xba" "Be 30\x9b!\xba\r\n"
+              "\xd3\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xbd\r\n";
+  for (int i = 0; i < 5; ++i) expected += std::string(32, '\xb0') + "\r\n" + std::string(15, '\xdb') + "\r\n";
+  const char* lines[] = {"Order Desk", "Box 42", "7 Main Street", "Rivertown", "North Region"};
+  for (int k = 1; k <= 5; ++k) expected += "#" + std::to_string(k) + " -----> " + lines[k - 1] + "\r\n";
+  expected += "OK to Print Y/N\r\n Another Envelope Y/N \r\n";
+  EXPECT_EQ(ReadFile(dir / "out.txt"), expected);
+  EXPECT_EQ(ReadFile(dir / "job.prn").size(), 129u);  // the worked example with 12 empty lines
+}
+
+TEST(RedirectedRun, EndOfInputAtAPromptIsTheFailureScreen) {
+  TempDir dir;
+  dir.Write("ENV.DAT", std::string(kStandardSettings));
+  dir.Write("keys.txt", "only one line\r");
+  PtyOptions options;
+  options.workingDirectory = dir.Path();
+  options.stdinFile = dir / "keys.txt";
+  PtySession session(options);
+  ASSERT_EQ(session.WaitForExit(), Exited(0));
+  EXPECT_EQ(session.Screen().TextAt(11, 5, 68), "************ Data file ENV.DAT not in current directory ************");
+  EXPECT_EQ(session.Screen().CellAt(11, 5).colours, (Colours{0, 7, false}));
+}
+
+}  // namespace
+}  // namespace e2e
