@@ -3,11 +3,7 @@
 // between, the pieces must decode exactly as the whole stream does. The first byte of the
 // input chooses the pieces; the rest is the stream.
 //
-// Build and run (from the top of the tree):
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc \
-//     fuzz/key_decoder_fuzz.cpp src/platform/key_decoder.cpp src/platform/key_sequences.cpp \
-//     src/platform/key_parameter_forms.cpp src/platform/cp437.cpp -o /tmp/key_decoder_fuzz
-//   /tmp/key_decoder_fuzz fuzz/corpus/keys
+// Built and run with the other fuzz targets by `make fuzz`; seeds in fuzz/corpus/key_decoder.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 //   - a byte below 0x80: its character key, unless a table row says otherwise (0x00 Ctrl2,
 //     0x7F Backspace = 8, 0x08 Ctrl-Backspace = 127, see key_sequences.hpp);
 //   - a UTF-8 character: the code page 437 character 128..255 that has its glyph, else
-//     Key::Unmappable; invalid UTF-8 is one Key::Skipped;
+//     Key::Unmappable; each invalid byte, or broken start of a character, is a Key::Skipped;
 //   - ESC [ ... final, ESC O ... final (and the Linux console's ESC [ [ X): a table row, else
 //     the parameter forms (key_parameter_forms.hpp), else one Key::Skipped. rxvt's '$' counts
 //     as a final byte. A sequence still open after kMaxSequenceLength bytes is one Skipped,

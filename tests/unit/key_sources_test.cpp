@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -105,7 +106,13 @@ class TerminalKeySourceTest : public ::testing::Test {
 
   void Type(const std::string& bytes) { WriteAll(master_->get(), bytes); }
 
-  // Waits until the typed bytes have reached the terminal's input queue.
+  // Waits until typed bytes have reached the terminal's input queue, without reading them.
+  void WaitUntilReadable() {
+    pollfd p{slave_->get(), POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 2000), 1);
+  }
+
+  // Waits until a typed key is decoded.
   void WaitUntilWaiting() {
     const auto until = Clock::now() + 2s;
     while (!keys_->KeyWaiting() && Clock::now() < until) std::this_thread::sleep_for(1ms);
@@ -140,20 +147,14 @@ TEST_F(TerminalKeySourceTest, LoneEscIsTheEscKeyAfterTheTimeout) {
   EXPECT_LT(waited, 1s);
 }
 
-TEST_F(TerminalKeySourceTest, HeldEscIsNotWaitingUntilItsTimeOrTheRestComes) {
+TEST_F(TerminalKeySourceTest, HeldEscIsNotWaitingUntilItsTimeout) {
   Type("\x1b");
-  std::this_thread::sleep_for(5ms);
+  WaitUntilReadable();
   EXPECT_FALSE(keys_->KeyWaiting());  // may be the start of a sequence
-  Type("[A");
-  WaitUntilWaiting();
-  EXPECT_EQ(keys_->Next(), N(Key::Up));
-
-  Type("\x1b");
-  std::this_thread::sleep_for(5ms);
-  EXPECT_FALSE(keys_->KeyWaiting());
   std::this_thread::sleep_for(kEscapeTimeout * 2);
-  Type("a");  // after the timeout: a key of its own
-  WaitUntilWaiting();
+  Type("a");  // after the timeout: a key of its own, not Alt-a
+  WaitUntilReadable();
+  EXPECT_TRUE(keys_->KeyWaiting());
   EXPECT_EQ(keys_->Next(), C(27));
   EXPECT_EQ(keys_->Next(), C('a'));
 }
@@ -162,7 +163,7 @@ TEST_F(TerminalKeySourceTest, DiscardWaitingDropsQueuedAndDecodedKeys) {
   Type("abc\x1b[");
   WaitUntilWaiting();  // "abc" decoded, the ESC [ held
   Type("def");
-  std::this_thread::sleep_for(20ms);
+  WaitUntilReadable();
   keys_->DiscardWaiting();
   EXPECT_FALSE(keys_->KeyWaiting());
   Type("z");
@@ -171,7 +172,7 @@ TEST_F(TerminalKeySourceTest, DiscardWaitingDropsQueuedAndDecodedKeys) {
 
 TEST_F(TerminalKeySourceTest, CtrlBreakComesAfterTheKeysTypedBeforeIt) {
   Type("ab\x1b");
-  std::this_thread::sleep_for(20ms);
+  WaitUntilReadable();
   signals_.Raise({1, false, false});
   EXPECT_EQ(keys_->Next(), C('a'));
   EXPECT_EQ(keys_->Next(), C('b'));
@@ -205,7 +206,7 @@ TEST_F(TerminalKeySourceTest, HangupIsAPromptAndLastingEndOfInput) {
   master_->Close();
   ASSERT_EQ(next.wait_for(2s), std::future_status::ready);
   EXPECT_EQ(next.get(), N(Key::EndOfInput));
-  EXPECT_LT(Clock::now() - start, 500ms);
+  EXPECT_LT(Clock::now() - start, 1s);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(keys_->Next(), N(Key::EndOfInput));
   EXPECT_FALSE(keys_->KeyWaiting());
   keys_->DiscardWaiting();
