@@ -29,8 +29,12 @@ TerminalFacts ReadTerminalFacts(int fd) {
   facts.term = Env("TERM");
   facts.colorTerm = Env("COLORTERM");
   if (facts.term.empty()) return facts;
+  TERMINAL* const previous = cur_term;  // whoever else reads terminfo keeps their entry
   int error = 0;
-  if (setupterm(nullptr, fd, &error) != OK) return facts;
+  if (setupterm(nullptr, fd, &error) != OK) {
+    set_curterm(previous);
+    return facts;
+  }
   facts.entryFound = true;
   facts.colors = tigetnum("colors");
   facts.rgb = HasFlag("RGB") || HasFlag("Tc") || tigetnum("RGB") > 0 || HasString("RGB");
@@ -39,7 +43,8 @@ TerminalFacts ReadTerminalFacts(int fd) {
   facts.lateWrap = HasFlag("xenl");
   facts.backColorErase = HasFlag("bce");
   facts.eraseChars = HasString("ech");
-  del_curterm(cur_term);
+  TERMINAL* const loaded = set_curterm(previous);
+  if (loaded != previous) del_curterm(loaded);
   return facts;
 }
 

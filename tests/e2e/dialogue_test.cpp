@@ -149,6 +149,7 @@ class Dialogue : public ::testing::Test {
 TEST_F(Dialogue, MainScreenWithTheFirstPrompt) {
   Start();
   ExpectScreen(*session_, kMainText, kMainColours);
+  ASSERT_TRUE(session_->WaitUntil([&] { return session_->Screen().CursorVisible(); }, kDefaultTimeout, "cursor shown"));
   const VtScreen& screen = session_->Screen();
   EXPECT_EQ(screen.CursorRow(), 12);
   EXPECT_EQ(screen.CursorCol(), 34);

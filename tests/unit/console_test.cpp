@@ -3,6 +3,8 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -39,12 +41,16 @@ ScreenImage Picture() {
 
 // The program's side: opens the console with standard input and output as `setup` says, then
 // does what the parent asks: 'p' present an image, 'w' write to redirected output, 'r' restore.
-[[noreturn]] void ConsoleChild(const StdSetup& setup, int slave, int outPipe, int report, int command) {
+[[noreturn]] void ConsoleChild(const StdSetup& setup, int slave, int outPipe, int report, int command,
+                               int parentsEnd) {
+  close(parentsEnd);  // so that the parent closing it ends the child
   setsid();
   if (setup.controllingTerminal) ioctl(slave, TIOCSCTTY, 0);
   const int devNull = open("/dev/null", O_RDWR);
   dup2(setup.in == Std::Terminal ? slave : devNull, STDIN_FILENO);
   dup2(setup.out == Std::Terminal ? slave : outPipe, STDOUT_FILENO);
+  setenv("TERM", "xterm-256color", 1);
+  setenv("COLORTERM", "truecolor", 1);
   auto console = Console::Open();
   char line[64];
   const int n = std::snprintf(line, sizeof line, "both=%d redirected=%d keys=%d", console->BothAreConsole(),
@@ -72,13 +78,17 @@ class ConsoleTest : public ::testing::TestWithParam<StdSetup> {
     before_ = pty_.Modes();
     child_ = fork();
     ASSERT_GE(child_, 0);
-    if (child_ == 0) ConsoleChild(GetParam(), pty_.Slave(), out_[1], report_[1], command_[0]);
+    if (child_ == 0) ConsoleChild(GetParam(), pty_.Slave(), out_[1], report_[1], command_[0], command_[1]);
     close(out_[1]);
     out_[1] = -1;
   }
   void TearDown() override {
     close(command_[1]);  // the child ends
-    waitpid(child_, nullptr, 0);
+    for (int i = 0; i < 500 && waitpid(child_, nullptr, WNOHANG) == 0; ++i) usleep(10000);
+    if (kill(child_, SIGKILL) == 0) {
+      ADD_FAILURE() << "the child did not end";
+      waitpid(child_, nullptr, 0);
+    }
     for (int fd : {out_[0], out_[1], report_[0], report_[1], command_[0]}) {
       if (fd >= 0) close(fd);
     }

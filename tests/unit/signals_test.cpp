@@ -1,5 +1,6 @@
 #include "platform/signals.hpp"
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -39,7 +40,10 @@ constexpr const char* kRestoreBytes = "\x1b[0m\x1b[12H\x1b[?25h";
     if (poll(fds, 2, -1) < 0) continue;
     if (fds[1].revents & POLLIN) {
       char c = 0;
-      if (read(command, &c, 1) == 1 && c == 'S') *static_cast<volatile int*>(nullptr) = 1;
+      if (read(command, &c, 1) == 1 && c == 'S') {  // a real fault: a write to a page without access
+        void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        *static_cast<volatile int*>(page) = 1;
+      }
     }
     const SignalEvents events = TakeSignalEvents();
     std::string out(static_cast<std::size_t>(events.ctrlBreaks), 'B');
