@@ -51,9 +51,8 @@ constexpr std::array<EditBinding, 256> MakeCharacterTable() {
 
 constexpr auto kCharacterTable = MakeCharacterTable();
 
-// Keys without a character. `modifiers` must match exactly; kAnyShift rows also match with
-// Shift held (Shift does not change these keys on the PC).
-constexpr std::uint8_t kAnyShift = 0x80;
+// Keys without a character, by their Ctrl and Alt modifiers (Shift does not change these keys
+// on the PC).
 
 struct NamedRow {
   Key key;
@@ -62,19 +61,19 @@ struct NamedRow {
 };
 
 constexpr NamedRow kNamedRows[] = {
-    {Key::Left, kAnyShift, {EditAction::Left, ModeAfter::Off}},
-    {Key::Right, kAnyShift, {EditAction::Right, ModeAfter::Off}},
-    {Key::Home, kAnyShift, {EditAction::Home, ModeAfter::Off}},
-    {Key::End, kAnyShift, {EditAction::End, ModeAfter::Off}},
+    {Key::Left, mod::kNone, {EditAction::Left, ModeAfter::Off}},
+    {Key::Right, mod::kNone, {EditAction::Right, ModeAfter::Off}},
+    {Key::Home, mod::kNone, {EditAction::Home, ModeAfter::Off}},
+    {Key::End, mod::kNone, {EditAction::End, ModeAfter::Off}},
     {Key::Left, mod::kCtrl, {EditAction::WordLeft, ModeAfter::Off}},
     {Key::Right, mod::kCtrl, {EditAction::WordRight, ModeAfter::Off}},
     {Key::End, mod::kCtrl, {EditAction::EraseToEnd, ModeAfter::Off}},
-    {Key::Insert, kAnyShift, {EditAction::ToggleInsert, ModeAfter::Toggled}},
-    {Key::Delete, kAnyShift, {EditAction::Delete, ModeAfter::Kept}},
-    {Key::Up, kAnyShift, kBell},
-    {Key::Down, kAnyShift, kBell},
-    {Key::PageUp, kAnyShift, kBell},
-    {Key::PageDown, kAnyShift, kBell},
+    {Key::Insert, mod::kNone, {EditAction::ToggleInsert, ModeAfter::Toggled}},
+    {Key::Delete, mod::kNone, {EditAction::Delete, ModeAfter::Kept}},
+    {Key::Up, mod::kNone, kBell},
+    {Key::Down, mod::kNone, kBell},
+    {Key::PageUp, mod::kNone, kBell},
+    {Key::PageDown, mod::kNone, kBell},
     {Key::Home, mod::kCtrl, kBell},
     {Key::PageUp, mod::kCtrl, kBell},
     {Key::PageDown, mod::kCtrl, kBell},
@@ -106,9 +105,7 @@ EditBinding BindingFor(const KeyEvent& key) {
   }
   const std::uint8_t withoutShift = key.modifiers & static_cast<std::uint8_t>(~mod::kShift);
   for (const auto& row : kNamedRows) {
-    if (row.key != key.key) continue;
-    if (row.modifiers == key.modifiers) return row.binding;
-    if ((row.modifiers & kAnyShift) && withoutShift == 0) return row.binding;
+    if (row.key == key.key && row.modifiers == withoutShift) return row.binding;
   }
   return kIgnore;  // a skipped key
 }
