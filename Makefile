@@ -34,6 +34,12 @@ fuzz: deps-fuzz
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@./tools/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+# Micro-benchmarks and whole-program measures against their floors: one table of budgets.
+bench: deps-bench
+	@cmake -S . -B build-bench -DENVELOPE_BENCH=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build-bench -j $(JOBS) --target envelope_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
+	@./build-bench/bench/envelope_bench
+
 deps:
 	@./tools/install-deps.sh $(DEPS_BUILD)
 

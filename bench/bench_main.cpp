@@ -1,0 +1,34 @@
+// envelope_bench: the micro-benchmarks and the whole-program measures, as one table of
+// budgets. Exits 1 when any measure misses its budget.
+#include <exception>
+#include <iostream>
+#include <vector>
+
+#include "budget_table.hpp"
+#include "micro_rows.hpp"
+#include "program_measures.hpp"
+
+namespace {
+
+constexpr int kJobRounds = 7;
+constexpr int kStartRounds = 41;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<bench::BudgetRow> rows;
+  try {
+    rows = bench::RunMicroBenchmarks(argc, argv);
+    rows.push_back(bench::MeasurePrintJob(kJobRounds));
+    for (const auto& row : bench::MeasureScreen()) rows.push_back(row);
+    rows.push_back(bench::MeasureStart(kStartRounds));
+  } catch (const std::exception& e) {
+    std::cerr << "envelope_bench: " << e.what() << '\n';
+    return 2;
+  }
+  bench::PrintTable(rows, std::cout);
+  for (const auto& row : rows) {
+    if (!row.pass) return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,25 @@
+// Runs a program to its end with standard input and output redirected and without a
+// controlling terminal, and times it from fork to reaping.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct ChildSpec {
+  std::vector<std::string> argv;
+  std::vector<std::string> environment;  // NAME=VALUE, the whole environment
+  std::string directory;                 // empty: this one
+  std::string stdinPath = "/dev/null";
+  std::string stdoutPath = "/dev/null";
+};
+
+struct ChildEnd {
+  bool exitedZero = false;
+  double seconds = 0;
+};
+
+ChildEnd RunTimed(const ChildSpec& spec);
+
+}  // namespace bench
