@@ -19,7 +19,8 @@ void KeepShorter(std::string& best, std::string candidate) {
 // Moves within a row from a known column.
 std::string Horizontal(int from, int to) {
   if (to == from) return {};
-  std::string best = "\r" + (to > 1 ? Csi(to - 1, 'C') : std::string());
+  std::string best = "\r";
+  if (to > 1) best += Csi(to - 1, 'C');
   if (to > from) KeepShorter(best, Csi(to - from, 'C'));
   if (to < from) {
     KeepShorter(best, Csi(from - to, 'D'));

@@ -104,13 +104,15 @@ std::string PlainNotation(const Decimal& d) {
     const auto point = static_cast<std::size_t>(e + n);
     return d.digits.substr(0, point) + "." + d.digits.substr(point);
   }
-  return "." + std::string(static_cast<std::size_t>(-(e + n)), '0') + d.digits;
+  std::string text = ".";
+  text.append(static_cast<std::size_t>(-(e + n)), '0');
+  return text + d.digits;
 }
 
 std::string ExponentNotation(const Decimal& d) {
   const int x = d.exponent + static_cast<int>(d.digits.size()) - 1;
   std::string text(1, d.digits[0]);
-  if (d.digits.size() > 1) text += "." + d.digits.substr(1);
+  if (d.digits.size() > 1) text.append(".").append(d.digits, 1);
   const int magnitude = x < 0 ? -x : x;
   text += x < 0 ? "E-" : "E+";
   text += static_cast<char>('0' + magnitude / 10);

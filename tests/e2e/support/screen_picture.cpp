@@ -51,7 +51,7 @@ std::string SideBySide(const char* title, const std::vector<std::string>& expect
   std::string out = std::string(title) + " (expected left, actual right; * marks a differing row):\n";
   for (std::size_t r = 0; r < expected.size() && r < actual.size(); ++r) {
     const bool differs = expected[r] != actual[r];
-    char label[16];
+    char label[32];
     std::snprintf(label, sizeof label, "%3zu%c |", r + 1, differs ? '*' : ' ');
     out += label + expected[r] + "|  |" + actual[r] + "|";
     if (differs) {
