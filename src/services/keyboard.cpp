@@ -47,15 +47,18 @@ Text Keyboard::ReadLine(std::string_view prompt) {
   LineEditor editor(screen_);
   Text group;
   // Redirected bytes are always "waiting": they are applied in groups of 16.
-  auto keyWaiting = [this] { return !keys_.IsConsole() || keys_.KeyWaiting(); };
   for (;;) {
-    if (!group.empty() && !keyWaiting()) {
+    // The cursor shows while the editor waits for a key. A key already typed is taken at once:
+    // showing and hiding the cursor for it would only send the terminal two sequences per
+    // key, which makes a pasted megabyte take minutes.
+    const bool typedAhead = keys_.KeyWaiting();
+    if (!group.empty() && !(typedAhead || !keys_.IsConsole())) {
       editor.ApplyGroup(group);
       group.clear();
     }
-    editor.ShowCursor();
+    if (!typedAhead) editor.ShowCursor();
     const KeyEvent key = keys_.Next();
-    screen_.HideCursor();
+    if (!typedAhead) screen_.HideCursor();
 
     const EditBinding binding = BindingFor(key);
     if (binding.action == EditAction::Type) {

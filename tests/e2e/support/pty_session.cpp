@@ -68,6 +68,7 @@ UniqueFd OpenOrDup(const std::filesystem::path& file, int fd, int flags) {
 }
 
 struct ChildSetup {
+  int master;  // the test's side, closed in the children: only the test holds it
   int slave;
   int stdinFd;
   int stdoutFd;
@@ -94,6 +95,7 @@ struct ChildSetup {
 // process group is not orphaned and the job-control signals (SIGTSTP) work as under a shell.
 // It ends the way the program ended.
 [[noreturn]] void RunKeeper(const ChildSetup& setup) {
+  close(setup.master);  // so that the terminal hangs up when the test closes its side
   if (login_tty(setup.slave) != 0) _exit(126);  // new session, the pty as controlling terminal
   if (setup.stdinFd >= 0) dup2(setup.stdinFd, STDIN_FILENO);
   if (setup.stdoutFd >= 0) dup2(setup.stdoutFd, STDOUT_FILENO);
@@ -104,7 +106,7 @@ struct ChildSetup {
   sigprocmask(SIG_SETMASK, &none, nullptr);
 
   int go[2];
-  if (pipe(go) != 0) _exit(126);
+  if (pipe2(go, O_CLOEXEC) != 0) _exit(126);  // not to be inherited by the program
   const pid_t program = fork();
   if (program < 0) _exit(126);
   if (program == 0) {
@@ -186,7 +188,7 @@ PtySession::PtySession(PtyOptions options)
   keeper_ = fork();
   if (keeper_ < 0) throw SystemError("fork");
   if (keeper_ == 0) {
-    RunKeeper({slave, stdinFd.Get(), stdoutFd.Get(), directory.empty() ? nullptr : directory.c_str(),
+    RunKeeper({master, slave, stdinFd.Get(), stdoutFd.Get(), directory.empty() ? nullptr : directory.c_str(),
                argvPointers.data(), envPointers.data(), pidPipe[1]});
   }
   pidWriter.Reset();
@@ -202,6 +204,15 @@ PtySession::~PtySession() {
     kill(pid_, SIGKILL);
     int status = 0;
     waitpid(keeper_, &status, 0);
+  }
+  while (Pump(Duration{0})) {
+  }
+  // A sanitizer build reports on standard error, which is the terminal.
+  for (const char* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"}) {
+    if (const auto at = output_.find(report); at != std::string::npos) {
+      ADD_FAILURE() << "the program reported \"" << report << "\":\n" << output_.substr(at, 4000);
+      break;
+    }
   }
 }
 
@@ -234,6 +245,20 @@ void PtySession::Resize(int rows, int cols) {
 
 void PtySession::Signal(int signal) {
   if (IsRunning()) kill(pid_, signal);
+}
+
+void PtySession::HangUp() {
+  Pump(Duration{0});
+  master_.Reset();
+}
+
+void PtySession::WriteOnTerminal(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(slave_.Get(), bytes.data(), bytes.size());
+    if (written < 0 && errno != EINTR && errno != EAGAIN) return;
+    if (written > 0) bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  Pump(Duration{0});
 }
 
 bool PtySession::IsRunning() {

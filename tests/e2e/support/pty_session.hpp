@@ -67,6 +67,12 @@ class PtySession {
   // Changes the terminal's size; the program gets SIGWINCH.
   void Resize(int rows, int cols);
   void Signal(int signal);
+  // Closes the terminal, as when its window is closed: the terminal hangs up and its session
+  // gets SIGHUP. Nothing can be sent or read afterwards.
+  void HangUp();
+  // Writes on the terminal the way another program of the session (a shell, while the program
+  // is stopped) would; the bytes show on the screen like the program's own.
+  void WriteOnTerminal(std::string_view bytes);
 
   bool IsRunning();
   bool IsStopped() const;  // stopped by SIGTSTP or SIGSTOP, waiting for SIGCONT
