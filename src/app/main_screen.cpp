@@ -12,7 +12,7 @@ constexpr const char* kExitHint = " Press <Ctrl-C> to EXIT at any time.";
 constexpr const char* kStamp[] = {
     "\xd6\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xb7",  // top edge
     "\xbaIt WILL\xba",
-    "\xba" "Be 30\x9b!\xba",
+    "\272Be 30\233!\272",
     "\xd3\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xbd",  // bottom edge
 };
 

@@ -192,6 +192,7 @@ TEST_F(Dialogue, LineOf47ReachesColumn80) {
   Canvas typed = MainScreen();
   typed.Write(12, 34, std::string(47, 'q')).Write(13, 1, " ", 'W');
   ExpectScreen(*session_, typed.Text(), typed.Colours());
+  ASSERT_TRUE(session_->WaitForQuiet());
   EXPECT_EQ(session_->Screen().CursorCol(), 1);
 }
 
@@ -206,6 +207,7 @@ TEST_F(Dialogue, LongestLineOnPromptFiveEndsAtRow19Column48) {
   typed.Write(13, 24, "#2 -----> ").Write(14, 24, "#3 -----> ").Write(15, 24, "#4 -----> ")
       .Write(16, 24, "#5 -----> " + std::string(255, 'z'));
   ExpectScreen(*session_, typed.Text(), typed.Colours());
+  ASSERT_TRUE(session_->WaitForQuiet());
   EXPECT_EQ(session_->Screen().CursorRow(), 19);
   EXPECT_EQ(session_->Screen().CursorCol(), 49);
 }
