@@ -299,14 +299,20 @@ TEST_F(Dialogue, QuestionsRepeatOnOtherKeys) {
   EXPECT_EQ(Job(), "");
 }
 
-TEST(RedirectedRun, OneWholeEnvelopeByteForByte) {
-  TempDir dir;
+// A run in `dir` with the standard settings and its keys read from a file; the terminal stays
+// the display.
+PtyOptions RedirectedInput(const TempDir& dir, std::string_view keys) {
   dir.Write("ENV.DAT", std::string(kStandardSettings));
-  dir.Write("keys.txt", "Order Desk\rBox 42\r7 Main Street\rRivertown\rNorth Region\ryn");
   PtyOptions options;
   options.workingDirectory = dir.Path();
   options.environment["LPT1"] = "file:" + (dir / "job.prn").string();
-  options.stdinFile = dir / "keys.txt";
+  options.stdinFile = dir.Write("keys.txt", keys);
+  return options;
+}
+
+TEST(RedirectedRun, OneWholeEnvelopeByteForByte) {
+  TempDir dir;
+  PtyOptions options = RedirectedInput(dir, "Order Desk\rBox 42\r7 Main Street\rRivertown\rNorth Region\ryn");
   options.stdoutFile = dir / "out.txt";
   PtySession session(options);
   ASSERT_EQ(session.WaitForExit(), Exited(0));
@@ -326,12 +332,7 @@ TEST(RedirectedRun, OneWholeEnvelopeByteForByte) {
 
 TEST(RedirectedRun, EndOfInputAtAPromptIsTheFailureScreen) {
   TempDir dir;
-  dir.Write("ENV.DAT", std::string(kStandardSettings));
-  dir.Write("keys.txt", "only one line\r");
-  PtyOptions options;
-  options.workingDirectory = dir.Path();
-  options.stdinFile = dir / "keys.txt";
-  PtySession session(options);
+  PtySession session(RedirectedInput(dir, "only one line\r"));
   ASSERT_EQ(session.WaitForExit(), Exited(0));
   EXPECT_EQ(session.Screen().TextAt(11, 5, 68), "************ Data file ENV.DAT not in current directory ************");
   EXPECT_EQ(session.Screen().CellAt(11, 5).colours, (Colours{0, 7, false}));
