@@ -20,25 +20,21 @@ using Clock = std::chrono::steady_clock;
 // a report proved wrong, waiting goes on in small sleeps instead of spinning.
 constexpr std::chrono::milliseconds kBusyPause{10};
 
-ssize_t OneByte(int fd, const std::uint8_t& byte, ByteCall call) {
-  if (call == ByteCall::Send) return ::send(fd, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-  return ::write(fd, &byte, 1);
-}
-
 int CeilMilliseconds(Clock::duration d) {
   const auto ms = std::chrono::ceil<std::chrono::milliseconds>(d).count();
+  if (ms < 0) return 0;
   return ms > 1'000'000'000 ? 1'000'000'000 : static_cast<int>(ms);
 }
 
 }  // namespace
 
-PortStatus WriteByteWhenReady(int fd, std::uint8_t byte, ByteCall call, std::chrono::milliseconds notReady) {
+PortStatus FinishByteWrite(int fd, std::uint8_t byte, ByteCall call, std::chrono::milliseconds notReady,
+                           ssize_t written, int error) {
   std::optional<Clock::time_point> deadline;  // set when the printer first takes no byte
   bool pollSaidWritable = false;
-  for (;;) {
-    const ssize_t written = OneByte(fd, byte, call);
+  for (;; written = WriteOneByte(fd, byte, call), error = errno) {
     if (written == 1) return PortStatus::Ok;
-    const int error = written < 0 ? errno : EAGAIN;  // 0 bytes taken: not ready either
+    if (written == 0) error = EAGAIN;  // 0 bytes taken: not ready either
     if (error == EINTR) continue;
     if (error != EAGAIN && error != EWOULDBLOCK) return StatusFromErrno(error);
 
@@ -51,12 +47,11 @@ PortStatus WriteByteWhenReady(int fd, std::uint8_t byte, ByteCall call, std::chr
       continue;
     }
     pollfd p{fd, POLLOUT, 0};
-    const int ready = ::poll(&p, 1, CeilMilliseconds(*deadline - now));
-    if (ready == 0) return PortStatus::Timeout;
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      return StatusFromErrno(errno);
+    int ready;
+    while ((ready = ::poll(&p, 1, CeilMilliseconds(*deadline - Clock::now()))) < 0 && errno == EINTR) {
     }
+    if (ready == 0) return PortStatus::Timeout;
+    if (ready < 0) return StatusFromErrno(errno);
     if (p.revents & POLLNVAL) return PortStatus::IoError;
     // Writable, or an error or hang-up that the next write reports with its errno. Should the
     // write still find the printer busy, the next wait is a pause rather than another poll.
