@@ -138,7 +138,12 @@ bool InstallSignalHandlers(RestoreState* state) {
   stack.ss_sp = alternateStack;
   stack.ss_size = sizeof alternateStack;
   const int onStack = sigaltstack(&stack, nullptr) == 0 ? SA_ONSTACK : 0;
-  for (int end : kEnds) SetDisposition(end, OnEnd, onStack);
+  for (int end : kEnds) {
+    // Under nohup a hangup stays ignored: the program then ends at the end of its input.
+    struct sigaction inherited {};
+    if (end == SIGHUP && sigaction(SIGHUP, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
+    SetDisposition(end, OnEnd, onStack);
+  }
   SetDisposition(SIGPIPE, SIG_IGN, 0);
   return true;
 }

@@ -287,5 +287,21 @@ INSTANTIATE_TEST_SUITE_P(
                       HangupCase{"AtAQuestionWithoutSighup", "a\rb\rc\rd\re\r", 18, 5, "OK to Print Y/N", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Under nohup the hangup signal stays ignored; when the terminal really goes away, the end of
+// input ends the program.
+TEST(IgnoredHangup, SurvivesTheSignalAndEndsAtTheEndOfInput) {
+  AdoptOrphans adopt;
+  ProgramOnTerminal program;
+  program.Options().argv = {"/usr/bin/perl", "-e", "$SIG{HUP} = 'IGNORE'; exec @ARGV or die", ENVELOPE_BINARY};
+  ASSERT_TRUE(program.StartAtFirstPrompt());
+  PtySession& session = program.Session();
+  session.Signal(SIGHUP);
+  session.Send("still here");
+  ASSERT_TRUE(session.WaitForText(PromptRow(1), kInputColumn, "still here"));
+  EXPECT_TRUE(session.IsRunning());
+  session.HangUp();
+  EXPECT_EQ(WaitForProgram(session.Pid(), 1000ms).end, Exited(0));
+}
+
 }  // namespace
 }  // namespace e2e
