@@ -28,6 +28,7 @@ TerminalFacts ReadTerminalFacts(int fd) {
   TerminalFacts facts;
   facts.term = Env("TERM");
   facts.colorTerm = Env("COLORTERM");
+  facts.insideTmux = !Env("TMUX").empty();
   if (facts.term.empty()) return facts;
   TERMINAL* const previous = cur_term;  // whoever else reads terminfo keeps their entry
   int error = 0;
@@ -71,7 +72,7 @@ RenderCaps DecideRenderCaps(const TerminalFacts& facts) {
   if (onLinuxConsole) {
     caps.shapes = CursorShapes::LinuxConsole;
   } else if (facts.entryFound) {
-    caps.shapes = facts.hasSs ? CursorShapes::Decscusr : CursorShapes::None;
+    caps.shapes = facts.hasSs || facts.insideTmux ? CursorShapes::Decscusr : CursorShapes::None;
   } else {
     caps.shapes = CursorShapes::Decscusr;
   }

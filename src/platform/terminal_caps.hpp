@@ -16,6 +16,7 @@ struct TerminalFacts {
   int colors = -1;           // colors#, -1 when absent
   bool rgb = false;          // RGB or Tc: direct colour
   bool hasSs = false;        // Ss: DECSCUSR cursor styles
+  bool insideTmux = false;   // TMUX is set: tmux takes DECSCUSR whatever its TERM says
   bool autoMargins = false;  // am
   bool lateWrap = false;     // xenl
   bool backColorErase = false;  // bce

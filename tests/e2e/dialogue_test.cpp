@@ -158,6 +158,52 @@ TEST_F(Dialogue, MainScreenWithTheFirstPrompt) {
   EXPECT_LE(session_->Output().size(), 8u * 1024);
 }
 
+// The same screen whatever the terminal can do with colours and cursor shapes.
+struct TerminalKind {
+  const char* name;
+  const char* term;
+  bool truecolor;
+  bool insideTmux = false;
+};
+
+class MainScreenOn : public ::testing::TestWithParam<TerminalKind> {};
+
+TEST_P(MainScreenOn, LooksTheSame) {
+  TempDir dir;
+  dir.Write("ENV.DAT", std::string(kStandardSettings));
+  PtyOptions options;
+  options.workingDirectory = dir.Path();
+  options.environment["TERM"] = GetParam().term;
+  if (!GetParam().truecolor) options.environment["COLORTERM"] = std::nullopt;
+  if (GetParam().insideTmux) options.environment["TMUX"] = "/tmp/tmux-0/default,1,0";
+  PtySession session(options);
+  ASSERT_TRUE(session.WaitForText(12, 24, "#1 -----> "));
+  ExpectScreen(session, kMainText, kMainColours);
+  ASSERT_TRUE(session.WaitUntil([&] { return session.Screen().CursorVisible(); }, kDefaultTimeout, "cursor shown"));
+  EXPECT_EQ(session.Screen().CursorRow(), 12);
+  EXPECT_EQ(session.Screen().CursorCol(), 34);
+  EXPECT_LE(session.Output().size(), 8u * 1024);
+  // Insert mode shows a block; the console's own cursor sequences are not read back here.
+  const bool readsShapes = std::string_view(GetParam().term) != "linux";
+  if (readsShapes) {
+    EXPECT_EQ(session.Screen().Shape(), CursorShape::Underline);
+  }
+  session.Send("ab" + kInsert);
+  ASSERT_TRUE(session.WaitForQuiet());
+  EXPECT_TRUE(session.Screen().CursorVisible());
+  if (readsShapes) {
+    EXPECT_EQ(session.Screen().Shape(), CursorShape::Block);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, MainScreenOn,
+                         ::testing::Values(TerminalKind{"TrueColor", "xterm-256color", true},
+                                           TerminalKind{"Palette256", "xterm-256color", false},
+                                           TerminalKind{"Xterm8", "xterm", false},
+                                           TerminalKind{"Tmux", "screen-256color", false, true},
+                                           TerminalKind{"LinuxConsole", "linux", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Dialogue, FiveLinesThenNoAsksForAllFiveAgain) {
   Start();
   Line(1, "Order Desk");

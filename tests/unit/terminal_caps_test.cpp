@@ -54,9 +54,12 @@ TEST(TerminalCaps, CursorShapesAndResizeRequest) {
     CursorShapes shapes;
     bool resize;
   };
+  TerminalFacts tmux = Entry("screen-256color", 256, false);
+  tmux.insideTmux = true;
   const Case cases[] = {
       {Entry("xterm-256color", 256), CursorShapes::Decscusr, true},
       {Entry("screen-256color", 256, false), CursorShapes::None, true},
+      {tmux, CursorShapes::Decscusr, true},
       {Entry("linux", 8, false), CursorShapes::LinuxConsole, false},
       {TerminalFacts{}, CursorShapes::Decscusr, true},
   };
