@@ -221,10 +221,13 @@ struct ProgramEnd {
   std::chrono::milliseconds cpu{0};    // processor time used in all
 };
 
-// Waits for the program itself (not the session leader) to end; needs AdoptOrphans.
-ProgramEnd WaitForProgram(pid_t pid, std::chrono::milliseconds timeout) {
+// Waits for the program itself (not the session leader) to end; needs AdoptOrphans. When the
+// session leader outlives the program, it is the one that collects it and passes its status on.
+ProgramEnd WaitForProgram(PtySession& session, std::chrono::milliseconds timeout) {
+  const pid_t pid = session.Pid();
   const auto start = Clock::now();
   ProgramEnd result;
+  result.cpu = CpuTime(pid);
   while (Clock::now() - start < timeout) {
     int status = 0;
     rusage usage{};
@@ -235,10 +238,16 @@ ProgramEnd WaitForProgram(pid_t pid, std::chrono::milliseconds timeout) {
       result.cpu = std::chrono::milliseconds((micros(usage.ru_utime) + micros(usage.ru_stime)) / 1000);
       return result;
     }
+    const auto cpu = CpuTime(pid);
+    if (cpu.count() < 0 && kill(pid, 0) != 0 && errno == ESRCH) {  // collected by the leader
+      result.end = session.WaitForExit(std::chrono::duration_cast<Duration>(timeout - (Clock::now() - start)));
+      result.took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+      return result;
+    }
+    result.cpu = cpu;
     std::this_thread::sleep_for(5ms);
   }
   result.took = timeout;
-  result.cpu = CpuTime(pid);
   return result;
 }
 
@@ -257,6 +266,8 @@ TEST_P(TerminalHangup, EndsTheProgramWithinASecond) {
   const HangupCase& c = GetParam();
   AdoptOrphans adopt;
   ProgramOnTerminal program;
+  // A sanitizer build's leak check at exit is not the program's time.
+  program.Options().environment["ASAN_OPTIONS"] = "detect_leaks=0";
   if (c.blockHangupSignal) {
     // The blocked mask survives exec: the program starts with SIGHUP held back.
     program.Options().argv = {"/usr/bin/perl", "-e",
@@ -271,7 +282,7 @@ TEST_P(TerminalHangup, EndsTheProgramWithinASecond) {
   const auto cpuBefore = CpuTime(session.Pid());
 
   session.HangUp();
-  const ProgramEnd end = WaitForProgram(session.Pid(), 1000ms);
+  const ProgramEnd end = WaitForProgram(session, 1000ms);
   EXPECT_NE(end.end, kStillRunning) << "still running a second after the hangup";
   if (c.blockHangupSignal) {
     EXPECT_EQ(end.end, Exited(0));  // the end of input at a prompt or a question
@@ -300,7 +311,7 @@ TEST(IgnoredHangup, SurvivesTheSignalAndEndsAtTheEndOfInput) {
   ASSERT_TRUE(session.WaitForText(PromptRow(1), kInputColumn, "still here"));
   EXPECT_TRUE(session.IsRunning());
   session.HangUp();
-  EXPECT_EQ(WaitForProgram(session.Pid(), 1000ms).end, Exited(0));
+  EXPECT_EQ(WaitForProgram(session, 1000ms).end, Exited(0));
 }
 
 }  // namespace

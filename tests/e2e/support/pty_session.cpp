@@ -94,6 +94,14 @@ struct ChildSetup {
 // session like a login shell and runs the program as its foreground job: so the program's
 // process group is not orphaned and the job-control signals (SIGTSTP) work as under a shell.
 // It ends the way the program ended.
+// The keeper leads the terminal's session, so a hangup signals it; like a shell it passes the
+// signal on to the program and waits for it, so that its own status is always the program's.
+volatile sig_atomic_t hangupTarget = 0;
+
+void ForwardHangup(int) {
+  if (hangupTarget > 0) kill(static_cast<pid_t>(hangupTarget), SIGHUP);
+}
+
 [[noreturn]] void RunKeeper(const ChildSetup& setup) {
   close(setup.master);  // so that the terminal hangs up when the test closes its side
   if (login_tty(setup.slave) != 0) _exit(126);  // new session, the pty as controlling terminal
@@ -114,6 +122,11 @@ struct ChildSetup {
     RunProgram(setup, go[0]);
   }
   close(go[0]);
+  hangupTarget = program;
+  struct sigaction forward {};
+  forward.sa_handler = ForwardHangup;
+  sigemptyset(&forward.sa_mask);
+  sigaction(SIGHUP, &forward, nullptr);
   setpgid(program, program);
   signal(SIGTTOU, SIG_IGN);
   tcsetpgrp(STDERR_FILENO, program);  // standard error stays on the terminal
