@@ -12,6 +12,7 @@
 #include "app/settings_fields.hpp"
 #include "app/settings_file_name.hpp"
 #include "app/settings_reader.hpp"
+#include "platform/unique_fd.hpp"
 #include "services/failure.hpp"
 #include "services/text.hpp"
 
@@ -20,20 +21,6 @@ namespace envelope {
 namespace {
 
 [[noreturn]] void Fail() { throw Failure(failure_kind::kSettingsFile); }
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 class DirectoryStream {
  public:
@@ -77,16 +64,13 @@ std::vector<std::string> EntryNames(int directoryFd) {
 
 // The settings file in the directory, open for reading; a regular file only, so that a
 // FIFO or a device named ENV.DAT neither blocks nor is read.
-int OpenSettingsFile(int directoryFd) {
+platform::UniqueFd OpenSettingsFile(int directoryFd) {
   const std::optional<std::string> name = ChooseSettingsFileName(EntryNames(directoryFd));
   if (!name) Fail();
-  const int fd = OpenWithoutBlocking(directoryFd, name->c_str(), O_RDONLY);
-  if (fd < 0) Fail();
+  platform::UniqueFd fd(OpenWithoutBlocking(directoryFd, name->c_str(), O_RDONLY));
+  if (!fd.IsOpen()) Fail();
   struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(fd);
-    Fail();
-  }
+  if (::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode)) Fail();
   return fd;
 }
 
@@ -104,10 +88,10 @@ EnvelopeSettings ReadSettings(SettingsReader& reader) {
 EnvelopeSettings LoadSettings() { return LoadSettingsFrom("."); }
 
 EnvelopeSettings LoadSettingsFrom(const std::string& directory) {
-  const FileDescriptor dir(OpenWithoutBlocking(AT_FDCWD, directory.c_str(), O_RDONLY | O_DIRECTORY));
-  if (dir.get() < 0) Fail();
-  const FileDescriptor file(OpenSettingsFile(dir.get()));
-  SettingsReader reader(file.get());
+  const platform::UniqueFd dir(OpenWithoutBlocking(AT_FDCWD, directory.c_str(), O_RDONLY | O_DIRECTORY));
+  if (!dir.IsOpen()) Fail();
+  const platform::UniqueFd file = OpenSettingsFile(dir.Get());
+  SettingsReader reader(file.Get());
   return ReadSettings(reader);
 }
 

@@ -54,7 +54,7 @@ PortStatus DevicePort::Open() {
   Close();
   const auto path = ChoosePath();
   if (!path) return PortStatus::Unavailable;
-  PrinterFd fd(OpenForWriting(*path));
+  UniqueFd fd(OpenForWriting(*path));
   if (!fd.IsOpen()) return StatusFromErrno(errno);
 
   struct stat st {};

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/printer_fd.hpp"
+#include "platform/unique_fd.hpp"
 #include "platform/printer_port.hpp"
 
 namespace envelope::platform {
@@ -29,7 +29,7 @@ class DevicePort : public PrinterPort {
 
   std::vector<std::string> candidates_;
   std::chrono::milliseconds notReady_;
-  PrinterFd fd_;
+  UniqueFd fd_;
   std::optional<termios> savedMode_;  // a serial line's mode before raw mode, put back at close
 };
 

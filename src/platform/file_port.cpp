@@ -21,7 +21,7 @@ PortStatus FilePort::Open() {
     fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0644);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return StatusFromErrno(errno);
-  fd_ = PrinterFd(fd);
+  fd_ = UniqueFd(fd);
   return PortStatus::Ok;
 }
 

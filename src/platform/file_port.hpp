@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "platform/printer_fd.hpp"
+#include "platform/unique_fd.hpp"
 #include "platform/printer_port.hpp"
 
 namespace envelope::platform {
@@ -21,7 +21,7 @@ class FilePort : public PrinterPort {
  private:
   std::string path_;
   std::chrono::milliseconds notReady_;
-  PrinterFd fd_;
+  UniqueFd fd_;
 };
 
 }  // namespace envelope::platform

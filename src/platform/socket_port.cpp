@@ -34,8 +34,8 @@ PortStatus ConnectStatus(int error) {
 }
 
 // One non-blocking connect, waited for until `deadline`. The socket stays non-blocking.
-PortStatus Connect(const addrinfo& address, Clock::time_point deadline, PrinterFd& out) {
-  PrinterFd fd(::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol));
+PortStatus Connect(const addrinfo& address, Clock::time_point deadline, UniqueFd& out) {
+  UniqueFd fd(::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol));
   if (!fd.IsOpen()) return ConnectStatus(errno);
   if (::connect(fd.Get(), address.ai_addr, address.ai_addrlen) != 0) {
     if (errno != EINPROGRESS && errno != EINTR) return ConnectStatus(errno);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/printer_fd.hpp"
+#include "platform/unique_fd.hpp"
 #include "platform/printer_port.hpp"
 #include "platform/printer_ports.hpp"
 
@@ -24,7 +24,7 @@ class SocketPort : public PrinterPort {
   std::string host_;
   std::uint16_t port_;
   PrinterPortTimeouts timeouts_;
-  PrinterFd fd_;
+  UniqueFd fd_;
 };
 
 }  // namespace envelope::platform

@@ -1,4 +1,4 @@
-// Owns one open descriptor of a printer port and closes it exactly once.
+// Owns one open file descriptor and closes it exactly once.
 #pragma once
 
 #include <unistd.h>
@@ -7,21 +7,21 @@
 
 namespace envelope::platform {
 
-class PrinterFd {
+class UniqueFd {
  public:
-  PrinterFd() = default;
-  explicit PrinterFd(int fd) : fd_(fd) {}
-  ~PrinterFd() { Reset(); }
-  PrinterFd(PrinterFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  PrinterFd& operator=(PrinterFd&& other) noexcept {
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  ~UniqueFd() { Reset(); }
+  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
     if (this != &other) {
       Reset();
       fd_ = std::exchange(other.fd_, -1);
     }
     return *this;
   }
-  PrinterFd(const PrinterFd&) = delete;
-  PrinterFd& operator=(const PrinterFd&) = delete;
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
 
   int Get() const { return fd_; }
   bool IsOpen() const { return fd_ >= 0; }
