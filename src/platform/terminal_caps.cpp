@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "platform/terminfo_entry.hpp"
+
 namespace envelope::platform {
 namespace {
 
@@ -30,22 +32,15 @@ TerminalFacts ReadTerminalFacts(int fd) {
   facts.colorTerm = Env("COLORTERM");
   facts.insideTmux = !Env("TMUX").empty();
   if (facts.term.empty()) return facts;
-  TERMINAL* const previous = cur_term;  // whoever else reads terminfo keeps their entry
-  int error = 0;
-  if (setupterm(nullptr, fd, &error) != OK) {
-    set_curterm(previous);
-    return facts;
-  }
-  facts.entryFound = true;
-  facts.colors = tigetnum("colors");
-  facts.rgb = HasFlag("RGB") || HasFlag("Tc") || tigetnum("RGB") > 0 || HasString("RGB");
-  facts.hasSs = HasString("Ss");
-  facts.autoMargins = HasFlag("am");
-  facts.lateWrap = HasFlag("xenl");
-  facts.backColorErase = HasFlag("bce");
-  facts.eraseChars = HasString("ech");
-  TERMINAL* const loaded = set_curterm(previous);
-  if (loaded != previous) del_curterm(loaded);
+  facts.entryFound = WithTerminfoEntry(facts.term.c_str(), fd, [&facts] {
+    facts.colors = tigetnum("colors");
+    facts.rgb = HasFlag("RGB") || HasFlag("Tc") || tigetnum("RGB") > 0 || HasString("RGB");
+    facts.hasSs = HasString("Ss");
+    facts.autoMargins = HasFlag("am");
+    facts.lateWrap = HasFlag("xenl");
+    facts.backColorErase = HasFlag("bce");
+    facts.eraseChars = HasString("ech");
+  });
   return facts;
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/key_parameter_forms.hpp"
 #include "platform/key_sequences.hpp"
+#include "platform/terminfo_entry.hpp"
 
 #include <curses.h>
 #include <term.h>
@@ -104,15 +105,8 @@ std::vector<KeySequence> ReadRows() {
 }  // namespace
 
 std::vector<KeySequence> TerminfoKeySequences(const char* termName) {
-  TERMINAL* const previous = cur_term;
-  int status = 0;
-  if (setupterm(termName, STDOUT_FILENO, &status) != OK) {
-    set_curterm(previous);
-    return {};
-  }
-  std::vector<KeySequence> rows = ReadRows();
-  TERMINAL* const loaded = set_curterm(previous);
-  if (loaded != previous) del_curterm(loaded);
+  std::vector<KeySequence> rows;
+  WithTerminfoEntry(termName, STDOUT_FILENO, [&rows] { rows = ReadRows(); });
   return rows;
 }
 
