@@ -9,8 +9,28 @@
 
 namespace envelope::platform {
 
+namespace {
+
+// The entries loaded so far, kept for the run and given back to tinfo at its end.
+class LoadedEntries {
+ public:
+  LoadedEntries() = default;
+  LoadedEntries(const LoadedEntries&) = delete;
+  LoadedEntries& operator=(const LoadedEntries&) = delete;
+  ~LoadedEntries() {
+    for (auto& [name, entry] : entries_) del_curterm(entry);
+  }
+  std::map<std::string, TERMINAL*>& Entries() { return entries_; }
+
+ private:
+  std::map<std::string, TERMINAL*> entries_;
+};
+
+}  // namespace
+
 bool WithTerminfoEntry(const char* termName, int fd, const std::function<void()>& read) {
-  static std::map<std::string, TERMINAL*> loaded;  // kept for the run
+  static LoadedEntries entries;
+  auto& loaded = entries.Entries();
   const char* const name = termName != nullptr ? termName : std::getenv("TERM");
   if (name == nullptr || *name == '\0') return false;
   TERMINAL* const previous = cur_term;
