@@ -73,29 +73,30 @@ void OnContinue(int) {
   errno = saved;
 }
 
-// An end from outside or a crash: the terminal back, then the signal's own default course
-// (it is blocked here and is delivered again as the handler returns).
-void OnEnd(int sig) {
-  const int saved = errno;
+// The terminal back, then the signal's own default course (it is blocked here and is delivered
+// again as soon as it is unblocked).
+void HandBackAndResend(int sig) {
   HandBack();
   SetDisposition(sig, SIG_DFL, 0);
   raise(sig);
+}
+
+// An end from outside or a crash: the signal comes again as the handler returns.
+void OnEnd(int sig) {
+  const int saved = errno;
+  HandBackAndResend(sig);
   errno = saved;
 }
 
 void OnStop(int sig) {
   const int saved = errno;
-  HandBack();
-  SetDisposition(sig, SIG_DFL, 0);
-  raise(sig);
+  HandBackAndResend(sig);
   sigset_t stop;
   sigemptyset(&stop);
   sigaddset(&stop, sig);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // stops here until SIGCONT
   SetDisposition(sig, OnStop, SA_RESTART);
-  if (const RestoreState* state = theState.load(); state != nullptr && state->Armed()) state->ReenterRaw();
-  pendingContinue.store(true);
-  Wake();
+  OnContinue(SIGCONT);  // continued: as after any SIGCONT
   errno = saved;
 }
 

@@ -11,26 +11,19 @@ namespace envelope::platform {
 
 namespace {
 
-// The entries loaded so far, kept for the run and given back to tinfo at its end.
-class LoadedEntries {
- public:
-  LoadedEntries() = default;
-  LoadedEntries(const LoadedEntries&) = delete;
-  LoadedEntries& operator=(const LoadedEntries&) = delete;
+// The entries loaded so far: kept for the run, given back to tinfo at its end.
+struct LoadedEntries {
+  std::map<std::string, TERMINAL*> byName;
   ~LoadedEntries() {
-    for (auto& [name, entry] : entries_) del_curterm(entry);
+    for (auto& [name, entry] : byName) del_curterm(entry);
   }
-  std::map<std::string, TERMINAL*>& Entries() { return entries_; }
-
- private:
-  std::map<std::string, TERMINAL*> entries_;
 };
 
 }  // namespace
 
 bool WithTerminfoEntry(const char* termName, int fd, const std::function<void()>& read) {
   static LoadedEntries entries;
-  auto& loaded = entries.Entries();
+  auto& loaded = entries.byName;
   const char* const name = termName != nullptr ? termName : std::getenv("TERM");
   if (name == nullptr || *name == '\0') return false;
   TERMINAL* const previous = cur_term;

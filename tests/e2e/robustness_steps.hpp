@@ -96,6 +96,16 @@ class ProgramOnTerminal {
     return session_->WaitForText(PromptRow(k), kPromptColumn, PromptText(k), timeout);
   }
 
+  // From the first prompt: types "a" to "e" as the five lines, prints them and ends at the second
+  // question. The job must be the standard one in `font` and the program must end with 0.
+  void PrintOneEnvelopeAndEnd(Font font = Font::Proportional) {
+    session_->Send("a\rb\rc\rd\re\ry");
+    ASSERT_TRUE(session_->WaitForText(12, 29, " Another Envelope Y/N "));
+    EXPECT_EQ(Job(), StandardJob({"a", "b", "c", "d", "e"}, font));
+    session_->Send("n");
+    EXPECT_EQ(session_->WaitForExit(), Exited(0));
+  }
+
  private:
   TempDir dir_;
   PtyOptions options_;

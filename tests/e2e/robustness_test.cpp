@@ -93,13 +93,7 @@ TEST(HugeSettingsFile, IsReadToItsEndInAFewSeconds) {
   ASSERT_TRUE(program.WaitForPrompt(1, kSlowdown * 8s));
   EXPECT_LT(std::chrono::steady_clock::now() - start, kSlowdown * 4s);
   fs::remove(program.Dir() / "ENV.DAT");  // it was read once and is not needed again
-
-  PtySession& session = program.Session();
-  session.Send("a\rb\rc\rd\re\ry");
-  ASSERT_TRUE(session.WaitForText(12, 29, " Another Envelope Y/N "));
-  EXPECT_EQ(program.Job(), StandardJob({"a", "b", "c", "d", "e"}, Font::Fixed));
-  session.Send("n");
-  EXPECT_EQ(session.WaitForExit(), Exited(0));
+  program.PrintOneEnvelopeAndEnd(Font::Fixed);
 }
 
 // ---- Keys ----

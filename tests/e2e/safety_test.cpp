@@ -150,13 +150,8 @@ TEST(NoControlsReachTheTerminal, FromTheSettingsFile) {
   }
   ProgramOnTerminal program(word + "\",12,40\r\n");
   ASSERT_TRUE(program.StartAtFirstPrompt());
-  PtySession& session = program.Session();
-  session.Send("a\rb\rc\rd\re\ry");
-  ASSERT_TRUE(session.WaitForText(12, 29, " Another Envelope Y/N "));
-  EXPECT_EQ(program.Job(), StandardJob({"a", "b", "c", "d", "e"}, Font::Fixed));
-  session.Send("n");
-  EXPECT_EQ(session.WaitForExit(), Exited(0));
-  EXPECT_TRUE(OnlyTheRenderersControls(session.Output()));
+  program.PrintOneEnvelopeAndEnd(Font::Fixed);
+  EXPECT_TRUE(OnlyTheRenderersControls(program.Session().Output()));
 }
 
 // ---- LPT1 is a name, not a command ----

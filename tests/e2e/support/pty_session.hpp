@@ -18,10 +18,12 @@
 #include <string_view>
 #include <vector>
 
-#include "unique_fd.hpp"
+#include "platform/unique_fd.hpp"
 #include "vt_screen.hpp"
 
 namespace e2e {
+
+using envelope::platform::UniqueFd;
 
 using Duration = std::chrono::milliseconds;
 inline constexpr Duration kDefaultTimeout{5000};
