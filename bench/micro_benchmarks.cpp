@@ -7,7 +7,7 @@
 
 #include "app/settings_file.hpp"
 #include "platform/display.hpp"
-#include "platform/terminal_renderer.hpp"
+#include "platform/terminal/terminal_renderer.hpp"
 #include "services/line_editor.hpp"
 #include "services/numeric_print_form.hpp"
 #include "services/text_screen.hpp"

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/key_decoder.hpp"
-#include "platform/key_sequences.hpp"
+#include "platform/keys/key_decoder.hpp"
+#include "platform/keys/key_sequences.hpp"
 
 using envelope::platform::Key;
 using envelope::platform::KeyDecoder;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/key_event.hpp"
+#include "platform/keys/key_event.hpp"
 #include "services/editor_keys.hpp"
 #include "services/line_editor.hpp"
 #include "services/text_screen.hpp"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/printer_port.hpp"
+#include "platform/printer/printer_port.hpp"
 #include "services/line_printer.hpp"
 #include "services/numeric_print_form.hpp"
 

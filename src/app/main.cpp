@@ -3,7 +3,7 @@
 
 #include "app/program_flow.hpp"
 #include "platform/console.hpp"
-#include "platform/printer_ports.hpp"
+#include "platform/printer/printer_ports.hpp"
 #include "services/keyboard.hpp"
 #include "services/line_printer.hpp"
 #include "services/program_end.hpp"

@@ -53,6 +53,7 @@ void RunStates(Session& s, const EnvelopeSettings& settings) {
         break;
       case State::PrintEnvelope:
         PrintEnvelope(s.printer, settings, lines);
+        s.printer.EndJob();
         s.screen.ClearScreen();
         state = State::AnotherEnvelope;
         break;

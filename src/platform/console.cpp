@@ -2,13 +2,13 @@
 
 #include <unistd.h>
 
-#include "platform/byte_key_source.hpp"
-#include "platform/redirected_output.hpp"
-#include "platform/signals.hpp"
-#include "platform/terminal.hpp"
-#include "platform/terminal_caps.hpp"
-#include "platform/terminal_display.hpp"
-#include "platform/terminal_key_source.hpp"
+#include "platform/keys/byte_key_source.hpp"
+#include "platform/terminal/redirected_output.hpp"
+#include "platform/signals/signals.hpp"
+#include "platform/terminal/terminal.hpp"
+#include "platform/terminal/terminal_caps.hpp"
+#include "platform/terminal/terminal_display.hpp"
+#include "platform/keys/terminal_key_source.hpp"
 
 namespace envelope::platform {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/byte_sink.hpp"
 #include "platform/display.hpp"
-#include "platform/key_source.hpp"
+#include "platform/keys/key_source.hpp"
 
 namespace envelope::platform {
 

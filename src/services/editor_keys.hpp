@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/key_event.hpp"
+#include "platform/keys/key_event.hpp"
 
 namespace envelope {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/byte_sink.hpp"
-#include "platform/key_source.hpp"
+#include "platform/keys/key_source.hpp"
 #include "services/text.hpp"
 #include "services/text_screen.hpp"
 

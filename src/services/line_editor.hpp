@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "platform/key_event.hpp"
+#include "platform/keys/key_event.hpp"
 #include "services/editor_keys.hpp"
 #include "services/text.hpp"
 #include "services/text_screen.hpp"

@@ -56,6 +56,10 @@ void LinePrinter::PrinterWriteLine(std::string_view text) {
 
 void LinePrinter::PrinterWriteNumber(float value) { PrinterWrite(NumericPrintForm(value)); }
 
+void LinePrinter::EndJob() {
+  if (isOpen_) ThrowUnlessOk(port_.EndJob());
+}
+
 void LinePrinter::PrinterClose() {
   if (!isOpen_) return;
   port_.Close();

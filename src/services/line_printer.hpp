@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/printer_port.hpp"
+#include "platform/printer/printer_port.hpp"
 
 namespace envelope {
 
@@ -28,6 +28,9 @@ class LinePrinter {
   void PrinterWriteLine(std::string_view text);
   // The number's NumericPrintForm as one item, no line end.
   void PrinterWriteNumber(float value);
+  // The job boundary, right after an envelope's last byte: a port that spools hands the
+  // envelope on. Sends no byte; nothing happens when the printer was never opened.
+  void EndJob();
   // Closes the port if it was opened; sends nothing, whatever the column.
   void PrinterClose();
 

@@ -1,4 +1,4 @@
-#include "platform/cursor_moves.hpp"
+#include "platform/terminal/cursor_moves.hpp"
 
 #include <gtest/gtest.h>
 

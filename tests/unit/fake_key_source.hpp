@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/key_source.hpp"
+#include "platform/keys/key_source.hpp"
 
 namespace envelope::testing {
 

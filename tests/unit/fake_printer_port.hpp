@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/printer_port.hpp"
+#include "platform/printer/printer_port.hpp"
 
 namespace envelope::test_support {
 

@@ -1,4 +1,4 @@
-#include "platform/key_decoder.hpp"
+#include "platform/keys/key_decoder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "key_event_printer.hpp"
-#include "platform/key_sequences.hpp"
+#include "platform/keys/key_sequences.hpp"
 
 namespace envelope::platform {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "platform/key_event.hpp"
+#include "platform/keys/key_event.hpp"
 
 namespace envelope::platform {
 

@@ -15,10 +15,10 @@
 #include <thread>
 
 #include "key_event_printer.hpp"
-#include "platform/byte_key_source.hpp"
-#include "platform/key_decoder.hpp"
-#include "platform/key_sequences.hpp"
-#include "platform/terminal_key_source.hpp"
+#include "platform/keys/byte_key_source.hpp"
+#include "platform/keys/key_decoder.hpp"
+#include "platform/keys/key_sequences.hpp"
+#include "platform/keys/terminal_key_source.hpp"
 
 namespace envelope::platform {
 namespace {

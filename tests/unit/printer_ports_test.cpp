@@ -1,4 +1,4 @@
-#include "platform/printer_ports.hpp"
+#include "platform/printer/printer_ports.hpp"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -24,7 +24,7 @@
 
 #include "app/print_job.hpp"
 #include "fake_printer_port.hpp"
-#include "platform/printer_target.hpp"
+#include "platform/printer/printer_target.hpp"
 #include "services/failure.hpp"
 #include "services/line_printer.hpp"
 

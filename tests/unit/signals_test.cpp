@@ -1,4 +1,4 @@
-#include "platform/signals.hpp"
+#include "platform/signals/signals.hpp"
 
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -9,8 +9,8 @@
 #include <csignal>
 #include <string>
 
-#include "platform/signal_events.hpp"
-#include "platform/terminal.hpp"
+#include "platform/signals/signal_events.hpp"
+#include "platform/terminal/terminal.hpp"
 #include "pty_pair.hpp"
 
 namespace envelope::platform {

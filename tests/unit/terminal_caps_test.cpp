@@ -1,4 +1,4 @@
-#include "platform/terminal_caps.hpp"
+#include "platform/terminal/terminal_caps.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/terminal_renderer.hpp"
+#include "platform/terminal/terminal_renderer.hpp"
 
 #include <gtest/gtest.h>
 

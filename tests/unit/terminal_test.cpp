@@ -1,4 +1,4 @@
-#include "platform/terminal.hpp"
+#include "platform/terminal/terminal.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "platform/cp437.hpp"
-#include "platform/render_caps.hpp"
+#include "platform/terminal/render_caps.hpp"
 
 namespace envelope::test {
 

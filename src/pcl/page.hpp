@@ -1,0 +1,70 @@
+// The pages a LaserJet would print from a PCL byte stream: for each page its paper and the runs
+// of glyphs placed on it. Positions are in PCL units (dots, 1/300 in) from the top-left corner
+// of the paper as the page is seen (for landscape: the paper turned, long edge on top), y being
+// the baseline. Characters are the job's own bytes: code page 437 / PC-8.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace envelope::pcl {
+
+inline constexpr int kDotsPerInch = 300;
+
+enum class Paper : std::uint8_t { Letter, A4, Com10, Monarch, DL, C5 };
+
+struct PaperSize {
+  Paper paper;
+  const char* name;       // the media option's name: "letter", "a4", "com10", "monarch", "dl", "c5"
+  int pclCode;            // the ESC &l#A code
+  int shortDots;          // the paper's short edge
+  int longDots;           // the paper's long edge
+  int landscapeOffset;    // dots between the paper's edge and the landscape logical page
+};
+
+const PaperSize& SizeOf(Paper paper);
+std::optional<Paper> PaperFromName(std::string_view name);
+std::optional<Paper> PaperFromPclCode(int code);
+
+enum class Orientation : std::uint8_t { Portrait, Landscape };
+enum class Typeface : std::uint8_t { Courier, CgTimes };
+enum class Spacing : std::uint8_t { Fixed, Proportional };
+
+struct Font {
+  Typeface typeface = Typeface::Courier;
+  Spacing spacing = Spacing::Fixed;
+  double pointSize = 12.0;  // the glyphs' height
+  double pitch = 10.0;      // characters per inch of a fixed font
+  bool operator==(const Font&) const = default;
+};
+
+// Glyphs drawn one after another on one baseline in one font: glyph i of `text` stands at
+// x + the sum of advances[0..i-1]. Spaces and tabs are not glyphs: a run ends before them.
+struct Run {
+  Font font;
+  int x = 0;  // dots from the left edge of the page as seen
+  int y = 0;  // the baseline, dots from the top edge of the page as seen
+  std::string text;           // code page 437 bytes, one per glyph
+  std::vector<int> advances;  // dots, one per glyph
+};
+
+struct Page {
+  Paper paper = Paper::Letter;
+  Orientation orientation = Orientation::Portrait;
+  int widthDots = 0;   // of the page as seen: the long edge in landscape
+  int heightDots = 0;
+  std::vector<Run> runs;
+};
+
+// How far a glyph moves the cursor in a proportional font, in dots. The drawing side answers
+// from the face it draws with; a fixed font moves every glyph by the HMI and never asks.
+class GlyphMetrics {
+ public:
+  virtual ~GlyphMetrics() = default;
+  virtual int AdvanceDots(const Font& font, std::uint8_t code) const = 0;
+};
+
+}  // namespace envelope::pcl

@@ -1,0 +1,90 @@
+#include "platform/printer/device_port.hpp"
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <linux/major.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/printer/byte_write.hpp"
+#include "platform/printer/printer_errno.hpp"
+
+namespace envelope::platform {
+namespace {
+
+// USB printers are minors 0-15 of the USB character major.
+constexpr unsigned kUsbPrinterMinors = 16;
+
+// Parallel and USB printers; the printer request means something else to other devices.
+bool IsPrinterDevice(dev_t device) {
+  return major(device) == LP_MAJOR || (major(device) == USB_CHAR_MAJOR && minor(device) < kUsbPrinterMinors);
+}
+
+int OpenForWriting(const std::string& path) {
+  int fd;
+  do {
+    // Non-blocking: a busy printer must not hold the write forever (see WriteByteWhenReady),
+    // and a serial line must not wait for a carrier at open.
+    fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+}  // namespace
+
+DevicePort::DevicePort(std::vector<std::string> candidates, std::chrono::milliseconds notReady)
+    : candidates_(std::move(candidates)), notReady_(notReady) {}
+
+DevicePort::~DevicePort() { Close(); }
+
+std::optional<std::string> DevicePort::ChoosePath() const {
+  if (candidates_.size() == 1) return candidates_.front();
+  for (const auto& path : candidates_) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) return path;
+  }
+  return std::nullopt;
+}
+
+PortStatus DevicePort::Open() {
+  Close();
+  const auto path = ChoosePath();
+  if (!path) return PortStatus::Unavailable;
+  UniqueFd fd(OpenForWriting(*path));
+  if (!fd.IsOpen()) return StatusFromErrno(errno);
+
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0 || !S_ISCHR(st.st_mode)) return PortStatus::Unavailable;  // not a printer
+
+  if (::isatty(fd.Get())) {
+    // A serial printer: raw mode, so that every byte goes out untranslated.
+    termios mode{};
+    if (::tcgetattr(fd.Get(), &mode) != 0) return PortStatus::Unavailable;
+    termios raw = mode;
+    ::cfmakeraw(&raw);
+    if (::tcsetattr(fd.Get(), TCSANOW, &raw) != 0) return PortStatus::Unavailable;
+    savedMode_ = mode;
+  } else if (IsPrinterDevice(st.st_rdev)) {
+    // Faults come back as errors instead of the driver waiting forever. Drivers that do not
+    // know the request behave as before, so its failure changes nothing.
+    (void)::ioctl(fd.Get(), LPABORT, 1);
+  }
+  fd_ = std::move(fd);
+  return PortStatus::Ok;
+}
+
+PortStatus DevicePort::WriteByte(std::uint8_t byte) {
+  return WriteByteWhenReady(fd_.Get(), byte, ByteCall::Write, notReady_);
+}
+
+void DevicePort::Close() {
+  if (savedMode_ && fd_.IsOpen()) (void)::tcsetattr(fd_.Get(), TCSANOW, &*savedMode_);
+  savedMode_.reset();
+  fd_.Reset();
+}
+
+}  // namespace envelope::platform

@@ -1,0 +1,27 @@
+// A capture file standing in for the printer (previews, tests): every byte the printer would
+// get, in order. Created or truncated when the port is opened.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "platform/unique_fd.hpp"
+#include "platform/printer/printer_port.hpp"
+
+namespace envelope::platform {
+
+class FilePort : public PrinterPort {
+ public:
+  FilePort(std::string path, std::chrono::milliseconds notReady);
+
+  PortStatus Open() override;
+  PortStatus WriteByte(std::uint8_t byte) override;
+  void Close() override;
+
+ private:
+  std::string path_;
+  std::chrono::milliseconds notReady_;
+  UniqueFd fd_;
+};
+
+}  // namespace envelope::platform

@@ -1,0 +1,39 @@
+// The printer device behind the line printer channel. A port is opened once, written one byte
+// per call, told where each envelope's job ends, and closed; every failure is reported as a
+// status, never thrown.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace envelope::platform {
+
+enum class PortStatus : std::uint8_t {
+  Ok,
+  Unavailable,       // cannot be opened / not a printer / refused without a device condition
+  Timeout,           // not ready: accepts no byte in time
+  OutOfPaper,
+  Fault,             // write fault / off line
+  PermissionDenied,  // write protected, sharing or lock violation, busy
+  IoError,           // anything else
+};
+
+class PrinterPort {
+ public:
+  virtual ~PrinterPort() = default;
+  virtual PortStatus Open() = 0;
+  virtual PortStatus WriteByte(std::uint8_t byte) = 0;  // exactly one system call per byte
+  // The job boundary: every byte of one envelope has been written. Ports that spool (a PDF
+  // file, a print queue) hand the envelope on here; the others have nothing to do.
+  virtual PortStatus EndJob() { return PortStatus::Ok; }
+  virtual void Close() = 0;  // sends nothing
+
+  // For the diagnostic line after a failure: what the printer is ("socket://host:9100",
+  // "/dev/usb/lp0") and the system's reason for the last failing status ("Connection refused"),
+  // empty when the port knows none.
+  virtual std::string Describe() const { return {}; }
+  virtual std::string Reason() const { return {}; }
+};
+
+}  // namespace envelope::platform

@@ -1,0 +1,33 @@
+// The printer ports of Linux that stand in for LPT1. The environment variable LPT1 names the
+// first printer in the style of a CUPS device URI:
+//   unset             /dev/lp0 if it exists, else /dev/usb/lp0
+//   a path            a character device: a printer (/dev/usb/lp0, /dev/lp1) or a serial line
+//   socket://HOST[:PORT]   a network printer speaking AppSocket, port 9100 by default
+//   file:PATH         a capture file, created or truncated when the port is opened
+// Making a port opens nothing; the target is reached at Open().
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+#include "platform/printer/printer_port.hpp"
+
+namespace envelope::platform {
+
+// A printer that accepts no byte for this long is not ready.
+inline constexpr std::chrono::milliseconds kNotReadyTimeout{60'000};
+// A network printer that does not take the connection in this time is unavailable.
+inline constexpr std::chrono::milliseconds kConnectTimeout{10'000};
+// At close, how long a network printer is given to hang up after the job.
+inline constexpr std::chrono::milliseconds kCloseDrainTimeout{2'000};
+
+struct PrinterPortTimeouts {
+  std::chrono::milliseconds notReady = kNotReadyTimeout;
+  std::chrono::milliseconds connect = kConnectTimeout;
+  std::chrono::milliseconds closeDrain = kCloseDrainTimeout;
+};
+
+// `lpt1Value` is getenv("LPT1"), null when unset. It is never handed to a shell.
+std::unique_ptr<PrinterPort> MakePrinterPort(const char* lpt1Value, const PrinterPortTimeouts& timeouts = {});
+
+}  // namespace envelope::platform

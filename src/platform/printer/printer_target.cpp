@@ -1,0 +1,64 @@
+#include "platform/printer/printer_target.hpp"
+
+#include <string_view>
+
+namespace envelope::platform {
+namespace {
+
+constexpr std::string_view kSocketScheme = "socket://";
+constexpr std::string_view kFileScheme = "file:";
+
+// 1..65535, digits only.
+bool ParsePort(std::string_view text, std::uint16_t& port) {
+  if (text.empty() || text.size() > 5) return false;
+  unsigned value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (value == 0 || value > 65535) return false;
+  port = static_cast<std::uint16_t>(value);
+  return true;
+}
+
+// HOST, HOST:PORT, [V6ADDRESS] or [V6ADDRESS]:PORT.
+PrinterTarget ParseSocket(std::string_view authority) {
+  PrinterTarget target;
+  target.kind = PrinterTarget::Kind::Invalid;
+  std::string_view host = authority;
+  std::string_view rest;
+  if (!authority.empty() && authority.front() == '[') {
+    const auto close = authority.find(']');
+    if (close == std::string_view::npos) return target;
+    host = authority.substr(1, close - 1);
+    rest = authority.substr(close + 1);
+    if (!rest.empty() && rest.front() != ':') return target;
+  } else if (const auto colon = authority.find(':'); colon != std::string_view::npos) {
+    host = authority.substr(0, colon);
+    rest = authority.substr(colon);
+  }
+  if (host.empty()) return target;
+  if (!rest.empty() && !ParsePort(rest.substr(1), target.port)) return target;
+  target.kind = PrinterTarget::Kind::Socket;
+  target.host = std::string(host);
+  return target;
+}
+
+}  // namespace
+
+PrinterTarget ParsePrinterTarget(const char* lpt1Value) {
+  PrinterTarget target;
+  if (lpt1Value == nullptr) return target;
+  const std::string_view value = lpt1Value;
+  if (value.substr(0, kSocketScheme.size()) == kSocketScheme) return ParseSocket(value.substr(kSocketScheme.size()));
+  if (value.substr(0, kFileScheme.size()) == kFileScheme) {
+    target.kind = PrinterTarget::Kind::File;
+    target.path = std::string(value.substr(kFileScheme.size()));
+    return target;
+  }
+  target.kind = PrinterTarget::Kind::Device;
+  target.path = std::string(value);
+  return target;
+}
+
+}  // namespace envelope::platform

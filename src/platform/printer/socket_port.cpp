@@ -1,0 +1,109 @@
+#include "platform/printer/socket_port.hpp"
+
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <utility>
+
+#include "platform/printer/byte_write.hpp"
+#include "platform/printer/printer_errno.hpp"
+
+namespace envelope::platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct AddressListDeleter {
+  void operator()(addrinfo* list) const { ::freeaddrinfo(list); }
+};
+using AddressList = std::unique_ptr<addrinfo, AddressListDeleter>;
+
+int MillisecondsLeft(Clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left < 0 ? 0 : static_cast<int>(left);
+}
+
+// Any connect failure is the printer being unavailable, except what the errno table says
+// otherwise (a permission refused, say); the kernel's own connect time-out included.
+PortStatus ConnectStatus(int error) {
+  return error == ETIMEDOUT ? PortStatus::Unavailable : StatusFromErrno(error);
+}
+
+// One non-blocking connect, waited for until `deadline`. The socket stays non-blocking.
+PortStatus Connect(const addrinfo& address, Clock::time_point deadline, UniqueFd& out) {
+  UniqueFd fd(::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol));
+  if (!fd.IsOpen()) return ConnectStatus(errno);
+  if (::connect(fd.Get(), address.ai_addr, address.ai_addrlen) != 0) {
+    if (errno != EINPROGRESS && errno != EINTR) return ConnectStatus(errno);
+    for (;;) {
+      pollfd p{fd.Get(), POLLOUT, 0};
+      const int ready = ::poll(&p, 1, MillisecondsLeft(deadline));
+      if (ready == 0) return PortStatus::Unavailable;  // no answer in time
+      if (ready > 0) break;
+      if (errno != EINTR) return ConnectStatus(errno);
+    }
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(fd.Get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0) return ConnectStatus(errno);
+    if (error != 0) return ConnectStatus(error);
+  }
+  out = std::move(fd);
+  return PortStatus::Ok;
+}
+
+}  // namespace
+
+SocketPort::SocketPort(std::string host, std::uint16_t port, const PrinterPortTimeouts& timeouts)
+    : host_(std::move(host)), port_(port), timeouts_(timeouts) {}
+
+SocketPort::~SocketPort() { Close(); }
+
+PortStatus SocketPort::Open() {
+  Close();
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(host_.c_str(), std::to_string(port_).c_str(), &hints, &found) != 0) {
+    return PortStatus::Unavailable;
+  }
+  const AddressList addresses(found);
+  const auto deadline = Clock::now() + timeouts_.connect;
+  PortStatus status = PortStatus::Unavailable;
+  for (const addrinfo* a = addresses.get(); a != nullptr && Clock::now() < deadline; a = a->ai_next) {
+    status = Connect(*a, deadline, fd_);
+    if (status == PortStatus::Ok) break;
+  }
+  return status;
+}
+
+PortStatus SocketPort::WriteByte(std::uint8_t byte) {
+  return WriteByteWhenReady(fd_.Get(), byte, ByteCall::Send, timeouts_.notReady);
+}
+
+void SocketPort::Close() {
+  if (!fd_.IsOpen()) return;
+  ::shutdown(fd_.Get(), SHUT_WR);
+  const auto deadline = Clock::now() + timeouts_.closeDrain;
+  char discard[512];
+  for (;;) {
+    pollfd p{fd_.Get(), POLLIN, 0};
+    const int ready = ::poll(&p, 1, MillisecondsLeft(deadline));
+    if (ready == 0) break;
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    const ssize_t got = ::read(fd_.Get(), discard, sizeof discard);
+    if (got == 0) break;  // the printer hung up
+    if (got < 0 && errno != EINTR && errno != EAGAIN) break;
+  }
+  fd_.Reset();
+}
+
+}  // namespace envelope::platform

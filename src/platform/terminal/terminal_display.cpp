@@ -1,0 +1,35 @@
+#include "platform/terminal/terminal_display.hpp"
+
+namespace envelope::platform {
+
+TerminalDisplay::TerminalDisplay(Terminal& terminal, const RenderCaps& caps, RestoreState* restoreState)
+    : terminal_(terminal), caps_(caps), renderer_(caps), restoreState_(restoreState) {}
+
+TerminalSize TerminalDisplay::CurrentSize() const {
+  return terminal_.Size().value_or(TerminalSize{kRows, kColumns});
+}
+
+void TerminalDisplay::AskForFullSize() {
+  const TerminalSize size = CurrentSize();
+  if (caps_.mayRequestResize && (size.rows < kRows || size.columns < kColumns)) {
+    terminal_.WriteAll("\x1b[8;25;80t");
+  }
+}
+
+void TerminalDisplay::Present(const ScreenImage& image) {
+  if (!last_) AskForFullSize();  // once; the size is read again just below
+  last_ = image;
+  const TerminalSize size = CurrentSize();
+  terminal_.WriteAll(renderer_.Render(image, size.rows, size.columns));
+  if (restoreState_ != nullptr) restoreState_->SetRestoreBytes(renderer_.RestoreSequence());
+}
+
+void TerminalDisplay::Bell() { terminal_.WriteAll("\a"); }
+
+void TerminalDisplay::Repaint() {
+  if (!last_) return;
+  renderer_.Invalidate();
+  Present(*last_);
+}
+
+}  // namespace envelope::platform
