@@ -2,26 +2,46 @@
 BUILD      ?= build
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
+PREFIX     ?= /usr/local
+# No "Entering directory" lines from the makes that cmake --build starts.
+MAKEFLAGS  += --no-print-directory
 
 # Debian 12 packages the build, the tests and the tools need.
 DEPS_BUILD := cmake make g++ pkg-config libncurses-dev
-DEPS_TEST  := libgtest-dev libgmock-dev libvterm-dev
+DEPS_TEST  := libgtest-dev libgmock-dev libvterm-dev mandoc dpkg-dev file
 DEPS_FUZZ  := clang libclang-rt-14-dev
 DEPS_BENCH := libbenchmark-dev
+DEPS_PACKAGE := dpkg-dev file
 
-.PHONY: all build test run deps deps-test deps-fuzz deps-bench sanitize fuzz bench clean
+.PHONY: all build test run install package deps deps-test deps-fuzz deps-bench deps-package sanitize fuzz bench clean
+
+# The program alone needs only DEPS_BUILD; the tests are configured and built by `make test`.
+# Both use the same build directory, so build/envelope is the program either way.
+configure = cmake -S . -B $(BUILD) -DENVELOPE_TESTS=$(1) $(CMAKE_ARGS) >/dev/null
 
 all: build
 
 build: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null
+	@$(call configure,OFF)
 	@cmake --build $(BUILD) -j $(JOBS)
 
-test: deps-test build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+test: deps-test
+	@$(call configure,ON)
+	@cmake --build $(BUILD) -j $(JOBS)
+	@./tools/run-tests.sh $(BUILD) $(JOBS)
 
-run: build
+run: deps
+	@$(call configure,OFF)
+	@cmake --build $(BUILD) -j $(JOBS) --target envelope
 	@./tools/run-example.sh $(BUILD)
+
+# PREFIX=/usr/local by default; DESTDIR is honoured.
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# A Debian package, build/envelope_VERSION_ARCH.deb, its dependencies from dpkg-shlibdeps.
+package: build deps-package
+	@cd $(BUILD) && cpack -G DEB
 
 sanitize: deps-test
 	@$(MAKE) --no-print-directory test BUILD=build-sanitize CMAKE_ARGS="-DENVELOPE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
@@ -51,6 +71,9 @@ deps-fuzz:
 
 deps-bench:
 	@./tools/install-deps.sh $(DEPS_BUILD) $(DEPS_TEST) $(DEPS_BENCH)
+
+deps-package:
+	@./tools/install-deps.sh $(DEPS_PACKAGE)
 
 clean:
 	rm -rf build build-sanitize build-fuzz build-bench

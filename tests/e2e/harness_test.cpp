@@ -60,6 +60,7 @@ TEST(HarnessScreen, ShowsTheDifferingRowsOfAPicture) {
 }
 
 struct ColourCase {
+  const char* name;
   const char* sgr;
   Colours expected;
 };
@@ -74,16 +75,17 @@ TEST_P(HarnessColours, RecoversThePcColourNumbers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sgr, HarnessColours,
-    ::testing::Values(ColourCase{"\033[38;2;170;170;170;48;2;0;0;170m", {7, 1}},
-                      ColourCase{"\033[38;2;255;255;85;48;2;170;85;0m", {14, 6}},
-                      ColourCase{"\033[38;2;170;170;170;48;2;0;0;0;5m", {7, 0, true}},
-                      ColourCase{"\033[38;2;171;170;170;48;2;0;0;0m", {kOtherColour, 0}},
-                      ColourCase{"\033[34;47m", {1, 7}},           // ANSI blue is the PC's 1
-                      ColourCase{"\033[91;100m", {12, 8}},
-                      ColourCase{"\033[38;5;145;48;5;19m", {7, 1}},  // xterm's nearest entries
-                      ColourCase{"\033[38;5;130;48;5;59m", {6, 8}},
-                      ColourCase{"", {kDefaultColour, kDefaultColour}},
-                      ColourCase{"\033[38;2;0;0;0m", {0, kDefaultColour}}));
+    ::testing::Values(ColourCase{"TrueColourGreyOnBlue", "\033[38;2;170;170;170;48;2;0;0;170m", {7, 1}},
+                      ColourCase{"TrueColourYellowOnBrown", "\033[38;2;255;255;85;48;2;170;85;0m", {14, 6}},
+                      ColourCase{"TrueColourBlink", "\033[38;2;170;170;170;48;2;0;0;0;5m", {7, 0, true}},
+                      ColourCase{"TrueColourOffThePalette", "\033[38;2;171;170;170;48;2;0;0;0m", {kOtherColour, 0}},
+                      ColourCase{"AnsiBlueOnGrey", "\033[34;47m", {1, 7}},           // ANSI blue is the PC's 1
+                      ColourCase{"AnsiBrightRedOnDarkGrey", "\033[91;100m", {12, 8}},
+                      ColourCase{"Palette256GreyOnBlue", "\033[38;5;145;48;5;19m", {7, 1}},  // xterm's nearest entries
+                      ColourCase{"Palette256BrownOnDarkGrey", "\033[38;5;130;48;5;59m", {6, 8}},
+                      ColourCase{"NoColourSet", "", {kDefaultColour, kDefaultColour}},
+                      ColourCase{"ForegroundOnly", "\033[38;2;0;0;0m", {0, kDefaultColour}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HarnessScreen, MarksDefaultUnknownAndReverseCells) {
   VtScreen screen(2, 4);

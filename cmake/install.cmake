@@ -1,0 +1,30 @@
+# make install and make package: the program, its man page, and its README and standard
+# ENV.DAT under share/doc/envelope, with the batch example beside them. The preview tool and its page
+# come along when that target is part of the build.
+include(GNUInstallDirs)
+install(TARGETS envelope RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/doc/envelope.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/examples/ENV.DAT
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/examples/addresses.txt DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/examples/keys-from-addresses.sh DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# Run at the end of the top directory, so the target may be defined anywhere before that.
+function(envelope_install_preview)
+  if(TARGET envelope-preview)
+    install(TARGETS envelope-preview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES ${CMAKE_SOURCE_DIR}/doc/envelope-preview.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL envelope_install_preview)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME envelope)
+set(CPACK_PACKAGE_VERSION 1.0.0)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "prints addressed envelopes on an HP LaserJet (PCL)")
+set(CPACK_PACKAGE_CONTACT "envelope maintainers <envelope@example.org>")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

@@ -1,0 +1,46 @@
+#!/bin/sh
+# The README's batch example as written: examples/keys-from-addresses.sh turns
+# examples/addresses.txt into keys that make the program print every address in it, byte for
+# byte; files the script must refuse give a message and no keys.
+#
+#   tools/check-batch-example.sh ENVELOPE_BINARY
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+envelope=$1
+script="$root/examples/keys-from-addresses.sh"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "check-batch-example: $*" >&2; exit 1; }
+
+# The three addresses of examples/addresses.txt in code page 437 (81h u-umlaut, E1h sharp s,
+# 82h e-acute, 8Ah e-grave, 90h E-acute); the third has four lines, so a fifth empty one.
+"$root/tools/expected-job.sh" \
+  'Order Desk' 'Box 42' '7 Main Street' 'Rivertown' 'North Region' \
+  "$(printf 'Mrs. Anna M\201ller')" "$(printf 'Lindenstra\341e 5')" "$(printf '80331 M\201nchen')" 'Germany' '' \
+  "$(printf 'Caf\202 Rivi\212re')" "$(printf '12 rue des \220coles')" '75005 Paris' '' '' >"$scratch/expected.prn"
+
+# As in the README, from a folder holding ENV.DAT (here a copy of examples/).
+cp "$root/examples/ENV.DAT" "$root/examples/addresses.txt" "$scratch/"
+cd "$scratch"
+status=0
+sh "$script" addresses.txt | LPT1="file:$scratch/jobs.prn" setsid -w "$envelope" >log.txt 2>stderr.txt || status=$?
+[ $status = 0 ] || fail "the program ended with status $status: $(cat stderr.txt)"
+cmp "$scratch/expected.prn" "$scratch/jobs.prn" || fail "the jobs are not the three envelopes of addresses.txt"
+resets=$(grep -c -a "$(printf '\033')E" "$scratch/jobs.prn")
+[ "$resets" = 3 ] || fail "$resets envelopes printed, 3 expected"
+
+# Files the script refuses: a message on standard error, status 1, no keys at all.
+printf '1\n2\n3\n4\n5\n6\n' >six-lines.txt
+printf 'Order\tDesk\n' >tab.txt
+printf 'Box 42\003\n' >ctrl-c.txt
+printf 'Price 5 \342\202\254\n' >euro.txt
+printf '\n \n\n' >empty.txt
+printf '%0256d\n' 0 >long-line.txt
+for bad in six-lines.txt tab.txt ctrl-c.txt euro.txt empty.txt long-line.txt missing.txt; do
+  status=0
+  sh "$script" "$bad" >keys.out 2>message.txt || status=$?
+  [ $status = 1 ] || fail "$bad: status $status, 1 expected"
+  [ ! -s keys.out ] || fail "$bad: keys written"
+  grep -q "^keys-from-addresses.sh: $bad" message.txt || fail "$bad: no message naming the file: $(cat message.txt)"
+done
+echo "3 envelopes printed from addresses.txt ($(wc -c <"$scratch/jobs.prn") bytes); 7 bad files refused"

@@ -1,0 +1,48 @@
+#!/bin/sh
+# `cmake --install` with DESTDIR into a scratch folder puts exactly the expected files under
+# the prefix, and the installed program prints an envelope from a folder holding the installed
+# ENV.DAT, with its keys on standard input and LPT1=file:.
+#
+#   tools/check-install.sh BUILD WITH_PREVIEW(0|1)
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$1
+with_preview=${2:-0}
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "check-install: $*" >&2; exit 1; }
+
+DESTDIR="$scratch/root" cmake --install "$build" --prefix /usr/local >"$scratch/install.log" 2>&1 ||
+  { cat "$scratch/install.log"; fail "cmake --install failed"; }
+
+{
+  echo usr/local/bin/envelope
+  echo usr/local/share/doc/envelope/ENV.DAT
+  echo usr/local/share/doc/envelope/README.md
+  echo usr/local/share/doc/envelope/addresses.txt
+  echo usr/local/share/doc/envelope/keys-from-addresses.sh
+  echo usr/local/share/man/man1/envelope.1
+  if [ "$with_preview" = 1 ]; then
+    echo usr/local/bin/envelope-preview
+    echo usr/local/share/man/man1/envelope-preview.1
+  fi
+} | sort >"$scratch/expected"
+(cd "$scratch/root" && find . ! -type d | sed 's|^\./||' | sort) >"$scratch/installed"
+diff -u "$scratch/expected" "$scratch/installed" || fail "the installed files differ from the list above"
+
+prefix="$scratch/root/usr/local"
+[ -x "$prefix/bin/envelope" ] || fail "bin/envelope is not executable"
+[ -x "$prefix/share/doc/envelope/keys-from-addresses.sh" ] || fail "the batch script is not executable"
+cmp "$root/examples/ENV.DAT" "$prefix/share/doc/envelope/ENV.DAT" || fail "ENV.DAT is not the standard one"
+cmp "$root/doc/envelope.1" "$prefix/share/man/man1/envelope.1" || fail "the man page differs"
+
+mkdir "$scratch/letters"
+cp "$prefix/share/doc/envelope/ENV.DAT" "$scratch/letters/"
+cd "$scratch/letters"
+# setsid: no controlling terminal, so nothing is drawn on the terminal running the tests.
+status=0
+printf 'A\rB\rC\rD\rE\ryn' | LPT1="file:$scratch/job.prn" setsid -w "$prefix/bin/envelope" >transcript.txt 2>stderr.txt || status=$?
+[ $status = 0 ] || fail "the installed program ended with status $status: $(cat stderr.txt)"
+"$root/tools/expected-job.sh" A B C D E >"$scratch/expected.prn"
+cmp "$scratch/expected.prn" "$scratch/job.prn" || fail "the job is not the standard envelope"
+echo "installed $(wc -l <"$scratch/installed") files; the installed program printed the standard envelope ($(wc -c <"$scratch/job.prn") bytes)"
