@@ -20,13 +20,18 @@ if [ "${ENVELOPE_CLEAN_MACHINE:-}" != inside ]; then
 fi
 
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+mounted=()
+cleanup() {
+  local i
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount "${mounted[i]}"; done
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
 fail() { echo "check-clean-machine: $*" >&2; exit 1; }
 
 # Hide the libraries. Folders of their own are covered whole; files in shared folders one by one.
 mkdir "$scratch/empty-dir"
 : >"$scratch/empty-file"
-covered=0
 dirs=()
 for package in $hidden_packages; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || continue
@@ -35,17 +40,19 @@ for package in $hidden_packages; do
     for dir in "${dirs[@]+"${dirs[@]}"}"; do
       case "$path" in "$dir"/*) continue 2 ;; esac
     done
-    if [ -d "$path" ] && [ ! -L "$path" ]; then
+    if [ -d "$path" ] && [ -L "$path" ]; then
+      continue  # a link to a folder: its target is covered on its own
+    elif [ -d "$path" ]; then
       case "$(basename "$path")" in
         *gtest*|*gmock*|GTest|*benchmark*|googletest*)
-          mount --bind "$scratch/empty-dir" "$path"; dirs+=("$path"); covered=$((covered + 1)) ;;
+          mount --bind "$scratch/empty-dir" "$path"; mounted+=("$path"); dirs+=("$path") ;;
       esac
     elif [ -e "$path" ]; then
-      mount --bind "$scratch/empty-file" "$path"; covered=$((covered + 1))
+      mount --bind "$scratch/empty-file" "$path"; mounted+=("$path")
     fi
-  done < <(dpkg -L "$package")
+  done < <(dpkg -L "$package" | sort)
 done
-echo "covered $covered paths of: $hidden_packages"
+echo "covered ${#mounted[@]} paths of: $hidden_packages"
 
 # The hiding bites: nothing of the test libraries can be found or used.
 ! pkg-config --exists vterm || fail "vterm still found by pkg-config"
