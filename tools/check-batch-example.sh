@@ -1,7 +1,7 @@
 #!/bin/sh
-# The README's batch example as written: examples/keys-from-addresses.sh turns
-# examples/addresses.txt into keys that make the program print every address in it, byte for
-# byte; files the script must refuse give a message and no keys.
+# The README's batch example as written: its command line, with examples/keys-from-addresses.sh
+# turning examples/addresses.txt into keys, makes the program print every address in it, byte
+# for byte; files the script must refuse give a message and no keys.
 #
 #   tools/check-batch-example.sh ENVELOPE_BINARY
 set -eu
@@ -19,12 +19,18 @@ fail() { echo "check-batch-example: $*" >&2; exit 1; }
   "$(printf 'Mrs. Anna M\201ller')" "$(printf 'Lindenstra\341e 5')" "$(printf '80331 M\201nchen')" 'Germany' '' \
   "$(printf 'Caf\202 Rivi\212re')" "$(printf '12 rue des \220coles')" '75005 Paris' '' '' >"$scratch/expected.prn"
 
-# As in the README, from a folder holding ENV.DAT (here a copy of examples/).
-cp "$root/examples/ENV.DAT" "$root/examples/addresses.txt" "$scratch/"
+# The README's own command line, run on a copy of examples/ with the program under test and
+# the job and the log in the scratch folder.
+line=$(grep -m 1 '^cd examples && sh keys-from-addresses.sh addresses.txt | ' "$root/README.md") ||
+  fail "README.md lost its batch command line"
+cp -R "$root/examples" "$scratch/examples"
+command=$(printf '%s\n' "$line" | sed -e "s|^cd examples|cd '$scratch/examples'|" \
+  -e "s|\.\./build/envelope|'$envelope'|" -e "s|/tmp/envelopes\.prn|'$scratch/jobs.prn'|" \
+  -e "s|/tmp/envelopes\.log|'$scratch/log.txt'|")
 cd "$scratch"
 status=0
-sh "$script" addresses.txt | LPT1="file:$scratch/jobs.prn" setsid -w "$envelope" >log.txt 2>stderr.txt || status=$?
-[ $status = 0 ] || fail "the program ended with status $status: $(cat stderr.txt)"
+setsid -w sh -c "$command" 2>stderr.txt || status=$?
+[ $status = 0 ] || fail "the README's command line ended with status $status: $(cat stderr.txt)"
 cmp "$scratch/expected.prn" "$scratch/jobs.prn" || fail "the jobs are not the three envelopes of addresses.txt"
 resets=$(grep -c -a "$(printf '\033')E" "$scratch/jobs.prn")
 [ "$resets" = 3 ] || fail "$resets envelopes printed, 3 expected"
