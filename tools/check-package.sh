@@ -4,10 +4,11 @@
 # list, dependencies found by dpkg-shlibdeps, and the program from the package's own files
 # printing the standard envelope.
 #
-#   tools/check-package.sh BUILD
+#   tools/check-package.sh BUILD WITH_PREVIEW(0|1)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
+with_preview=${2:-0}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "check-package: $*" >&2; exit 1; }
@@ -19,8 +20,9 @@ set -- "$scratch"/envelope_*.deb
 deb=$1
 
 dpkg-deb -c "$deb" | awk '{ print $NF }' >"$scratch/contents"
-for file in ./usr/bin/envelope ./usr/share/man/man1/envelope.1 ./usr/share/doc/envelope/ENV.DAT \
-            ./usr/share/doc/envelope/README.md; do
+wanted="./usr/bin/envelope ./usr/share/man/man1/envelope.1 ./usr/share/doc/envelope/ENV.DAT ./usr/share/doc/envelope/README.md"
+[ "$with_preview" = 1 ] && wanted="$wanted ./usr/bin/envelope-preview ./usr/share/man/man1/envelope-preview.1"
+for file in $wanted; do
   grep -qx "$file" "$scratch/contents" || { cat "$scratch/contents"; fail "$file is not in the package"; }
 done
 depends=$(dpkg-deb -f "$deb" Depends)
