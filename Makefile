@@ -8,10 +8,11 @@ MAKEFLAGS  += --no-print-directory
 
 # Debian 12 packages the build, the tests and the tools need.
 DEPS_BUILD := cmake make g++ pkg-config libncurses-dev
-DEPS_TEST  := libgtest-dev libgmock-dev libvterm-dev mandoc dpkg-dev file
+DEPS_TEST  := libgtest-dev libgmock-dev libvterm-dev
 DEPS_FUZZ  := clang libclang-rt-14-dev
 DEPS_BENCH := libbenchmark-dev
-DEPS_PACKAGE := dpkg-dev file
+DEPS_PACKAGE := dpkg-dev file  # dpkg-shlibdeps; file finds the ELF files for it
+DEPS_MAN   := mandoc
 
 .PHONY: all build test run install package deps deps-test deps-fuzz deps-bench deps-package sanitize fuzz bench clean
 
@@ -64,7 +65,7 @@ deps:
 	@./tools/install-deps.sh $(DEPS_BUILD)
 
 deps-test:
-	@./tools/install-deps.sh $(DEPS_BUILD) $(DEPS_TEST)
+	@./tools/install-deps.sh $(DEPS_BUILD) $(DEPS_TEST) $(DEPS_PACKAGE) $(DEPS_MAN)
 
 deps-fuzz:
 	@./tools/install-deps.sh $(DEPS_BUILD) $(DEPS_FUZZ)
