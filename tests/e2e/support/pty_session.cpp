@@ -74,6 +74,7 @@ struct ChildSetup {
   int stdoutFd;
   int stderrFd;             // the program's only: the keeper keeps the terminal on its own
   const bool* closed;       // [3]: standard descriptors closed in the program before exec
+  long fileSizeLimit;       // negative: unlimited
   const char* directory;
   char** argv;
   char** envp;
@@ -87,6 +88,10 @@ struct ChildSetup {
   while (read(goPipe, &go, 1) < 0 && errno == EINTR) {
   }
   if (setup.stderrFd >= 0) dup2(setup.stderrFd, STDERR_FILENO);
+  if (setup.fileSizeLimit >= 0) {
+    const rlimit limit{static_cast<rlim_t>(setup.fileSizeLimit), static_cast<rlim_t>(setup.fileSizeLimit)};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
   for (int fd = 0; fd < 3; ++fd) {
     if (setup.closed[fd]) close(fd);
   }
@@ -213,7 +218,7 @@ PtySession::PtySession(PtyOptions options)
   keeper_ = fork();
   if (keeper_ < 0) throw SystemError("fork");
   if (keeper_ == 0) {
-    RunKeeper({master, slave, stdinFd.Get(), stdoutFd.Get(), stderrFd.Get(), closed,
+    RunKeeper({master, slave, stdinFd.Get(), stdoutFd.Get(), stderrFd.Get(), closed, options.fileSizeLimit,
                directory.empty() ? nullptr : directory.c_str(), argvPointers.data(), envPointers.data(), pidPipe[1]});
   }
   pidWriter.Reset();

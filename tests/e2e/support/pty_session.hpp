@@ -44,6 +44,7 @@ struct PtyOptions {
   std::filesystem::path stderrFile;
   // Standard descriptors (0, 1, 2) the program starts with closed, as after "<&-" or ">&-".
   std::vector<int> closedDescriptors;
+  long fileSizeLimit = -1;  // RLIMIT_FSIZE of the program in bytes; negative: unlimited
 };
 
 struct ProcessEnd {
