@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "services/failure.hpp"
+
 namespace envelope {
 
 AddressLines ReadAddressLines(TextScreen& screen, Keyboard& keyboard) {
@@ -11,7 +13,12 @@ AddressLines ReadAddressLines(TextScreen& screen, Keyboard& keyboard) {
     std::string prompt = "#";
     prompt += static_cast<char>('0' + k);
     prompt += " -----> ";
-    lines[k - 1] = keyboard.ReadLine(prompt);
+    try {
+      lines[k - 1] = keyboard.ReadLine(prompt);
+    } catch (const Failure& failure) {
+      if (failure.Kind() != failure_kind::kInputPastEnd) throw;
+      throw Failure(failure.Kind(), "keyboard input ended before the address was complete");
+    }
   }
   return lines;
 }

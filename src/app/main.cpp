@@ -1,9 +1,15 @@
 // envelope: prints one addressed envelope at a time on an HP LaserJet.
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
 
+#include "app/failure_report.hpp"
 #include "app/program_flow.hpp"
 #include "platform/console.hpp"
 #include "platform/printer/printer_ports.hpp"
+#include "platform/standard_descriptors.hpp"
 #include "services/keyboard.hpp"
 #include "services/line_printer.hpp"
 #include "services/program_end.hpp"
@@ -11,6 +17,11 @@
 
 int main() {
   using namespace envelope;
+  // Before anything else is opened: a closed standard descriptor must not become one of ours.
+  if (!platform::OpenClosedStandardDescriptors()) {
+    ReportFailure(Failure(failure_kind::kDeviceIoError, std::string("/dev/null: ") + std::strerror(errno)));
+    return EXIT_FAILURE;
+  }
   // Command-line arguments are ignored.
   auto console = platform::Console::Open();
   AtProgramEnd([&console] { console->Restore(); });
@@ -26,7 +37,9 @@ int main() {
   Keyboard keyboard(screen, console->Keys(), options);
 
   Session session{screen, keyboard, printer};
-  RunProgramFlow(session);
+  const std::optional<Failure> failure = RunProgramFlow(session);
   RunProgramEndActions();
-  return 0;
+  if (!failure) return EXIT_SUCCESS;
+  ReportFailure(*failure);  // after the terminal is handed back
+  return EXIT_FAILURE;
 }

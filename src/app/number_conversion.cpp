@@ -36,7 +36,9 @@ struct Range {
 constexpr Range kIntegerRange{-32768, 32767};
 constexpr Range kLongRange{-2147483648LL, 2147483647LL};
 
-[[noreturn]] void Fail() { throw Failure(failure_kind::kSettingsFile); }
+[[noreturn]] void Fail(const std::string& reason) { throw Failure(failure_kind::kSettingsFile, reason); }
+
+constexpr const char* kOutOfRange = "number out of range";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -71,9 +73,14 @@ Mark MarkAt(const Cursor& cursor) {
   return Mark::kNone;
 }
 
+char MarkLetter(Mark mark) { return mark == Mark::kInteger ? '%' : '&'; }
+
 void RequireInRange(std::int64_t value, Mark mark) {
   const Range range = mark == Mark::kInteger ? kIntegerRange : kLongRange;
-  if (value < range.low || value > range.high) Fail();
+  if (value < range.low || value > range.high) {
+    Fail(std::string(kOutOfRange) + " for the type mark " + MarkLetter(mark) + " (" + std::to_string(range.low) +
+         " to " + std::to_string(range.high) + ")");
+  }
 }
 
 // ---- Hexadecimal and octal ------------------------------------------------------------
@@ -176,11 +183,11 @@ float RoundToSingle(std::string digits, std::int64_t scale, bool moreNonzeroDigi
     --scale;
   }
   const std::int64_t magnitude = static_cast<std::int64_t>(digits.size()) + scale;  // < 10^this
-  if (magnitude > 40) Fail();        // at least 10^39
+  if (magnitude > 40) Fail(kOutOfRange);  // at least 10^39
   if (magnitude < -46) return 0.0f;  // below 10^-46, under half the smallest denormal
   const std::string normalised = digits + "e" + std::to_string(scale);
   const float value = std::strtof(normalised.c_str(), nullptr);
-  if (std::isinf(value)) Fail();
+  if (std::isinf(value)) Fail(kOutOfRange);
   return value;
 }
 
@@ -195,7 +202,9 @@ float ConvertDecimal(Cursor& cursor) {
   cursor.SkipIgnored();
   const Mark mark = MarkAt(cursor);
   if (mark == Mark::kInteger || mark == Mark::kLong) {
-    if (number.hasPoint || number.hasExponent) Fail();
+    if (number.hasPoint || number.hasExponent) {
+      Fail(std::string("the type mark ") + MarkLetter(mark) + " needs a whole number without point or exponent");
+    }
     RequireInRange(number.negative ? -number.wholeMagnitude : number.wholeMagnitude, mark);
   }
   if (number.digits.empty()) return 0.0f;

@@ -76,13 +76,15 @@ void FailureScreen(TextScreen& screen) {
   screen.WriteLine(kFailureMessage);
 }
 
-void RunProgramFlow(Session& session) {
+std::optional<Failure> RunProgramFlow(Session& session) {
   try {
     const EnvelopeSettings settings = LoadSettings();
     RunStates(session, settings);
-  } catch (const Failure&) {
+  } catch (const Failure& failure) {
     FailureScreen(session.screen);
+    return failure;
   }
+  return std::nullopt;
 }
 
 }  // namespace envelope

@@ -2,8 +2,11 @@
 // envelope after another.
 #pragma once
 
+#include <optional>
+
 #include "app/envelope_settings.hpp"
 #include "services/keyboard.hpp"
+#include "services/failure.hpp"
 #include "services/line_printer.hpp"
 #include "services/text_screen.hpp"
 
@@ -17,8 +20,9 @@ struct Session {
 };
 
 // Loads the settings and runs the states until the user ends the program; a failure anywhere
-// ends in the failure screen. Returns normally at both ends.
-void RunProgramFlow(Session& session);
+// ends in the failure screen. Returns at both ends: the failure that led to the failure screen,
+// nothing at the normal end.
+std::optional<Failure> RunProgramFlow(Session& session);
 
 // The failure screen: the one message, whatever failed.
 void FailureScreen(TextScreen& screen);

@@ -1,6 +1,9 @@
 #include "app/settings_file.hpp"
 
 #include <cerrno>
+#include <cstring>
+#include <string>
+#include <utility>
 #include <optional>
 #include <vector>
 
@@ -20,7 +23,24 @@ namespace envelope {
 
 namespace {
 
-[[noreturn]] void Fail() { throw Failure(failure_kind::kSettingsFile); }
+[[noreturn]] void Fail(const std::string& detail) { throw Failure(failure_kind::kSettingsFile, detail); }
+
+// The directory as the user knows it: the current one by its full name.
+std::string DirectoryName(const std::string& directory) {
+  if (directory != ".") return directory;
+  std::string name(4096, '\0');
+  if (::getcwd(name.data(), name.size()) == nullptr) return directory;
+  name.resize(name.find('\0'));
+  return name;
+}
+
+// `error` is errno of the failed call, taken before anything else can change it.
+[[noreturn]] void FailOnDirectory(const std::string& directory, int error) {
+  Fail(std::string(kSettingsFileName) + ": cannot read the directory " + DirectoryName(directory) + ": " +
+       std::strerror(error));
+}
+
+[[noreturn]] void FailOnFile(const std::string& name, int error) { Fail(name + ": " + std::strerror(error)); }
 
 class DirectoryStream {
  public:
@@ -43,13 +63,14 @@ int OpenWithoutBlocking(int directoryFd, const char* name, int flags) {
   }
 }
 
-std::vector<std::string> EntryNames(int directoryFd) {
+std::vector<std::string> EntryNames(int directoryFd, const std::string& directory) {
   const int listFd = OpenWithoutBlocking(directoryFd, ".", O_RDONLY | O_DIRECTORY);
-  if (listFd < 0) Fail();
+  if (listFd < 0) FailOnDirectory(directory, errno);
   DirectoryStream dir(::fdopendir(listFd));
   if (dir.get() == nullptr) {
+    const int error = errno;
     ::close(listFd);
-    Fail();
+    FailOnDirectory(directory, error);
   }
   std::vector<std::string> names;
   for (;;) {
@@ -58,27 +79,43 @@ std::vector<std::string> EntryNames(int directoryFd) {
     if (entry == nullptr) break;
     names.emplace_back(entry->d_name);
   }
-  if (errno != 0) Fail();
+  if (errno != 0) FailOnDirectory(directory, errno);
   return names;
 }
 
+struct SettingsFile {
+  std::string name;  // as it stands in the directory
+  platform::UniqueFd fd;
+};
+
 // The settings file in the directory, open for reading; a regular file only, so that a
 // FIFO or a device named ENV.DAT neither blocks nor is read.
-platform::UniqueFd OpenSettingsFile(int directoryFd) {
-  const std::optional<std::string> name = ChooseSettingsFileName(EntryNames(directoryFd));
-  if (!name) Fail();
+SettingsFile OpenSettingsFile(int directoryFd, const std::string& directory) {
+  const std::optional<std::string> name = ChooseSettingsFileName(EntryNames(directoryFd, directory));
+  if (!name) Fail(std::string(kSettingsFileName) + ": not found in " + DirectoryName(directory));
   platform::UniqueFd fd(OpenWithoutBlocking(directoryFd, name->c_str(), O_RDONLY));
-  if (!fd.IsOpen()) Fail();
+  if (!fd.IsOpen()) FailOnFile(*name, errno);
   struct stat status {};
-  if (::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode)) Fail();
-  return fd;
+  if (::fstat(fd.Get(), &status) != 0) FailOnFile(*name, errno);
+  if (!S_ISREG(status.st_mode)) Fail(*name + ": not a regular file");
+  return {*name, std::move(fd)};
 }
 
-EnvelopeSettings ReadSettings(SettingsReader& reader) {
+// One field read; a failure in it says which field.
+template <typename ReadOne>
+auto ReadField(const std::string& fileName, int number, ReadOne readOne) -> decltype(readOne()) {
+  try {
+    return readOne();
+  } catch (const Failure& failure) {
+    Fail(fileName + ": field " + std::to_string(number) + ": " + failure.Detail());
+  }
+}
+
+EnvelopeSettings ReadSettings(SettingsReader& reader, const std::string& fileName) {
   EnvelopeSettings settings;
-  settings.fontMode = ReadTextField(reader);
-  settings.blankLines = ReadNumberField(reader);
-  settings.leftMargin = ReadNumberField(reader);
+  settings.fontMode = ReadField(fileName, 1, [&] { return ReadTextField(reader); });
+  settings.blankLines = ReadField(fileName, 2, [&] { return ReadNumberField(reader); });
+  settings.leftMargin = ReadField(fileName, 3, [&] { return ReadNumberField(reader); });
   settings.fontMode = UpperCase(settings.fontMode);
   return settings;
 }
@@ -89,15 +126,15 @@ EnvelopeSettings LoadSettings() { return LoadSettingsFrom("."); }
 
 EnvelopeSettings LoadSettingsFrom(const std::string& directory) {
   const platform::UniqueFd dir(OpenWithoutBlocking(AT_FDCWD, directory.c_str(), O_RDONLY | O_DIRECTORY));
-  if (!dir.IsOpen()) Fail();
-  const platform::UniqueFd file = OpenSettingsFile(dir.Get());
-  SettingsReader reader(file.Get());
-  return ReadSettings(reader);
+  if (!dir.IsOpen()) FailOnDirectory(directory, errno);
+  const SettingsFile file = OpenSettingsFile(dir.Get(), directory);
+  SettingsReader reader(file.fd.Get());
+  return ReadSettings(reader, file.name);
 }
 
 EnvelopeSettings ParseSettings(std::string_view fileBytes) {
   SettingsReader reader(fileBytes);
-  return ReadSettings(reader);
+  return ReadSettings(reader, kSettingsFileName);
 }
 
 }  // namespace envelope

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include <unistd.h>
 
@@ -52,7 +53,9 @@ std::size_t SettingsReader::ReadFromFile() {
   for (;;) {
     const ssize_t n = ::read(fd_, block_.data(), block_.size());
     if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) throw Failure(failure_kind::kSettingsFile);
+    if (const int error = errno; error != EINTR) {
+      throw Failure(failure_kind::kSettingsFile, std::string("read error: ") + std::strerror(error));
+    }
   }
 }
 

@@ -16,6 +16,7 @@ using platform::KeyEvent;
 
 constexpr std::string_view kBreakMessage = "*Break*";
 constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
+constexpr const char* kInputEnded = "keyboard input ended in the middle of a line";
 
 }  // namespace
 
@@ -73,7 +74,7 @@ Text Keyboard::ReadLine(std::string_view prompt) {
       editor.ApplyGroup(group);
       group.clear();
     }
-    if (binding.action == EditAction::EndOfInput) throw Failure(failure_kind::kInputPastEnd);
+    if (binding.action == EditAction::EndOfInput) throw Failure(failure_kind::kInputPastEnd, kInputEnded);
     if (binding.action == EditAction::Break) BreakExit(editor);
     editor.SetMode(binding.mode);
     if (binding.action == EditAction::Enter) break;

@@ -1,6 +1,8 @@
 #include "services/line_printer.hpp"
 
 #include <array>
+#include <string>
+#include <utility>
 
 #include "services/failure.hpp"
 #include "services/numeric_print_form.hpp"
@@ -30,15 +32,28 @@ constexpr std::array<KindOfStatus, 6> kKinds = {{
     {PortStatus::IoError, failure_kind::kDeviceIoError},
 }};
 
-void ThrowUnlessOk(PortStatus status) {
-  if (status == PortStatus::Ok) return;
+const char* KindOf(PortStatus status) {
   for (const auto& entry : kKinds) {
-    if (entry.status == status) throw Failure(entry.kind);
+    if (entry.status == status) return entry.kind;
   }
-  throw Failure(failure_kind::kDeviceIoError);
+  return failure_kind::kDeviceIoError;
+}
+
+// "printer socket://host:9100: Device timeout: no byte accepted for 60 s".
+[[noreturn]] void ThrowFailure(const platform::PrinterPort& port, const char* kind) {
+  const std::string where = port.Describe();
+  const std::string reason = port.Reason();
+  std::string detail = where.empty() ? "printer" : "printer " + where;
+  detail += std::string(": ") + kind;
+  if (!reason.empty()) detail += ": " + reason;
+  throw Failure(kind, std::move(detail));
 }
 
 }  // namespace
+
+void LinePrinter::ThrowUnlessOk(PortStatus status) const {
+  if (status != PortStatus::Ok) ThrowFailure(port_, KindOf(status));
+}
 
 LinePrinter::LinePrinter(platform::PrinterPort& port) : port_(port) {}
 
@@ -76,7 +91,7 @@ void LinePrinter::LineEnd() { SendByte(kCarriageReturn); }
 void LinePrinter::SendByte(std::uint8_t byte) {
   if (!isOpen_) {
     // Whatever keeps the device from opening, the printer is unavailable.
-    if (port_.Open() != PortStatus::Ok) throw Failure(failure_kind::kDeviceUnavailable);
+    if (port_.Open() != PortStatus::Ok) ThrowFailure(port_, failure_kind::kDeviceUnavailable);
     isOpen_ = true;
   }
   const bool printable = byte >= kFirstPrintable;

@@ -2,7 +2,9 @@
 // first byte of the run, keeps the column of the current printer line, breaks lines after the
 // 80th printable byte, starts a new line before an item that does not fit, and sends every byte
 // by itself, unchanged and unbuffered. A port failure ends the operation with an
-// envelope::Failure whose kind names the condition; nothing is retried.
+// envelope::Failure whose kind names the condition and whose detail adds the printer and the
+// system's reason ("printer /dev/usb/lp0: Out of paper: No space left on device"); nothing is
+// retried.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +43,7 @@ class LinePrinter {
   void FitItem(std::size_t length);
   void SendByte(std::uint8_t byte);
   void WriteToPort(std::uint8_t byte);
+  void ThrowUnlessOk(platform::PortStatus status) const;
   void LineEnd();
 
   platform::PrinterPort& port_;

@@ -379,7 +379,7 @@ TEST(RedirectedRun, OneWholeEnvelopeByteForByte) {
 TEST(RedirectedRun, EndOfInputAtAPromptIsTheFailureScreen) {
   TempDir dir;
   PtySession session(RedirectedInput(dir, "only one line\r"));
-  ASSERT_EQ(session.WaitForExit(), Exited(0));
+  ASSERT_EQ(session.WaitForExit(), Exited(1));
   EXPECT_EQ(session.Screen().TextAt(11, 5, 68), "************ Data file ENV.DAT not in current directory ************");
   EXPECT_EQ(session.Screen().CellAt(11, 5).colours, (Colours{0, 7, false}));
 }

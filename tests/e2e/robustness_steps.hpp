@@ -45,7 +45,12 @@ inline std::string StandardJob(const AddressText& lines, Font font = Font::Propo
 inline int PromptRow(int k) { return 11 + k; }
 inline constexpr int kPromptColumn = 24;
 inline constexpr int kInputColumn = 34;
-inline std::string PromptText(int k) { return "#" + std::to_string(k) + " -----> "; }
+inline std::string PromptText(int k) {
+  std::string text = "#";  // appended, not inserted in front: GCC 12 warns wrongly on the insert
+  text += std::to_string(k);
+  text += " -----> ";
+  return text;
+}
 
 // Answers "Hit any key to return to system": keys typed during the short pause before the
 // program waits are discarded, so a key goes every 200 ms until the program has ended.

@@ -39,18 +39,22 @@ std::string Garbage(std::size_t size, unsigned seed, std::string_view without = 
 struct BadSettingsCase {
   const char* name;
   std::function<void(const fs::path& file)> make;
+  const char* failureLine;  // on standard error
 };
 
 class BadSettingsFile : public ::testing::TestWithParam<BadSettingsCase> {};
 
-// The failure screen, at once: the title screen is never drawn and nothing waits.
+// The failure screen, at once: the title screen is never drawn and nothing waits. Standard
+// error says what was wrong with the file.
 TEST_P(BadSettingsFile, EndsOnTheFailureScreen) {
   TempDir dir;
   GetParam().make(dir / "ENV.DAT");
   PtyOptions options;
   options.workingDirectory = dir.Path();
+  options.stderrFile = dir / "stderr.txt";
   PtySession session(options);
-  ASSERT_EQ(session.WaitForExit(10s), Exited(0));
+  ASSERT_EQ(session.WaitForExit(10s), Exited(1));
+  EXPECT_EQ(ReadFile(dir / "stderr.txt"), std::string("envelope: ") + GetParam().failureLine + "\n");
   EXPECT_EQ(session.Screen().TextAt(11, 5, static_cast<int>(kMessage.size())), kMessage);
   EXPECT_EQ(session.Output().find("Laser Jet"), std::string::npos) << "the title screen was drawn";
   EXPECT_TRUE(TermiosRestored(session));
@@ -60,17 +64,21 @@ TEST_P(BadSettingsFile, EndsOnTheFailureScreen) {
 INSTANTIATE_TEST_SUITE_P(
     Files, BadSettingsFile,
     ::testing::Values(
-        BadSettingsCase{"Directory", [](const fs::path& f) { fs::create_directory(f); }},
+        BadSettingsCase{"Directory", [](const fs::path& f) { fs::create_directory(f); }, "ENV.DAT: not a regular file"},
         // Opening a FIFO for reading would wait for a writer.
-        BadSettingsCase{"Fifo", [](const fs::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0644), 0); }},
+        BadSettingsCase{"Fifo", [](const fs::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0644), 0); },
+                        "ENV.DAT: not a regular file"},
         // An endless source of NUL bytes, which the reader would drop one by one for ever.
-        BadSettingsCase{"LinkToDevZero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }},
-        BadSettingsCase{"LinkToItself", [](const fs::path& f) { fs::create_symlink(f.filename(), f); }},
+        BadSettingsCase{"LinkToDevZero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
+                        "ENV.DAT: not a regular file"},
+        BadSettingsCase{"LinkToItself", [](const fs::path& f) { fs::create_symlink(f.filename(), f); },
+                        "ENV.DAT: Too many levels of symbolic links"},
         // One field of 64 KB of every byte but the separators and the end mark: no second field.
         BadSettingsCase{"BinaryGarbage",
                         [](const fs::path& f) {
                           std::ofstream(f, std::ios::binary) << Garbage(64 * 1024, 7, "\r,\x1a");
-                        }}),
+                        },
+                        "ENV.DAT: field 2: missing"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A 100 MB file whose first field takes all but its last bytes: read to the end in a few

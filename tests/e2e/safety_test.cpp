@@ -137,7 +137,7 @@ TEST(NoControlsReachTheTerminal, FromRedirectedInput) {
   }();
   program.Options().stdinFile = program.Dir().Write("keys", AllTypedBytes() + "\r" + printable + "\r\r\r\rn");
   PtySession& session = program.Start();
-  EXPECT_EQ(session.WaitForExit(), Exited(0));  // input past its end at prompt 1: the failure screen
+  EXPECT_EQ(session.WaitForExit(), Exited(1));  // input past its end at prompt 1: the failure screen
   EXPECT_EQ(session.Screen().TextAt(11, 5, 12), "************");
   EXPECT_TRUE(OnlyTheRenderersControls(session.Output()));
 }
@@ -178,7 +178,7 @@ TEST_P(PrinterNameWithShellSyntax, IsNeverRunByAShell) {
   } else {
     ASSERT_TRUE(session.WaitForText(11, 5, "************ Data file ENV.DAT"));
   }
-  EXPECT_EQ(session.WaitForExit(), Exited(0));
+  EXPECT_EQ(session.WaitForExit(), Exited(c.createdFile != nullptr ? 0 : 1));
   EXPECT_FALSE(fs::exists(program.Dir() / "pwned"));
   EXPECT_FALSE(fs::exists("pwned"));
 }

@@ -257,6 +257,7 @@ struct HangupCase {
   int row, col;          // where the program then waits
   const char* waitText;
   bool blockHangupSignal;  // the program sees only its reads end, no SIGHUP
+  int statusAtTheEndOfInput;  // a prompt: the failure path (1); a question: the normal end (0)
 };
 
 class TerminalHangup : public ::testing::TestWithParam<HangupCase> {};
@@ -285,17 +286,17 @@ TEST_P(TerminalHangup, EndsTheProgramWithinASecond) {
   const ProgramEnd end = WaitForProgram(session, 1000ms);
   EXPECT_NE(end.end, kStillRunning) << "still running a second after the hangup";
   if (c.blockHangupSignal) {
-    EXPECT_EQ(end.end, Exited(0));  // the end of input at a prompt or a question
+    EXPECT_EQ(end.end, Exited(c.statusAtTheEndOfInput));
   }
   EXPECT_LT((end.cpu - cpuBefore).count(), 300) << "processor time used after the hangup";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Hangups, TerminalHangup,
-    ::testing::Values(HangupCase{"AtAPrompt", "Smith", 12, 34, "Smith", false},
-                      HangupCase{"AtAQuestion", "a\rb\rc\rd\re\r", 18, 5, "OK to Print Y/N", false},
-                      HangupCase{"AtAPromptWithoutSighup", "Smith", 12, 34, "Smith", true},
-                      HangupCase{"AtAQuestionWithoutSighup", "a\rb\rc\rd\re\r", 18, 5, "OK to Print Y/N", true}),
+    ::testing::Values(HangupCase{"AtAPrompt", "Smith", 12, 34, "Smith", false, 1},
+                      HangupCase{"AtAQuestion", "a\rb\rc\rd\re\r", 18, 5, "OK to Print Y/N", false, 0},
+                      HangupCase{"AtAPromptWithoutSighup", "Smith", 12, 34, "Smith", true, 1},
+                      HangupCase{"AtAQuestionWithoutSighup", "a\rb\rc\rd\re\r", 18, 5, "OK to Print Y/N", true, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Under nohup the hangup signal stays ignored; when the terminal really goes away, the end of
@@ -311,7 +312,7 @@ TEST(IgnoredHangup, SurvivesTheSignalAndEndsAtTheEndOfInput) {
   ASSERT_TRUE(session.WaitForText(PromptRow(1), kInputColumn, "still here"));
   EXPECT_TRUE(session.IsRunning());
   session.HangUp();
-  EXPECT_EQ(WaitForProgram(session, 1000ms).end, Exited(0));
+  EXPECT_EQ(WaitForProgram(session, 1000ms).end, Exited(1));  // the end of input at a prompt: a failure
 }
 
 }  // namespace

@@ -37,6 +37,9 @@ class FakePrinterPort : public platform::PrinterPort {
     isOpen = false;
   }
 
+  std::string Describe() const override { return description; }
+  std::string Reason() const override { return reason; }
+
   // The write call number `n` (1-based) and every later one fail with `status`.
   void FailAtWrite(std::size_t n, Status status) {
     failAtWrite = n;
@@ -51,6 +54,8 @@ class FakePrinterPort : public platform::PrinterPort {
   std::size_t writesWhileClosed = 0;
   bool isOpen = false;
   Status openStatus = Status::Ok;
+  std::string description;  // what Describe() and Reason() give
+  std::string reason;
 
  private:
   std::size_t failAtWrite = 0;

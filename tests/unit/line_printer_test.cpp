@@ -172,6 +172,51 @@ TEST(LinePrinterFailure, AFailedWriteStopsAtThatByteWithoutRetry) {
   }
 }
 
+std::string DetailOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Failure& f) {
+    return f.Detail();
+  }
+  return "(no failure)";
+}
+
+// The detail is the diagnostic line: the printer as the port describes it, the failure kind,
+// and the port's reason when it has one.
+TEST(LinePrinterFailure, TheDetailNamesThePrinterTheKindAndTheReason) {
+  const struct {
+    const char* description;
+    const char* reason;
+    bool failOpen;
+    PortStatus status;
+    const char* detail;
+  } cases[] = {
+      {"/dev/usb/lp0", "No such file or directory", true, PortStatus::Unavailable,
+       "printer /dev/usb/lp0: Device unavailable: No such file or directory"},
+      {"/dev/usb/lp0", "Permission denied", true, PortStatus::PermissionDenied,
+       "printer /dev/usb/lp0: Device unavailable: Permission denied"},
+      {"socket://printer.example:9100", "no byte accepted for 60 s", false, PortStatus::Timeout,
+       "printer socket://printer.example:9100: Device timeout: no byte accepted for 60 s"},
+      {"file:/tmp/x.prn", "File too large", false, PortStatus::IoError,
+       "printer file:/tmp/x.prn: Device I/O error: File too large"},
+      {"/dev/lp0", "", false, PortStatus::OutOfPaper, "printer /dev/lp0: Out of paper"},
+      {"", "", false, PortStatus::Fault, "printer: Device fault"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.detail);
+    FakePrinterPort port;
+    port.description = c.description;
+    port.reason = c.reason;
+    if (c.failOpen) {
+      port.openStatus = c.status;
+    } else {
+      port.FailAtWrite(2, c.status);
+    }
+    LinePrinter printer(port);
+    EXPECT_EQ(DetailOf([&] { printer.PrinterWriteLine("abc"); }), c.detail);
+  }
+}
+
 TEST(LinePrinterFailure, TheLfAfterACrCanFailToo) {
   FakePrinterPort port;
   port.FailAtWrite(3, PortStatus::OutOfPaper);

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
@@ -13,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -148,7 +151,33 @@ TEST(PrinterTarget, Lpt1Forms) {
 }
 
 TEST(PrinterPorts, AMalformedNetworkPrinterIsUnavailable) {
-  EXPECT_EQ(MakePrinterPort("socket://host:0")->Open(), PortStatus::Unavailable);
+  auto port = MakePrinterPort("socket://host:0");
+  EXPECT_EQ(port->Open(), PortStatus::Unavailable);
+  EXPECT_EQ(port->Describe(), "socket://host:0") << "the value as given";
+  EXPECT_EQ(port->Reason(), "not socket://HOST[:PORT] with a port from 1 to 65535");
+}
+
+// What the diagnostic line calls each printer.
+TEST(PrinterPorts, EachPortDescribesItsPrinter) {
+  EXPECT_EQ(MakePrinterPort("/dev/usb/lp0")->Describe(), "/dev/usb/lp0");
+  EXPECT_EQ(MakePrinterPort("file:/tmp/x.prn")->Describe(), "file:/tmp/x.prn");
+  EXPECT_EQ(MakePrinterPort("socket://printer.example")->Describe(), "socket://printer.example:9100");
+  EXPECT_EQ(MakePrinterPort("socket://[::1]:9101")->Describe(), "socket://[::1]:9101");
+  EXPECT_EQ(MakePrinterPort(nullptr)->Describe(), "/dev/lp0 or /dev/usb/lp0") << "before the first open";
+}
+
+TEST(PrinterPorts, AnUnknownHostGivesTheResolversReason) {
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  const int result = ::getaddrinfo("printer.invalid", "9100", &hints, &found);
+  if (result == 0) {
+    ::freeaddrinfo(found);
+    GTEST_SKIP() << "this resolver knows printer.invalid";
+  }
+  auto port = MakePrinterPort("socket://printer.invalid");
+  EXPECT_EQ(port->Open(), PortStatus::Unavailable);
+  EXPECT_EQ(port->Reason(), ::gai_strerror(result));
 }
 
 TEST(PrinterPorts, WithoutLpt1AndWithoutPrinterDevicesThePrinterIsUnavailable) {
@@ -156,12 +185,15 @@ TEST(PrinterPorts, WithoutLpt1AndWithoutPrinterDevicesThePrinterIsUnavailable) {
   if (::stat("/dev/lp0", &st) == 0 || ::stat("/dev/usb/lp0", &st) == 0) GTEST_SKIP() << "this machine has a printer";
   auto port = MakePrinterPort(nullptr);
   EXPECT_EQ(port->Open(), PortStatus::Unavailable);
+  EXPECT_EQ(port->Describe(), "/dev/usb/lp0") << "the last one tried";
+  EXPECT_EQ(port->Reason(), std::strerror(ENOENT));
   EXPECT_EQ(RunJob(*port), "Device unavailable");
 }
 
 TEST(PrinterPorts, AMissingDeviceIsUnavailable) {
   auto port = MakePrinterPort("/dev/no-such-printer");
   EXPECT_EQ(port->Open(), PortStatus::Unavailable);
+  EXPECT_EQ(port->Reason(), std::strerror(ENOENT));
   EXPECT_EQ(RunJob(*port), "Device unavailable");
 }
 
@@ -169,6 +201,7 @@ TEST(PrinterPorts, DevFullIsOutOfPaperAtTheFirstByte) {
   auto inner = MakePrinterPort("/dev/full");
   RecordingPort port(*inner);
   EXPECT_EQ(RunJob(port), "Out of paper");
+  EXPECT_EQ(inner->Reason(), std::strerror(ENOSPC));
   EXPECT_EQ(port.written, 0u);
   EXPECT_EQ(port.failures, 1u);
   EXPECT_EQ(port.writesAfterFailure, 0u);
@@ -190,6 +223,7 @@ TEST_F(PrinterFilePorts, APlainFileIsNoPrinterAndStaysUntouched) {
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), past, 0), 0);
   auto port = MakePrinterPort(path.c_str());
   EXPECT_EQ(port->Open(), PortStatus::Unavailable);
+  EXPECT_EQ(port->Reason(), "not a character device");
   EXPECT_EQ(RunJob(*port), "Device unavailable");
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
@@ -226,7 +260,9 @@ TEST_F(PrinterFilePorts, ACaptureFileIsCreatedOnlyByTheFirstByte) {
 
 TEST_F(PrinterFilePorts, ACaptureFileInAMissingDirectoryIsUnavailable) {
   const std::string value = "file:" + Path("no/such/dir.prn");
-  EXPECT_EQ(MakePrinterPort(value.c_str())->Open(), PortStatus::Unavailable);
+  auto port = MakePrinterPort(value.c_str());
+  EXPECT_EQ(port->Open(), PortStatus::Unavailable);
+  EXPECT_EQ(port->Reason(), std::strerror(ENOENT));
 }
 
 // A pseudo-terminal standing in for a serial printer; the test reads the master side.
@@ -293,6 +329,7 @@ TEST_F(SerialPrinter, ALineThatTakesNoMoreBytesTimesOut) {
   RecordingPort port(*inner);
   const auto start = Clock::now();
   EXPECT_EQ(RunJob(port, {"PROPORTIONAL", 1e6f, 40.0f}), "Device timeout");  // nobody reads
+  EXPECT_EQ(inner->Reason(), "no byte accepted for 200 ms");
   EXPECT_GE(Clock::now() - start, 200ms);
   EXPECT_LT(Clock::now() - start, 10s);
   EXPECT_EQ(port.failures, 1u);
@@ -409,6 +446,8 @@ TEST(NetworkPrinter, HangingUpMidJobEndsItWithNothingAfterTheFault) {
   auto inner = MakePrinterPort(printer.Uri().c_str());
   RecordingPort port(*inner);
   EXPECT_EQ(RunJob(port, settings), "Device I/O error");
+  EXPECT_TRUE(inner->Reason() == std::strerror(ECONNRESET) || inner->Reason() == std::strerror(EPIPE))
+      << inner->Reason();
   EXPECT_EQ(port.failures, 1u);
   EXPECT_EQ(port.writesAfterFailure, 0u);
   EXPECT_GE(port.written, kTaken);
@@ -426,6 +465,7 @@ TEST(NetworkPrinter, APrinterThatStopsReadingTimesOut) {
   RecordingPort port(*inner);
   const auto start = Clock::now();
   EXPECT_EQ(RunJob(port, settings), "Device timeout");
+  EXPECT_EQ(inner->Reason(), "no byte accepted for 300 ms");
   EXPECT_LT(Clock::now() - start, 20s);
   EXPECT_EQ(port.failures, 1u);
   EXPECT_EQ(port.writesAfterFailure, 0u);
@@ -454,7 +494,10 @@ TEST(NetworkPrinter, ARefusedConnectionIsUnavailable) {
     freePort = static_cast<std::uint16_t>(std::stoi(probe.Uri().substr(probe.Uri().rfind(':') + 1)));
   }
   const std::string uri = "socket://127.0.0.1:" + std::to_string(freePort);
-  EXPECT_EQ(MakePrinterPort(uri.c_str())->Open(), PortStatus::Unavailable);
+  auto port = MakePrinterPort(uri.c_str());
+  EXPECT_EQ(port->Open(), PortStatus::Unavailable);
+  EXPECT_EQ(port->Describe(), uri);
+  EXPECT_EQ(port->Reason(), std::strerror(ECONNREFUSED));
 }
 
 TEST(NetworkPrinter, NoAnswerWithinTheConnectTimeIsUnavailable) {
@@ -480,6 +523,7 @@ TEST(NetworkPrinter, NoAnswerWithinTheConnectTimeIsUnavailable) {
     status = ports.back()->Open();
   }
   EXPECT_EQ(status, PortStatus::Unavailable);
+  EXPECT_EQ(ports.back()->Reason(), "no answer within 300 ms");
   EXPECT_LT(Clock::now() - start, 5s);
   ports.clear();
   ::close(listener);

@@ -84,6 +84,40 @@ TEST(ParseSettings, FileContentsGiveTheThreeValuesOrFail) {
   }
 }
 
+// The failure's detail, the diagnostic line the user sees, names the field and what is wrong.
+TEST(ParseSettings, AFailureSaysWhichFieldAndWhatIsWrong) {
+  const struct {
+    std::string content;
+    const char* detail;
+  } cases[] = {
+      {"", "ENV.DAT: field 1: missing"},
+      {"   ", "ENV.DAT: field 1: missing"},
+      {"PROPORTIONAL\r\n", "ENV.DAT: field 2: missing"},
+      {"PROPORTIONAL,12\r\n", "ENV.DAT: field 3: missing"},
+      {"PROPORTIONAL\x1A" "12,40", "ENV.DAT: field 2: missing"},
+      {"PROPORTIONAL,1E39,40", "ENV.DAT: field 2: number out of range"},
+      {"PROPORTIONAL,12,-4E38", "ENV.DAT: field 3: number out of range"},
+      {"PROPORTIONAL,12,1" + std::string(40, '0'), "ENV.DAT: field 3: number out of range"},
+      {"PROPORTIONAL,1.5%,40", "ENV.DAT: field 2: the type mark % needs a whole number without point or exponent"},
+      {"PROPORTIONAL,12,4E1&", "ENV.DAT: field 3: the type mark & needs a whole number without point or exponent"},
+      {"PROPORTIONAL,32768%,40", "ENV.DAT: field 2: number out of range for the type mark % (-32768 to 32767)"},
+      {"PROPORTIONAL,12,&H10000%",
+       "ENV.DAT: field 3: number out of range for the type mark % (-32768 to 32767)"},
+      {"PROPORTIONAL,2147483648&,40",
+       "ENV.DAT: field 2: number out of range for the type mark & (-2147483648 to 2147483647)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.content));
+    try {
+      ParseSettings(c.content);
+      ADD_FAILURE() << "no failure";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.Kind(), "Settings file");
+      EXPECT_EQ(failure.Detail(), c.detail);
+    }
+  }
+}
+
 TEST(ParseSettings, FieldsOfManyMegabytesReadInLinearTime) {
   const std::size_t size = 4u << 20;
   std::string content(size, 'x');
@@ -134,6 +168,28 @@ TEST_F(LoadSettingsFromDirectory, MissingFileFails) {
   Write("ENV.DAT.BAK", "PROPORTIONAL,12,40");
   EXPECT_THROW(LoadSettingsFrom(Dir()), Failure);
   EXPECT_THROW(LoadSettingsFrom(Dir() + "/no-such-directory"), Failure);
+}
+
+// The detail of a failure to load: which file, where, and the system's reason.
+TEST_F(LoadSettingsFromDirectory, AFailureNamesTheFileAndTheReason) {
+  const auto detail = [](const std::string& directory) {
+    try {
+      LoadSettingsFrom(directory);
+    } catch (const Failure& failure) {
+      return failure.Detail();
+    }
+    return std::string("no failure");
+  };
+  EXPECT_EQ(detail(Dir()), "ENV.DAT: not found in " + Dir());
+  EXPECT_EQ(detail(Dir() + "/none"), "ENV.DAT: cannot read the directory " + Dir() + "/none: No such file or directory");
+  Write("env.dat", "FIXED,12");
+  EXPECT_EQ(detail(Dir()), "env.dat: field 3: missing");  // the name as it stands
+  std::filesystem::remove(directory_ / "env.dat");
+  std::filesystem::create_directory(directory_ / "ENV.DAT");
+  EXPECT_EQ(detail(Dir()), "ENV.DAT: not a regular file");
+  std::filesystem::remove(directory_ / "ENV.DAT");
+  std::filesystem::create_symlink(directory_ / "gone", directory_ / "ENV.DAT");
+  EXPECT_EQ(detail(Dir()), "ENV.DAT: No such file or directory");
 }
 
 TEST_F(LoadSettingsFromDirectory, NameMatchesInAnyLetterCase) {

@@ -85,5 +85,18 @@ TEST(SettingsReader, AFailingReadThrows) {
   ::close(fd);
 }
 
+TEST(SettingsReader, AFailingReadGivesTheSystemsReason) {
+  const int fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  SettingsReader reader(fd);
+  try {
+    reader.Next();
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.Detail(), "read error: Is a directory");
+  }
+  ::close(fd);
+}
+
 }  // namespace
 }  // namespace envelope

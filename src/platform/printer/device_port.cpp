@@ -42,31 +42,49 @@ DevicePort::DevicePort(std::vector<std::string> candidates, std::chrono::millise
 DevicePort::~DevicePort() { Close(); }
 
 std::optional<std::string> DevicePort::ChoosePath() const {
-  if (candidates_.size() == 1) return candidates_.front();
+  if (candidates_.empty()) return std::nullopt;
   for (const auto& path : candidates_) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) return path;
+    if (&path == &candidates_.back() || ::stat(path.c_str(), &st) == 0) return path;
   }
   return std::nullopt;
 }
 
+PortStatus DevicePort::Refuse(PortStatus status, std::string reason) {
+  reason_ = std::move(reason);
+  return status;
+}
+
+std::string DevicePort::Describe() const {
+  if (!path_.empty()) return path_;
+  std::string all;
+  for (const auto& path : candidates_) all += (all.empty() ? "" : " or ") + path;
+  return all;
+}
+
 PortStatus DevicePort::Open() {
   Close();
+  reason_.clear();
   const auto path = ChoosePath();
-  if (!path) return PortStatus::Unavailable;
+  if (!path) return Refuse(PortStatus::Unavailable, "no printer device");
+  path_ = *path;
   UniqueFd fd(OpenForWriting(*path));
-  if (!fd.IsOpen()) return StatusFromErrno(errno);
+  if (!fd.IsOpen()) {
+    const int error = errno;
+    return Refuse(StatusFromErrno(error), SystemReason(error));
+  }
 
   struct stat st {};
-  if (::fstat(fd.Get(), &st) != 0 || !S_ISCHR(st.st_mode)) return PortStatus::Unavailable;  // not a printer
+  if (::fstat(fd.Get(), &st) != 0) return Refuse(PortStatus::Unavailable, SystemReason(errno));
+  if (!S_ISCHR(st.st_mode)) return Refuse(PortStatus::Unavailable, "not a character device");  // not a printer
 
   if (::isatty(fd.Get())) {
     // A serial printer: raw mode, so that every byte goes out untranslated.
     termios mode{};
-    if (::tcgetattr(fd.Get(), &mode) != 0) return PortStatus::Unavailable;
+    if (::tcgetattr(fd.Get(), &mode) != 0) return Refuse(PortStatus::Unavailable, SystemReason(errno));
     termios raw = mode;
     ::cfmakeraw(&raw);
-    if (::tcsetattr(fd.Get(), TCSANOW, &raw) != 0) return PortStatus::Unavailable;
+    if (::tcsetattr(fd.Get(), TCSANOW, &raw) != 0) return Refuse(PortStatus::Unavailable, SystemReason(errno));
     savedMode_ = mode;
   } else if (IsPrinterDevice(st.st_rdev)) {
     // Faults come back as errors instead of the driver waiting forever. Drivers that do not
@@ -78,7 +96,9 @@ PortStatus DevicePort::Open() {
 }
 
 PortStatus DevicePort::WriteByte(std::uint8_t byte) {
-  return WriteByteWhenReady(fd_.Get(), byte, ByteCall::Write, notReady_);
+  const PortStatus status = WriteByteWhenReady(fd_.Get(), byte, ByteCall::Write, notReady_);
+  if (status != PortStatus::Ok) reason_ = WriteFailureReason(status, errno, notReady_);
+  return status;
 }
 
 void DevicePort::Close() {

@@ -15,20 +15,26 @@ namespace envelope::platform {
 
 class DevicePort : public PrinterPort {
  public:
-  // Opens the first of `candidates` that exists; with one candidate that one, exists or not.
-  // No candidates at all: Open() reports the printer unavailable.
+  // Opens the first of `candidates` that exists, else the last one (which then fails as
+  // missing). No candidates at all: Open() reports the printer unavailable.
   DevicePort(std::vector<std::string> candidates, std::chrono::milliseconds notReady);
   ~DevicePort() override;
 
   PortStatus Open() override;
   PortStatus WriteByte(std::uint8_t byte) override;
   void Close() override;
+  // The device chosen at the last Open (before any Open: the candidates).
+  std::string Describe() const override;
+  std::string Reason() const override { return reason_; }
 
  private:
   std::optional<std::string> ChoosePath() const;
+  PortStatus Refuse(PortStatus status, std::string reason);
 
   std::vector<std::string> candidates_;
   std::chrono::milliseconds notReady_;
+  std::string path_;
+  std::string reason_;
   UniqueFd fd_;
   std::optional<termios> savedMode_;  // a serial line's mode before raw mode, put back at close
 };

@@ -15,18 +15,25 @@ FilePort::FilePort(std::string path, std::chrono::milliseconds notReady)
 
 PortStatus FilePort::Open() {
   fd_.Reset();
+  reason_.clear();
   int fd;
   do {
     // Non-blocking so that a named pipe without a reader fails instead of hanging.
     fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0644);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return StatusFromErrno(errno);
+  if (fd < 0) {
+    const int error = errno;
+    reason_ = SystemReason(error);
+    return StatusFromErrno(error);
+  }
   fd_ = UniqueFd(fd);
   return PortStatus::Ok;
 }
 
 PortStatus FilePort::WriteByte(std::uint8_t byte) {
-  return WriteByteWhenReady(fd_.Get(), byte, ByteCall::Write, notReady_);
+  const PortStatus status = WriteByteWhenReady(fd_.Get(), byte, ByteCall::Write, notReady_);
+  if (status != PortStatus::Ok) reason_ = WriteFailureReason(status, errno, notReady_);
+  return status;
 }
 
 void FilePort::Close() { fd_.Reset(); }

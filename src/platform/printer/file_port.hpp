@@ -17,10 +17,13 @@ class FilePort : public PrinterPort {
   PortStatus Open() override;
   PortStatus WriteByte(std::uint8_t byte) override;
   void Close() override;
+  std::string Describe() const override { return "file:" + path_; }
+  std::string Reason() const override { return reason_; }
 
  private:
   std::string path_;
   std::chrono::milliseconds notReady_;
+  std::string reason_;
   UniqueFd fd_;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/printer/printer_errno.hpp"
 
 #include <cerrno>
+#include <cstring>
 
 namespace envelope::platform {
 namespace {
@@ -35,6 +36,22 @@ PortStatus StatusFromErrno(int error) {
     if (entry.error == error) return entry.status;
   }
   return PortStatus::IoError;  // EPIPE, ECONNRESET and the rest
+}
+
+std::string SystemReason(int error) { return std::strerror(error); }
+
+std::string DurationText(std::chrono::milliseconds duration) {
+  const auto ms = duration.count();
+  if (ms % 1000 == 0) return std::to_string(ms / 1000) + " s";
+  return std::to_string(ms) + " ms";
+}
+
+std::string WriteFailureReason(PortStatus status, int error, std::chrono::milliseconds notReady) {
+  // A timed-out connection is the system's own time-out; any other is the not-ready time.
+  if (status == PortStatus::Timeout && error != ETIMEDOUT) {
+    return "no byte accepted for " + DurationText(notReady);
+  }
+  return error != 0 ? SystemReason(error) : std::string();
 }
 
 }  // namespace envelope::platform

@@ -1,6 +1,7 @@
 #include "platform/printer/printer_ports.hpp"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/printer/device_port.hpp"
@@ -13,6 +14,20 @@ namespace {
 
 // The usual first printer when LPT1 names none: the parallel port's, else the first USB one.
 const std::vector<std::string> kDefaultDevices = {"/dev/lp0", "/dev/usb/lp0"};
+
+// An LPT1 value that names no printer at all: never opens.
+class UnusablePort final : public PrinterPort {
+ public:
+  explicit UnusablePort(std::string value) : value_(std::move(value)) {}
+  PortStatus Open() override { return PortStatus::Unavailable; }
+  PortStatus WriteByte(std::uint8_t) override { return PortStatus::Unavailable; }
+  void Close() override {}
+  std::string Describe() const override { return value_; }
+  std::string Reason() const override { return "not socket://HOST[:PORT] with a port from 1 to 65535"; }
+
+ private:
+  std::string value_;
+};
 
 }  // namespace
 
@@ -30,7 +45,7 @@ std::unique_ptr<PrinterPort> MakePrinterPort(const char* lpt1Value, const Printe
     case PrinterTarget::Kind::Invalid:
       break;
   }
-  return std::make_unique<DevicePort>(std::vector<std::string>{}, timeouts.notReady);  // unavailable
+  return std::make_unique<UnusablePort>(lpt1Value != nullptr ? lpt1Value : "");
 }
 
 }  // namespace envelope::platform

@@ -28,31 +28,38 @@ int MillisecondsLeft(Clock::time_point deadline) {
 }
 
 // Any connect failure is the printer being unavailable, except what the errno table says
-// otherwise (a permission refused, say); the kernel's own connect time-out included.
-PortStatus ConnectStatus(int error) {
+// otherwise (a permission refused, say); the kernel's own connect time-out included. The
+// system's words for the error go to `reason`.
+PortStatus ConnectStatus(int error, std::string& reason) {
+  reason = SystemReason(error);
   return error == ETIMEDOUT ? PortStatus::Unavailable : StatusFromErrno(error);
 }
 
 // One non-blocking connect, waited for until `deadline`. The socket stays non-blocking.
-PortStatus Connect(const addrinfo& address, Clock::time_point deadline, UniqueFd& out) {
+PortStatus Connect(const addrinfo& address, Clock::time_point deadline, UniqueFd& out, std::string& reason) {
   UniqueFd fd(::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol));
-  if (!fd.IsOpen()) return ConnectStatus(errno);
+  if (!fd.IsOpen()) return ConnectStatus(errno, reason);
   if (::connect(fd.Get(), address.ai_addr, address.ai_addrlen) != 0) {
-    if (errno != EINPROGRESS && errno != EINTR) return ConnectStatus(errno);
+    if (errno != EINPROGRESS && errno != EINTR) return ConnectStatus(errno, reason);
     for (;;) {
       pollfd p{fd.Get(), POLLOUT, 0};
       const int ready = ::poll(&p, 1, MillisecondsLeft(deadline));
       if (ready == 0) return PortStatus::Unavailable;  // no answer in time
       if (ready > 0) break;
-      if (errno != EINTR) return ConnectStatus(errno);
+      if (errno != EINTR) return ConnectStatus(errno, reason);
     }
     int error = 0;
     socklen_t length = sizeof error;
-    if (::getsockopt(fd.Get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0) return ConnectStatus(errno);
-    if (error != 0) return ConnectStatus(error);
+    if (::getsockopt(fd.Get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0) return ConnectStatus(errno, reason);
+    if (error != 0) return ConnectStatus(error, reason);
   }
   out = std::move(fd);
   return PortStatus::Ok;
+}
+
+// The resolver's words for a failed look-up.
+std::string ResolverReason(int result) {
+  return result == EAI_SYSTEM ? SystemReason(errno) : std::string(::gai_strerror(result));
 }
 
 }  // namespace
@@ -62,28 +69,39 @@ SocketPort::SocketPort(std::string host, std::uint16_t port, const PrinterPortTi
 
 SocketPort::~SocketPort() { Close(); }
 
+std::string SocketPort::Describe() const {
+  const bool v6 = host_.find(':') != std::string::npos;
+  return "socket://" + (v6 ? "[" + host_ + "]" : host_) + ":" + std::to_string(port_);
+}
+
 PortStatus SocketPort::Open() {
   Close();
+  reason_.clear();
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = AI_NUMERICSERV;
   addrinfo* found = nullptr;
-  if (::getaddrinfo(host_.c_str(), std::to_string(port_).c_str(), &hints, &found) != 0) {
+  if (const int result = ::getaddrinfo(host_.c_str(), std::to_string(port_).c_str(), &hints, &found); result != 0) {
+    reason_ = ResolverReason(result);
     return PortStatus::Unavailable;
   }
   const AddressList addresses(found);
   const auto deadline = Clock::now() + timeouts_.connect;
   PortStatus status = PortStatus::Unavailable;
   for (const addrinfo* a = addresses.get(); a != nullptr && Clock::now() < deadline; a = a->ai_next) {
-    status = Connect(*a, deadline, fd_);
+    reason_.clear();
+    status = Connect(*a, deadline, fd_, reason_);
     if (status == PortStatus::Ok) break;
   }
+  if (status != PortStatus::Ok && reason_.empty()) reason_ = "no answer within " + DurationText(timeouts_.connect);
   return status;
 }
 
 PortStatus SocketPort::WriteByte(std::uint8_t byte) {
-  return WriteByteWhenReady(fd_.Get(), byte, ByteCall::Send, timeouts_.notReady);
+  const PortStatus status = WriteByteWhenReady(fd_.Get(), byte, ByteCall::Send, timeouts_.notReady);
+  if (status != PortStatus::Ok) reason_ = WriteFailureReason(status, errno, timeouts_.notReady);
+  return status;
 }
 
 void SocketPort::Close() {

@@ -19,12 +19,15 @@ class SocketPort : public PrinterPort {
   PortStatus WriteByte(std::uint8_t byte) override;
   // Shuts down the sending side, lets the printer hang up (or the drain time pass), closes.
   void Close() override;
+  std::string Describe() const override;  // socket://HOST:PORT, an IPv6 address in brackets
+  std::string Reason() const override { return reason_; }
 
  private:
   std::string host_;
   std::uint16_t port_;
   PrinterPortTimeouts timeouts_;
   UniqueFd fd_;
+  std::string reason_;
 };
 
 }  // namespace envelope::platform

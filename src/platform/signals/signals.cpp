@@ -146,6 +146,9 @@ bool InstallSignalHandlers(RestoreState* state) {
     SetDisposition(end, OnEnd, onStack);
   }
   SetDisposition(SIGPIPE, SIG_IGN, 0);
+  // Past the file-size limit a write then fails with EFBIG instead of killing the program: a
+  // capture-file printer ends on the failure path, standard output just loses the rest.
+  SetDisposition(SIGXFSZ, SIG_IGN, 0);
   return true;
 }
 

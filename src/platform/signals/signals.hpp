@@ -2,7 +2,8 @@
 // signal_events.hpp). The ends from outside (SIGTERM, SIGHUP, SIGQUIT) and crashes (SIGSEGV,
 // SIGABRT, SIGBUS, SIGFPE, SIGILL) hand the terminal back and then take their default course.
 // SIGTSTP hands the terminal back, stops, and on continuing makes it raw again and asks for a
-// repaint. SIGPIPE is ignored.
+// repaint. SIGPIPE and SIGXFSZ are ignored: a write to a closed pipe or past the file-size limit
+// fails with its error instead.
 #pragma once
 
 #include <termios.h>

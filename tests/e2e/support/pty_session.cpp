@@ -72,6 +72,9 @@ struct ChildSetup {
   int slave;
   int stdinFd;
   int stdoutFd;
+  int stderrFd;             // the program's only: the keeper keeps the terminal on its own
+  const bool* closed;       // [3]: standard descriptors closed in the program before exec
+  long fileSizeLimit;       // negative: unlimited
   const char* directory;
   char** argv;
   char** envp;
@@ -83,6 +86,14 @@ struct ChildSetup {
   setpgid(0, 0);
   char go;
   while (read(goPipe, &go, 1) < 0 && errno == EINTR) {
+  }
+  if (setup.stderrFd >= 0) dup2(setup.stderrFd, STDERR_FILENO);
+  if (setup.fileSizeLimit >= 0) {
+    const rlimit limit{static_cast<rlim_t>(setup.fileSizeLimit), static_cast<rlim_t>(setup.fileSizeLimit)};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  for (int fd = 0; fd < 3; ++fd) {
+    if (setup.closed[fd]) close(fd);
   }
   execvpe(setup.argv[0], setup.argv, setup.envp);
   const char message[] = "e2e: cannot start the program\r\n";
@@ -180,6 +191,12 @@ PtySession::PtySession(PtyOptions options)
 
   const UniqueFd stdinFd = OpenOrDup(options.stdinFile, options.stdinFd, O_RDONLY);
   const UniqueFd stdoutFd = OpenOrDup(options.stdoutFile, options.stdoutFd, O_WRONLY | O_CREAT | O_TRUNC);
+  const UniqueFd stderrFd = OpenOrDup(options.stderrFile, -1, O_WRONLY | O_CREAT | O_TRUNC);
+  bool closed[3] = {false, false, false};
+  for (const int fd : options.closedDescriptors) {
+    if (fd < 0 || fd > 2) throw std::invalid_argument("only standard descriptors can start closed");
+    closed[fd] = true;
+  }
 
   winsize size{};
   size.ws_row = static_cast<unsigned short>(options.rows);
@@ -201,8 +218,8 @@ PtySession::PtySession(PtyOptions options)
   keeper_ = fork();
   if (keeper_ < 0) throw SystemError("fork");
   if (keeper_ == 0) {
-    RunKeeper({master, slave, stdinFd.Get(), stdoutFd.Get(), directory.empty() ? nullptr : directory.c_str(),
-               argvPointers.data(), envPointers.data(), pidPipe[1]});
+    RunKeeper({master, slave, stdinFd.Get(), stdoutFd.Get(), stderrFd.Get(), closed, options.fileSizeLimit,
+               directory.empty() ? nullptr : directory.c_str(), argvPointers.data(), envPointers.data(), pidPipe[1]});
   }
   pidWriter.Reset();
   if (read(pidReader.Get(), &pid_, sizeof pid_) != sizeof pid_) {

@@ -40,6 +40,11 @@ struct PtyOptions {
   std::filesystem::path stdoutFile;  // standard output written (created, truncated) to this file
   int stdinFd = -1;                  // or an open descriptor (e.g. a pipe end); the caller keeps it
   int stdoutFd = -1;
+  // Standard error written (created, truncated) to this file; the terminal stays the keeper's.
+  std::filesystem::path stderrFile;
+  // Standard descriptors (0, 1, 2) the program starts with closed, as after "<&-" or ">&-".
+  std::vector<int> closedDescriptors;
+  long fileSizeLimit = -1;  // RLIMIT_FSIZE of the program in bytes; negative: unlimited
 };
 
 struct ProcessEnd {

@@ -1,0 +1,37 @@
+// Runs the program without any terminal: a session of its own and no controlling terminal, as
+// under cron or CI. Each standard descriptor comes from a file (or /dev/null) or starts closed.
+#pragma once
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pty_session.hpp"
+
+namespace e2e {
+
+struct DetachedOptions {
+  std::filesystem::path workingDirectory;
+  // The whole environment of the program; TERM=xterm unless given.
+  std::map<std::string, std::string> environment;
+  std::filesystem::path stdinFile;   // empty: /dev/null
+  std::filesystem::path stdoutFile;  // created, truncated; empty: /dev/null
+  std::filesystem::path stderrFile;  // created, truncated; empty: /dev/null
+  std::vector<int> closedDescriptors;  // of 0, 1, 2: closed before exec
+  std::optional<rlim_t> fileSizeLimit;  // RLIMIT_FSIZE in bytes, set before exec
+  Duration timeout = kDefaultTimeout;   // then the program is killed
+};
+
+struct DetachedEnd {
+  ProcessEnd end;  // kStillRunning: killed after the time-out
+  Duration took;   // from fork to the end
+};
+
+DetachedEnd RunDetached(const DetachedOptions& options);
+
+}  // namespace e2e
