@@ -18,8 +18,8 @@ struct PatternDeleter {
 struct FontSetDeleter {
   void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
 };
-struct CharSetDeleter {
-  void operator()(FcCharSet* c) const { FcCharSetDestroy(c); }
+struct ConfigDeleter {
+  void operator()(FcConfig* c) const { FcConfigDestroy(c); }
 };
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 
@@ -30,16 +30,16 @@ std::string StringOf(FcPattern* pattern, const char* object) {
 }
 
 // Fonts fontconfig offers for `family` (regular weight, upright), best match first.
-std::unique_ptr<FcFontSet, FontSetDeleter> SortedFonts(const char* family) {
+std::unique_ptr<FcFontSet, FontSetDeleter> SortedFonts(FcConfig* config, const char* family) {
   Pattern pattern(FcPatternCreate());
   FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
   FcPatternAddInteger(pattern.get(), FC_WEIGHT, FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
   FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+  FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
   FcDefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;
-  return std::unique_ptr<FcFontSet, FontSetDeleter>(FcFontSort(nullptr, pattern.get(), FcFalse, nullptr, &result));
+  return std::unique_ptr<FcFontSet, FontSetDeleter>(FcFontSort(config, pattern.get(), FcFalse, nullptr, &result));
 }
 
 bool HasChar(FcPattern* font, char32_t cp) {
@@ -67,11 +67,13 @@ const std::vector<Substitutes>& StandardSubstitutes() {
 }
 
 FontFaces::FontFaces(const std::vector<Substitutes>& substitutes) {
-  FcInit();
+  // A configuration of its own, given back once the faces are chosen: the process's default one
+  // would stay allocated for its whole life.
+  const std::unique_ptr<FcConfig, ConfigDeleter> config(FcInitLoadConfigAndFonts());
   FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) != 0) return;
+  if (!config || FT_Init_FreeType(&library) != 0) return;
   library_ = library;
-  for (const auto& entry : substitutes) ResolveTypeface(entry.typeface, entry.families, entry.generic);
+  for (const auto& entry : substitutes) ResolveTypeface(config.get(), entry.typeface, entry.families, entry.generic);
 }
 
 int FontFaces::LoadFace(const std::string& file, int index, const std::string& family) {
@@ -93,15 +95,15 @@ int FontFaces::LoadFace(const std::string& file, int index, const std::string& f
 // The substitute is the first preferred family installed, else what fontconfig gives for the
 // generic family. Each code's glyph comes from the substitute when it has one, else from the
 // first font in fontconfig's order for the substitute that has it.
-void FontFaces::ResolveTypeface(pcl::Typeface typeface, const std::vector<const char*>& families, const char* generic) {
+void FontFaces::ResolveTypeface(FcConfig* config, pcl::Typeface typeface, const std::vector<const char*>& families, const char* generic) {
   const int slot = Slot(typeface);
   std::unique_ptr<FcFontSet, FontSetDeleter> fonts;
   for (const char* family : families) {
-    fonts = SortedFonts(family);
+    fonts = SortedFonts(config, family);
     if (fonts && fonts->nfont > 0 && StringOf(fonts->fonts[0], FC_FAMILY) == family) break;
     fonts.reset();
   }
-  if (!fonts) fonts = SortedFonts(generic);
+  if (!fonts) fonts = SortedFonts(config, generic);
   if (!fonts) return;
 
   std::vector<int> loaded(static_cast<std::size_t>(fonts->nfont), -2);  // -2: not loaded yet

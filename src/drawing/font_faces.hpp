@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <array>
 #include <cstdint>
@@ -58,7 +59,7 @@ class FontFaces {
   };
   static int Slot(pcl::Typeface typeface) { return typeface == pcl::Typeface::CgTimes ? 1 : 0; }
   int LoadFace(const std::string& file, int index, const std::string& family);
-  void ResolveTypeface(pcl::Typeface typeface, const std::vector<const char*>& families, const char* generic);
+  void ResolveTypeface(FcConfig* config, pcl::Typeface typeface, const std::vector<const char*>& families, const char* generic);
 
   void* library_ = nullptr;  // FT_Library
   std::vector<LoadedFace> faces_;

@@ -93,7 +93,8 @@ std::string FamilyWithoutSmilingFace() {
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
   FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_CHARSET, nullptr);
-  FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+  FcConfig* config = FcInitLoadConfigAndFonts();  // not the process's: that one is never freed
+  FcFontSet* fonts = FcFontList(config, pattern, objects);
   std::string found;
   for (int i = 0; fonts != nullptr && i < fonts->nfont && found.empty(); ++i) {
     FcCharSet* charset = nullptr;
@@ -105,6 +106,7 @@ std::string FamilyWithoutSmilingFace() {
   if (fonts != nullptr) FcFontSetDestroy(fonts);
   FcObjectSetDestroy(objects);
   FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
   return found;
 }
 
