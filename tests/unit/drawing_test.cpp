@@ -16,6 +16,7 @@
 #include "drawing/font_faces.hpp"
 #include "drawing/page_render.hpp"
 #include "drawing/pc8_glyphs.hpp"
+#include "drawing/printed_pages.hpp"
 #include "pdf_words.hpp"
 #include "platform/cp437.hpp"
 
@@ -383,6 +384,44 @@ TEST(RenderPng, TextPixelsWhereThePageModelPutsThem) {
   EXPECT_LE(ink.x1, right);
   EXPECT_NEAR(ink.y1, baseline, 1.5);
   EXPECT_NEAR(ink.y0, baseline - capHeight, 2.5);
+}
+
+// The standard job read by the interpreter and drawn at 100 dpi (3 dots a pixel): every run
+// leaves ink on its baseline between its x and the end of its advances, and there is no ink
+// anywhere else (a band of one line around the runs' boxes allows for ascenders and descenders).
+TEST(RenderPng, TheStandardJobsInkIsWhereItsRunsAre) {
+  const std::string job = "\x1b(s1P\r\n\x1b(s4101T\r\n\x1b&l1O\r\n" + [] {
+    std::string lines;
+    for (int i = 0; i < 12; ++i) lines += "\r\n";
+    return lines;
+  }() + "\x1b&a 40 L\r\nOrder Desk\r\nBox 42\r\n7 Main Street\r\nRivertown\r\nNorth Region\r\n\x1b&l0H\r\n\x1b" "E\r\n";
+  const std::vector<Page> pages = PrintedPages(job);
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_FALSE(pages[0].runs.empty());
+  const Picture picture(RenderPng(pages[0], 100));
+  ASSERT_EQ(picture.Width(), 1100);
+  int left = 1 << 30, right = 0, top = 1 << 30, bottom = 0;
+  for (const TextRun& run : pages[0].runs) {
+    int width = 0;
+    for (const int advance : run.advances) width += advance;
+    SCOPED_TRACE(run.text);
+    bool ink = false;
+    for (int x = run.x / 3; x <= (run.x + width) / 3 && !ink; ++x) {
+      for (int y = run.y / 3 - 6; y <= run.y / 3 && !ink; ++y) ink = picture.Dark(x, y);
+    }
+    EXPECT_TRUE(ink) << "no ink on the run's baseline";
+    left = std::min(left, run.x / 3);
+    right = std::max(right, (run.x + width) / 3);
+    top = std::min(top, run.y / 3 - 17);  // one line of 12 pt is 50 dots, about 17 pixels
+    bottom = std::max(bottom, run.y / 3 + 6);
+  }
+  EXPECT_EQ(left, 220) << "2.2 in";
+  EXPECT_EQ(pages[0].runs.front().y, 888) << "2.958 in, rounded half up";
+  const Picture::Box ink = picture.Ink();
+  EXPECT_GE(ink.x0, left - 1);
+  EXPECT_LE(ink.x1, right + 1);
+  EXPECT_GE(ink.y0, top);
+  EXPECT_LE(ink.y1, bottom);
 }
 
 TEST(RenderPng, RunsInBothFontsAndFallbackGlyphsLeaveInk) {
