@@ -134,6 +134,12 @@ void Interpreter::ResetPageFormat() {
   Home();
 }
 
+// 3/4 of a line below the top margin; a margin and line spacing near the page length would put
+// it below the page: it stays on its bottom edge.
+double Interpreter::FirstBaseline() const {
+  return std::min(topMargin_ + 0.75 * vmi_, static_cast<double>(logical_.length));
+}
+
 // Not rounded down to whole lines: the lines per page of every paper (DL 20, Com-10 18) are the
 // lines whose baseline stays within this length.
 double Interpreter::DefaultTextLength() const {

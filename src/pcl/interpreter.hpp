@@ -50,7 +50,7 @@ class Interpreter {
   void ResetPageFormat();
   void Home();
   void Eject();
-  double FirstBaseline() const { return topMargin_ + 0.75 * vmi_; }
+  double FirstBaseline() const;
   double DefaultTextLength() const;
   double RightLimit() const;
   Font ActiveFont() const { return FontOf(secondaryActive_ ? secondary_ : primary_); }

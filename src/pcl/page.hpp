@@ -63,7 +63,9 @@ struct Page {
 };
 
 // How far a glyph moves the cursor in a proportional font, in dots. The drawing side answers
-// from the face it draws with; a fixed font moves every glyph by the HMI and never asks.
+// from the face it draws with; a fixed font moves every glyph by the HMI and never asks. Without
+// one the interpreter takes DefaultGlyphMetrics (pcl/default_metrics.hpp). Codes are every byte
+// that prints: 01h-1Fh control glyphs included, never 20h (a space is a cursor move).
 class GlyphMetrics {
  public:
   virtual ~GlyphMetrics() = default;

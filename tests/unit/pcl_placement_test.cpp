@@ -105,6 +105,7 @@ const PlacementCase kPlacementCases[] = {
     {"LineSpacingIn48ths", "\x1B&l12CA\r\nB", {{{75, 188, "A"}, {75, 263, "B"}}}},
     {"LineSpacingLongerThanThePageIgnored", "\x1B&l999CA\r\nB", {{{75, 188, "A"}, {75, 238, "B"}}}},
     {"TopMarginMovesTheFirstLine", "\x1B&l2E\fA", {{{75, 138, "A"}}}},
+    {"FirstLineStaysOnThePage", "\x1B&l66E\fA", {{{75, 3300, "A"}}}},
     {"TextLengthInLines", "\x1B&l3FA\r\nB\r\nC\r\nD",
      {{{75, 188, "A"}, {75, 238, "B"}, {75, 288, "C"}}, {{75, 188, "D"}}}},
     {"TextLengthBeyondThePageIgnored", "\x1B&l99FA", {{{75, 188, "A"}}}},
