@@ -41,13 +41,13 @@ char32_t Pc8ToUnicode(std::uint8_t code) {
 }
 
 bool Pc8Prints(std::uint8_t code) {
-  switch (code) {
-    case 0x00: case 0x07: case 0x08: case 0x09: case 0x0A: case 0x0B: case 0x0C:
-    case 0x0D: case 0x0E: case 0x0F: case 0x1B: case 0x20: case 0xFF:
-      return false;
-    default:
-      return true;
+  // NUL, BEL, BS, HT, LF, VT, FF, CR, SO, SI, ESC: acted on or ignored; space and FFh: blank.
+  static constexpr std::array<std::uint8_t, 13> kNoInk = {0x00, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C,
+                                                          0x0D, 0x0E, 0x0F, 0x1B, 0x20, 0xFF};
+  for (const std::uint8_t none : kNoInk) {
+    if (code == none) return false;
   }
+  return true;
 }
 
 std::string Utf8Of(char32_t cp) {

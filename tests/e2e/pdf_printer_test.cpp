@@ -12,7 +12,7 @@
 namespace e2e {
 namespace {
 
-TEST(PdfPrinter, TwoEnvelopesOfARunInOnePdfWhereTheLaserJetPutsThem) {
+TEST(PdfPrinterRun, TwoEnvelopesOfARunInOnePdfWhereTheLaserJetPutsThem) {
   ASSERT_TRUE(pdf_words::PdftotextInstalled()) << pdf_words::kPdftotextMissing;
   TempDir dir;
   dir.Write("ENV.DAT", std::string(kStandardSettings));
@@ -50,7 +50,7 @@ TEST(PdfPrinter, TwoEnvelopesOfARunInOnePdfWhereTheLaserJetPutsThem) {
   EXPECT_EQ(doc.Find("Café", 1), nullptr);
 }
 
-TEST(PdfPrinter, AnUnknownMediaEndsOnTheFailureScreenAndCreatesNothing) {
+TEST(PdfPrinterRun, AnUnknownMediaEndsOnTheFailureScreenAndCreatesNothing) {
   TempDir dir;
   dir.Write("ENV.DAT", std::string(kStandardSettings));
   const DetachedResult run = RunDetachedIn(dir.Path(), {ENVELOPE_BINARY},
