@@ -32,6 +32,7 @@ std::string RenderPdf(const std::vector<pcl::Page>& pages, const FontFaces& face
   std::string pdf;
   const PointSize first = PaperPoints(pages.front().paper, pages.front().orientation);
   Surface surface(cairo_pdf_surface_create_for_stream(AppendBytes, &pdf, first.width, first.height));
+  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "envelope");
   Context cr(cairo_create(surface.get()));
   for (const pcl::Page& page : pages) {
     const PointSize size = PaperPoints(page.paper, page.orientation);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -225,7 +226,8 @@ TEST(RenderPdf, FontsAreEmbeddedAsSubsets) {
   const std::string pdf = RenderPdf({LandscapePage(Paper::Letter, {MakeRun(kTimes, 660, 887, "Order Desk"),
                                                                    MakeRun(kCourier, 660, 937, "Box 42 \xcd\x01")})});
   EXPECT_NE(pdf.find("/FontFile"), std::string::npos);  // FontFile, FontFile2 or FontFile3: the font program
-  EXPECT_NE(pdf.find("+NimbusRoman"), std::string::npos) << "a subset's name is TAG+Name";
+  // A subset's name is a tag of six capitals, '+' and the font's name.
+  EXPECT_TRUE(std::regex_search(pdf, std::regex("/FontName /[A-Z]{6}\\+")));
   EXPECT_NE(pdf.find("/ToUnicode"), std::string::npos);
 }
 
