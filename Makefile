@@ -7,8 +7,8 @@ PREFIX     ?= /usr/local
 MAKEFLAGS  += --no-print-directory
 
 # Debian 12 packages the build, the tests and the tools need.
-DEPS_BUILD := cmake make g++ pkg-config libncurses-dev
-DEPS_TEST  := libgtest-dev libgmock-dev libvterm-dev
+DEPS_BUILD := cmake make g++ pkg-config libncurses-dev libcairo2-dev libfontconfig-dev libfreetype-dev fonts-urw-base35 fonts-liberation
+DEPS_TEST  := libgtest-dev libgmock-dev libvterm-dev poppler-utils
 DEPS_FUZZ  := clang libclang-rt-14-dev
 DEPS_BENCH := libbenchmark-dev
 DEPS_PACKAGE := dpkg-dev file  # dpkg-shlibdeps; file finds the ELF files for it

@@ -7,6 +7,8 @@ namespace {
 
 constexpr std::string_view kSocketScheme = "socket://";
 constexpr std::string_view kFileScheme = "file:";
+constexpr std::string_view kPdfScheme = "pdf:";
+constexpr std::string_view kMediaQuery = "?media=";
 
 // 1..65535, digits only.
 bool ParsePort(std::string_view text, std::uint16_t& port) {
@@ -44,6 +46,19 @@ PrinterTarget ParseSocket(std::string_view authority) {
   return target;
 }
 
+// PATH[?media=NAME]: the last "?media=" starts the paper's name; any other '?' is the path's.
+PrinterTarget ParsePdf(std::string_view rest) {
+  PrinterTarget target;
+  target.kind = PrinterTarget::Kind::Pdf;
+  const auto query = rest.rfind(kMediaQuery);
+  if (query != std::string_view::npos) {
+    target.media = std::string(rest.substr(query + kMediaQuery.size()));
+    rest = rest.substr(0, query);
+  }
+  target.path = std::string(rest);
+  return target;
+}
+
 }  // namespace
 
 PrinterTarget ParsePrinterTarget(const char* lpt1Value) {
@@ -56,6 +71,7 @@ PrinterTarget ParsePrinterTarget(const char* lpt1Value) {
     target.path = std::string(value.substr(kFileScheme.size()));
     return target;
   }
+  if (value.substr(0, kPdfScheme.size()) == kPdfScheme) return ParsePdf(value.substr(kPdfScheme.size()));
   target.kind = PrinterTarget::Kind::Device;
   target.path = std::string(value);
   return target;

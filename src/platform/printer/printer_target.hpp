@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace envelope::platform {
@@ -14,10 +15,12 @@ struct PrinterTarget {
     Device,         // a path
     Socket,         // socket://HOST[:PORT]
     File,           // file:PATH
+    Pdf,            // pdf:PATH[?media=NAME]
     Invalid,        // a socket:// value that names no host and port
   };
   Kind kind = Kind::DefaultDevice;
-  std::string path;  // Device, File
+  std::string path;  // Device, File, Pdf
+  std::optional<std::string> media;  // Pdf: the paper NAME, when given
   std::string host;  // Socket (without brackets)
   std::uint16_t port = kAppSocketPort;
 };
