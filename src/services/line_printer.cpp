@@ -92,6 +92,9 @@ void LinePrinter::SendByte(std::uint8_t byte) {
   if (printable && column_ >= width_) LineEnd();
 }
 
-void LinePrinter::WriteToPort(std::uint8_t byte) { ThrowUnlessOk(port_.WriteByte(byte)); }
+void LinePrinter::WriteToPort(std::uint8_t byte) {
+  const PortStatus status = port_.SendByte(byte);
+  if (status != PortStatus::Ok) ThrowUnlessOk(status);
+}
 
 }  // namespace envelope

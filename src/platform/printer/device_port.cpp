@@ -74,6 +74,7 @@ PortStatus DevicePort::Open() {
     (void)::ioctl(fd.Get(), LPABORT, 1);
   }
   fd_ = std::move(fd);
+  SetDirectDescriptor(fd_.Get());
   return PortStatus::Ok;
 }
 
@@ -81,7 +82,12 @@ PortStatus DevicePort::WriteByte(std::uint8_t byte) {
   return WriteByteWhenReady(fd_.Get(), byte, ByteCall::Write, notReady_);
 }
 
+PortStatus DevicePort::FinishByte(std::uint8_t byte, ssize_t written, int error) {
+  return FinishByteWrite(fd_.Get(), byte, ByteCall::Write, notReady_, written, error);
+}
+
 void DevicePort::Close() {
+  SetDirectDescriptor(-1);
   if (savedMode_ && fd_.IsOpen()) (void)::tcsetattr(fd_.Get(), TCSANOW, &*savedMode_);
   savedMode_.reset();
   fd_.Reset();

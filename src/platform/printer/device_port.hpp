@@ -24,6 +24,9 @@ class DevicePort : public PrinterPort {
   PortStatus WriteByte(std::uint8_t byte) override;
   void Close() override;
 
+ protected:
+  PortStatus FinishByte(std::uint8_t byte, ssize_t written, int error) override;
+
  private:
   std::optional<std::string> ChoosePath() const;
 

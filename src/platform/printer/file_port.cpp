@@ -14,6 +14,7 @@ FilePort::FilePort(std::string path, std::chrono::milliseconds notReady)
     : path_(std::move(path)), notReady_(notReady) {}
 
 PortStatus FilePort::Open() {
+  SetDirectDescriptor(-1);
   fd_.Reset();
   int fd;
   do {
@@ -22,6 +23,7 @@ PortStatus FilePort::Open() {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return StatusFromErrno(errno);
   fd_ = UniqueFd(fd);
+  SetDirectDescriptor(fd);
   return PortStatus::Ok;
 }
 
@@ -29,6 +31,13 @@ PortStatus FilePort::WriteByte(std::uint8_t byte) {
   return WriteByteWhenReady(fd_.Get(), byte, ByteCall::Write, notReady_);
 }
 
-void FilePort::Close() { fd_.Reset(); }
+PortStatus FilePort::FinishByte(std::uint8_t byte, ssize_t written, int error) {
+  return FinishByteWrite(fd_.Get(), byte, ByteCall::Write, notReady_, written, error);
+}
+
+void FilePort::Close() {
+  SetDirectDescriptor(-1);
+  fd_.Reset();
+}
 
 }  // namespace envelope::platform

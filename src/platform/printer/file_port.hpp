@@ -18,6 +18,9 @@ class FilePort : public PrinterPort {
   PortStatus WriteByte(std::uint8_t byte) override;
   void Close() override;
 
+ protected:
+  PortStatus FinishByte(std::uint8_t byte, ssize_t written, int error) override;
+
  private:
   std::string path_;
   std::chrono::milliseconds notReady_;

@@ -79,6 +79,7 @@ PortStatus SocketPort::Open() {
     status = Connect(*a, deadline, fd_);
     if (status == PortStatus::Ok) break;
   }
+  if (status == PortStatus::Ok) SetDirectDescriptor(fd_.Get(), true);
   return status;
 }
 
@@ -86,7 +87,12 @@ PortStatus SocketPort::WriteByte(std::uint8_t byte) {
   return WriteByteWhenReady(fd_.Get(), byte, ByteCall::Send, timeouts_.notReady);
 }
 
+PortStatus SocketPort::FinishByte(std::uint8_t byte, ssize_t written, int error) {
+  return FinishByteWrite(fd_.Get(), byte, ByteCall::Send, timeouts_.notReady, written, error);
+}
+
 void SocketPort::Close() {
+  SetDirectDescriptor(-1);
   if (!fd_.IsOpen()) return;
   ::shutdown(fd_.Get(), SHUT_WR);
   const auto deadline = Clock::now() + timeouts_.closeDrain;

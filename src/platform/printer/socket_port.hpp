@@ -20,6 +20,9 @@ class SocketPort : public PrinterPort {
   // Shuts down the sending side, lets the printer hang up (or the drain time pass), closes.
   void Close() override;
 
+ protected:
+  PortStatus FinishByte(std::uint8_t byte, ssize_t written, int error) override;
+
  private:
   std::string host_;
   std::uint16_t port_;
