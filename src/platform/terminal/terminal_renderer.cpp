@@ -153,7 +153,15 @@ int TerminalRenderer::BlankRun(const ScreenImage& image, int row, int column) co
   return erase + moveOn < static_cast<std::size_t>(n) ? n : 0;
 }
 
+// The cursor is hidden before the first move among the changes: a change that only writes on
+// from where the cursor stands (a typed character) leaves it shown.
 void TerminalRenderer::DrawChangedCells(const ScreenImage& image, std::string& out) {
+  drawing_ = true;
+  DrawCells(image, out);
+  drawing_ = false;
+}
+
+void TerminalRenderer::DrawCells(const ScreenImage& image, std::string& out) {
   for (int row = 1; row <= VisibleRows(); ++row) {
     for (int column = 1; column <= VisibleColumns();) {
       const Cell wanted = Normalized(image.At(row, column));
@@ -161,7 +169,6 @@ void TerminalRenderer::DrawChangedCells(const ScreenImage& image, std::string& o
         ++column;
         continue;
       }
-      HideCursor(out);
       if (const int run = BlankRun(image, row, column); run > 0) {
         MoveTo(row, column, out);
         SetPen(wanted.attr, out);
@@ -208,7 +215,9 @@ void TerminalRenderer::MoveTo(int row, int column, std::string& out) {
       *rewrite += Cp437Utf8(cell.code);
     }
   }
-  out += CursorMove(from, {row, column}, rewrite ? std::optional<std::string_view>(*rewrite) : std::nullopt);
+  const std::string move = CursorMove(from, {row, column}, rewrite ? std::optional<std::string_view>(*rewrite) : std::nullopt);
+  if (drawing_ && !move.empty()) HideCursor(out);
+  out += move;
   cursorKnown_ = true;
   cursorRow_ = row;
   cursorCol_ = column;

@@ -41,6 +41,7 @@ class TerminalRenderer {
   void BeginFullRepaint(const ScreenImage& image, std::string& out);
   void PaintOutsideImage(std::string& out);
   void DrawChangedCells(const ScreenImage& image, std::string& out);
+  void DrawCells(const ScreenImage& image, std::string& out);
   void PlaceCursor(const ScreenImage& image, std::string& out);
 
   int VisibleRows() const;
@@ -70,6 +71,7 @@ class TerminalRenderer {
   int cursorRow_ = 1;
   int cursorCol_ = 1;
   Visibility visibility_ = Visibility::Unknown;
+  bool drawing_ = false;  // inside DrawChangedCells
   bool shapeKnown_ = false;
   bool shapeEverSet_ = false;
   CursorShape shape_ = CursorShape::Hidden;
