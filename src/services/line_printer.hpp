@@ -40,6 +40,7 @@ class LinePrinter {
  private:
   void FitItem(std::size_t length);
   void SendByte(std::uint8_t byte);
+  void OpenPort();
   void WriteToPort(std::uint8_t byte);
   void LineEnd();
 
