@@ -76,7 +76,7 @@ platform::UniqueFd OpenSettingsFile(int directoryFd) {
 
 EnvelopeSettings ReadSettings(SettingsReader& reader) {
   EnvelopeSettings settings;
-  settings.fontMode = ReadTextField(reader);
+  settings.fontMode = ReadTextField(reader, settings.fontModeLength);
   settings.blankLines = ReadNumberField(reader);
   settings.leftMargin = ReadNumberField(reader);
   settings.fontMode = UpperCase(settings.fontMode);
