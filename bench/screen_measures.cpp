@@ -74,7 +74,7 @@ std::string TypeKeys(e2e::PtySession& session, int count, Send send, Shown shown
     const long writesBefore = WriteCalls(session.Pid());
     send(i);
     if (auto echoed = session.WaitUntil([&] { return shown(i); }, Duration{2000}, "the echo"); !echoed) {
-      return FirstLine(echoed) + (std::getenv("BENCH_DUMP") ? session.Screen().Dump() : std::string());
+      return FirstLine(echoed);
     }
     if (!session.WaitForQuiet(kQuietAfterKey)) return "the program kept writing";
     const long writesAfter = WriteCalls(session.Pid());
@@ -198,6 +198,7 @@ PeerScreen MeasureFirstScreenAgainstPeer(const std::filesystem::path& picture) {
     }
     programBytes = session.Output().size();
     WritePeerPicture(session.Screen(), picture);
+    if (const char* keep = std::getenv("BENCH_DUMP")) WritePeerPicture(session.Screen(), keep);
     result.programText = session.Screen().TextRows();
     result.programColours = session.Screen().ColourRows();
   }

@@ -179,12 +179,40 @@ void TerminalRenderer::DrawCells(const ScreenImage& image, std::string& out) {
       }
       if (!SkipsCell(row, column)) {
         SetPen(wanted.attr, out);
-        Put(row, column, Cp437Utf8(wanted.code), out);
+        const std::string_view glyph = Cp437Utf8(wanted.code);
+        Put(row, column, glyph, out);
         Shown(row, column) = wanted;
+        if (const int run = RepeatRun(image, row, column, glyph.size()); run > 0) {
+          out += Csi(run, 'b');  // the same as writing the glyph `run` times more
+          std::fill_n(&Shown(row, column + 1), run, wanted);
+          column += run;
+          if (column == termCols_) {
+            cursorKnown_ = false;  // at the margin, as after writing there
+          } else {
+            cursorCol_ = column + 1;
+          }
+        }
       }
       ++column;
     }
   }
+}
+
+// How many of the cells after (row, column) change to the same cell, when repeating the glyph
+// (REP) is shorter than writing them; else 0.
+int TerminalRenderer::RepeatRun(const ScreenImage& image, int row, int column, std::size_t glyphBytes) const {
+  if (!caps_.repeatChar) return 0;
+  const Cell first = Normalized(image.At(row, column));
+  int end = column + 1;
+  while (end <= VisibleColumns() && !SkipsCell(row, end) && Normalized(image.At(row, end)) == first &&
+         Changed(row, end, first)) {
+    ++end;
+  }
+  int n = end - column - 1;
+  // Some terminals (libvterm 0.1) take a REP that ends next to the last column for one that
+  // reaches it, and wrap the next character: such a run stops one cell earlier.
+  if (column + n == termCols_ - 1) --n;
+  return n > 0 && Csi(n, 'b').size() < static_cast<std::size_t>(n) * glyphBytes ? n : 0;
 }
 
 // Writes one glyph at (row, column) in the current pen.

@@ -50,6 +50,7 @@ class TerminalRenderer {
   bool Changed(int row, int column, const Cell& wanted) const;
   bool SkipsCell(int row, int column) const;
   int BlankRun(const ScreenImage& image, int row, int column) const;
+  int RepeatRun(const ScreenImage& image, int row, int column, std::size_t glyphBytes) const;
   void Put(int row, int column, std::string_view glyph, std::string& out);
   void MoveTo(int row, int column, std::string& out);
   void SetPen(std::uint8_t attr, std::string& out);
