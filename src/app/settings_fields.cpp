@@ -174,22 +174,52 @@ Text ReadTextField(SettingsReader& reader) {
   return ReadTextField(reader, length);
 }
 
-float ReadNumberField(SettingsReader& reader) {
-  std::string text;
-  bool afterLf = false;
-  for (int c = SkipBlanksToFieldStart(reader); c != kEnd && c != kComma; c = reader.Next()) {
-    if (c == kBlank) {
-      ConsumeSeparatorAfterBlanks(reader);
-      break;
+namespace {
+
+// A number field's text, character by character: up to a comma, a line end or a blank (the
+// separator consumed), or the end of the data. A CR directly after an LF and NULs are dropped.
+class NumberFieldText final : public NumberSource {
+ public:
+  NumberFieldText(SettingsReader& reader, int first) : reader_(reader), first_(first) {}
+
+  int Next() override {
+    while (!ended_) {
+      const int c = first_ != kEnd ? std::exchange(first_, kEnd) : reader_.Next();
+      if (c == kEnd || c == kComma) break;
+      if (c == kBlank) {
+        ConsumeSeparatorAfterBlanks(reader_);
+        break;
+      }
+      if (c == kCr && !afterLf_) {
+        ConsumeRestOfLineEnd(reader_);
+        break;
+      }
+      afterLf_ = c == kLf;
+      if (c != kCr && c != kNul) return c;
     }
-    if (c == kCr && !afterLf) {
-      ConsumeRestOfLineEnd(reader);
-      break;
-    }
-    afterLf = c == kLf;
-    if (c != kCr && c != kNul) text.push_back(static_cast<char>(c));
+    ended_ = true;
+    return kEnd;
   }
-  return ConvertNumberField(text);
+  // Whatever of the field the conversion did not need.
+  void SkipRest() {
+    while (Next() != kEnd) {
+    }
+  }
+
+ private:
+  SettingsReader& reader_;
+  int first_;
+  bool afterLf_ = false;
+  bool ended_ = false;
+};
+
+}  // namespace
+
+float ReadNumberField(SettingsReader& reader) {
+  NumberFieldText text(reader, SkipBlanksToFieldStart(reader));
+  const float value = ConvertNumberField(text);
+  text.SkipRest();
+  return value;
 }
 
 }  // namespace envelope

@@ -10,6 +10,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -242,6 +243,34 @@ TEST_F(LoadSettingsFromDirectory, CtrlZInALaterBlockEndsTheData) {
   // A file ending in the third block without line end or 1Ah.
   Write("ENV.DAT", "PROPORTIONAL,12," + std::string(1100, ' ') + "40");
   EXPECT_EQ(LoadSettingsFrom(Dir()).leftMargin, 40);
+}
+
+// Fields of any length are read in memory of their own size: a file of 96 MB, each field 32 MB,
+// leaves the peak memory of the process within a few MB of where it was.
+TEST_F(LoadSettingsFromDirectory, LongFieldsAreReadInBoundedMemory) {
+  constexpr std::size_t kField = 32u << 20;
+  {
+    std::ofstream out(directory_ / "ENV.DAT", std::ios::binary);
+    const std::string chunk(1u << 20, 'P');
+    for (std::size_t n = 0; n < kField; n += chunk.size()) out << chunk;
+    out << "\r\n" << std::string(kField, '0') << "12\r\n4" << std::string(kField, '0') << "E-" << kField << "\r\n";
+  }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    const EnvelopeSettings settings = LoadSettingsFrom(Dir());
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    const bool right = settings.fontModeLength == kField && settings.blankLines == 12 && settings.leftMargin == 4;
+    _exit(right ? static_cast<int>(std::min<long>((after.ru_maxrss - before.ru_maxrss) / 1024, 100)) : 255);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 255) << "wrong values";
+  EXPECT_LE(WEXITSTATUS(status), 4) << "MB more memory";
 }
 
 }  // namespace
