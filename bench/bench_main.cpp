@@ -7,11 +7,13 @@
 #include "budget_table.hpp"
 #include "micro_rows.hpp"
 #include "program_measures.hpp"
+#include "temp_dir.hpp"
 
 namespace {
 
-constexpr int kJobRounds = 7;
+constexpr int kJobRounds = 11;
 constexpr int kStartRounds = 41;
+constexpr int kSettingsRounds = 5;
 
 }  // namespace
 
@@ -21,7 +23,16 @@ int main(int argc, char** argv) {
     rows = bench::RunMicroBenchmarks(argc, argv);
     rows.push_back(bench::MeasurePrintJob(kJobRounds));
     for (const auto& row : bench::MeasureScreen()) rows.push_back(row);
-    rows.push_back(bench::MeasureStart(kStartRounds));
+    e2e::TempDir scratch;
+    const auto picture = scratch / "first-screen.txt";
+    const bench::PeerScreen peerScreen = bench::MeasureFirstScreenAgainstPeer(picture);
+    rows.push_back(peerScreen.row);
+    if (peerScreen.ok) {
+      rows.push_back(bench::MeasureStart(kStartRounds, picture));
+    } else {
+      rows.push_back({"exec to first complete screen, 256 colours", "not run: no peer picture", "-", "-", false});
+    }
+    for (const auto& row : bench::MeasureSettings(kSettingsRounds)) rows.push_back(row);
   } catch (const std::exception& e) {
     std::cerr << "envelope_bench: " << e.what() << '\n';
     return 2;

@@ -19,10 +19,18 @@ inline bool FirstScreenShown(const e2e::VtScreen& screen) {
 // A directory holding the standard settings file, for the program to start in.
 inline void WriteStandardSettings(const e2e::TempDir& dir) { dir.Write("ENV.DAT", e2e::kStandardSettings); }
 
+// 80 x 25, xterm-256color with 24-bit colour.
 inline e2e::PtyOptions ProgramOnTerminal(const e2e::TempDir& dir) {
   e2e::PtyOptions options;
   options.workingDirectory = dir.Path();
-  return options;  // 80 x 25, xterm-256color with 24-bit colour
+  return options;
+}
+
+// 80 x 25, xterm-256color without 24-bit colour: the palette of 256.
+inline e2e::PtyOptions ProgramOn256Colours(const e2e::TempDir& dir) {
+  e2e::PtyOptions options = ProgramOnTerminal(dir);
+  options.environment["COLORTERM"] = std::nullopt;
+  return options;
 }
 
 }  // namespace bench

@@ -10,7 +10,7 @@
 namespace bench {
 namespace {
 
-constexpr double kBudgetRatio = 1.10;
+constexpr double kBudgetRatio = 1.05;
 constexpr const char* kMillionLines = "PROPORTIONAL\r\n1000000\r\n40\r\n";
 // Five empty address lines, "y" to print, "n" for no other envelope.
 constexpr const char* kKeys = "\r\r\r\r\ryn";

@@ -1,6 +1,8 @@
-// Measures of the whole program, each beside its floor in the same run.
+// Measures of the whole program, each beside its floor or peer in the same run.
 #pragma once
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "budget_table.hpp"
@@ -11,12 +13,29 @@ namespace bench {
 // write calls; best of `rounds` interleaved runs of each.
 BudgetRow MeasurePrintJob(int rounds);
 
-// On an 80 x 25 pseudo-terminal: the terminal bytes of the first complete main screen, the CPU
-// used while waiting 3 s at the first prompt, and the terminal bytes per typed character.
+// On an 80 x 25 pseudo-terminal (24-bit colour): the terminal bytes of the first complete main
+// screen, the CPU used while waiting 3 s at the first prompt, and what a typed key costs
+// (terminal bytes, write calls) at the end of a line in overwrite mode and in the middle of one
+// in insert mode.
 std::vector<BudgetRow> MeasureScreen();
 
-// Exec to the first complete main screen against exec of a C program printing one byte, both
-// on a pseudo-terminal; medians of `rounds` interleaved runs.
-BudgetRow MeasureStart(int rounds);
+// The first screen in 256 colours: the program's bytes against the ncurses peer drawing the
+// same cells, whose picture file it writes.
+struct PeerScreen {
+  BudgetRow row;
+  bool ok = false;  // the peer drew the same cells
+  std::vector<std::string> programText;
+  std::vector<std::string> programColours;
+};
+PeerScreen MeasureFirstScreenAgainstPeer(const std::filesystem::path& picture);
+
+// Exec to the first complete main screen, program against the ncurses peer drawing `picture`,
+// both on an 80 x 25 pseudo-terminal in 256 colours; medians of `rounds` interleaved runs.
+BudgetRow MeasureStart(int rounds, const std::filesystem::path& picture);
+
+// A settings file whose first field is 100 MB: the program, fork to exit, against a C reader
+// doing 512-byte reads and testing every byte; best of `rounds` interleaved runs, and the
+// program's peak memory. Then the peak memory for a first field of 1 GB.
+std::vector<BudgetRow> MeasureSettings(int rounds);
 
 }  // namespace bench

@@ -1,10 +1,12 @@
+#include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "first_screen.hpp"
+#include "ncurses_peer.hpp"
 #include "program_measures.hpp"
 
 namespace bench {
@@ -13,12 +15,16 @@ namespace {
 using e2e::Duration;
 
 constexpr std::size_t kFirstScreenBudget = 8 * 1024;
-constexpr double kPerCharacterBudget = 32;
 constexpr int kTypedCharacters = 40;
+constexpr int kInsertedCharacters = 10;
+constexpr int kLeftMoves = 20;
+constexpr std::size_t kBytesPerKeyAtEnd = 4;
+constexpr long kWritesPerKey = 1;
 constexpr std::chrono::seconds kIdleTime{3};
 constexpr Duration kQuiet{200};
+constexpr Duration kQuietAfterKey{40};
 
-// utime + stime of /proc/PID/stat, in clock ticks; -1 when it cannot be read.
+// A field of /proc/PID/stat after the name (utime is field 14, stime 15); -1 when unreadable.
 long CpuTicks(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   std::string stat;
@@ -29,7 +35,6 @@ long CpuTicks(pid_t pid) {
   std::string field;
   long utime = -1;
   long stime = -1;
-  // After the name: state is field 3, utime field 14, stime field 15.
   for (int number = 3; number <= 15 && fields >> field; ++number) {
     if (number == 14) utime = std::stol(field);
     if (number == 15) stime = std::stol(field);
@@ -37,9 +42,62 @@ long CpuTicks(pid_t pid) {
   return utime < 0 || stime < 0 ? -1 : utime + stime;
 }
 
+// The write calls the process has made (syscw of /proc/PID/io); -1 when unreadable.
+long WriteCalls(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+  std::string name;
+  long value = 0;
+  while (in >> name >> value) {
+    if (name == "syscw:") return value;
+  }
+  return -1;
+}
+
 std::string FirstLine(const ::testing::AssertionResult& result) {
   const std::string message = result.message();
   return message.substr(0, message.find('\n'));
+}
+
+// What one key cost: terminal bytes and write calls, the worst key of a series.
+struct KeyCost {
+  std::size_t bytes = 0;
+  long writes = 0;
+  double meanBytes = 0;
+};
+
+// Sends `keys` one at a time, each after the screen shows the one before as `shown(i)` says.
+template <typename Send, typename Shown>
+std::string TypeKeys(e2e::PtySession& session, int count, Send send, Shown shown, KeyCost& cost) {
+  std::size_t total = 0;
+  for (int i = 0; i < count; ++i) {
+    const std::size_t bytesBefore = session.Output().size();
+    const long writesBefore = WriteCalls(session.Pid());
+    send(i);
+    if (auto echoed = session.WaitUntil([&] { return shown(i); }, Duration{2000}, "the echo"); !echoed) {
+      return FirstLine(echoed);
+    }
+    if (!session.WaitForQuiet(kQuietAfterKey)) return "the program kept writing";
+    const long writesAfter = WriteCalls(session.Pid());
+    if (writesBefore < 0 || writesAfter < 0) return "cannot read /proc/PID/io";
+    const std::size_t bytes = session.Output().size() - bytesBefore;
+    total += bytes;
+    cost.bytes = std::max(cost.bytes, bytes);
+    cost.writes = std::max(cost.writes, writesAfter - writesBefore);
+  }
+  cost.meanBytes = static_cast<double>(total) / count;
+  return {};
+}
+
+// The character `index` cells after the start of the input on the prompt row (the text runs on
+// into the next row).
+std::string TextAtInput(const e2e::VtScreen& screen, int index) {
+  const int linear = kInputColumn - 1 + index;
+  return screen.TextAt(kPromptRow + linear / 80, linear % 80 + 1, 1);
+}
+
+std::string CostText(const KeyCost& cost) {
+  return "max " + std::to_string(cost.bytes) + " B (mean " + FormatFixed(cost.meanBytes, 1) + " B), max " +
+         std::to_string(cost.writes) + " write" + (cost.writes == 1 ? "" : "s");
 }
 
 }  // namespace
@@ -48,13 +106,15 @@ std::vector<BudgetRow> MeasureScreen() {
   BudgetRow screenRow{"first main screen, terminal bytes (80 x 25, 24-bit colour)", "", "-",
                       "<= " + std::to_string(kFirstScreenBudget) + " B", false};
   BudgetRow idleRow{"CPU while waiting 3 s at a prompt", "", "-", "0 ticks", false};
-  BudgetRow typingRow{"terminal bytes per typed character (" + std::to_string(kTypedCharacters) + ", one at a time)",
-                      "", "-", "<= " + FormatFixed(kPerCharacterBudget, 0) + " B", false};
+  BudgetRow endRow{"typing at the end of a line, overwrite mode (" + std::to_string(kTypedCharacters) + " keys)", "",
+                   "-", "<= " + std::to_string(kBytesPerKeyAtEnd) + " B and 1 write per key", false};
+  BudgetRow middleRow{"typing in the middle of a line, insert mode (" + std::to_string(kInsertedCharacters) + " keys)",
+                      "", "-", "1 write per key", false};
   auto failed = [&](const std::string& why) {
-    for (BudgetRow* row : {&screenRow, &idleRow, &typingRow}) {
+    for (BudgetRow* row : {&screenRow, &idleRow, &endRow, &middleRow}) {
       if (row->measured.empty()) row->measured = "error: " + why;
     }
-    return std::vector<BudgetRow>{screenRow, idleRow, typingRow};
+    return std::vector<BudgetRow>{screenRow, idleRow, endRow, middleRow};
   };
 
   e2e::TempDir dir;
@@ -81,21 +141,80 @@ std::vector<BudgetRow> MeasureScreen() {
   idleRow.measured = std::to_string(after - before) + " ticks";
   idleRow.pass = after == before;
 
-  const std::size_t beforeTyping = session.Output().size();
-  for (int i = 0; i < kTypedCharacters; ++i) {
-    const char typed = static_cast<char>('a' + i % 26);
-    session.Send(std::string(1, typed));
-    const int column = kInputColumn + i;
-    auto echoed = session.WaitUntil(
-        [&] { return screen.TextAt(kPromptRow, column, 1) == std::string(1, typed) && screen.CursorCol() == column + 1; },
-        Duration{2000}, "the echo");
-    if (!echoed) return failed(FirstLine(echoed));
+  // Overwrite mode (the mode of a new line), each character at the end of the text.
+  auto typed = [](int i) { return static_cast<char>('a' + i % 26); };
+  KeyCost atEnd;
+  if (const std::string error = TypeKeys(
+          session, kTypedCharacters, [&](int i) { session.Send(std::string(1, typed(i))); },
+          [&](int i) {
+            return screen.TextAt(kPromptRow, kInputColumn + i, 1) == std::string(1, typed(i)) &&
+                   screen.CursorCol() == kInputColumn + i + 1;
+          },
+          atEnd);
+      !error.empty()) {
+    return failed(error);
   }
-  if (!session.WaitForQuiet(kQuiet)) return failed("the program kept writing");
-  const double perCharacter = static_cast<double>(session.Output().size() - beforeTyping) / kTypedCharacters;
-  typingRow.measured = FormatFixed(perCharacter, 1) + " B";
-  typingRow.pass = perCharacter <= kPerCharacterBudget;
-  return {screenRow, idleRow, typingRow};
+  endRow.measured = CostText(atEnd);
+  endRow.pass = atEnd.bytes <= kBytesPerKeyAtEnd && atEnd.writes == kWritesPerKey;
+
+  // Back into the middle of the line, insert mode on (Ctrl-R), characters inserted there.
+  for (int i = 0; i < kLeftMoves; ++i) session.SendKey(VTERM_KEY_LEFT);
+  session.Send("\x12");
+  const int middle = kInputColumn + kTypedCharacters - kLeftMoves;
+  if (!session.WaitUntil([&] { return screen.CursorCol() == middle; }, Duration{2000}) ||
+      !session.WaitForQuiet(kQuiet)) {
+    return failed("the cursor did not move back");
+  }
+  const std::string lastTyped(1, typed(kTypedCharacters - 1));
+  KeyCost inMiddle;
+  if (const std::string error = TypeKeys(
+          session, kInsertedCharacters, [&](int i) { session.Send(std::string(1, static_cast<char>('A' + i))); },
+          [&](int i) {
+            return screen.TextAt(kPromptRow, middle + i, 1) == std::string(1, static_cast<char>('A' + i)) &&
+                   screen.CursorCol() == middle + i + 1 &&
+                   TextAtInput(screen, kTypedCharacters + i) == lastTyped;
+          },
+          inMiddle);
+      !error.empty()) {
+    return failed(error);
+  }
+  middleRow.measured = CostText(inMiddle);
+  middleRow.pass = inMiddle.writes == kWritesPerKey;
+  return {screenRow, idleRow, endRow, middleRow};
+}
+
+PeerScreen MeasureFirstScreenAgainstPeer(const std::filesystem::path& picture) {
+  PeerScreen result;
+  result.row = {"first main screen, terminal bytes (80 x 25, 256 colours)", "", "", "<= ncurses peer", false};
+  e2e::TempDir dir;
+  WriteStandardSettings(dir);
+  std::size_t programBytes = 0;
+  {
+    e2e::PtySession session(ProgramOn256Colours(dir));
+    if (!session.WaitUntil([&] { return FirstScreenShown(session.Screen()); }, Duration{5000}) ||
+        !session.WaitForQuiet(kQuiet)) {
+      result.row.measured = "error: no first screen";
+      return result;
+    }
+    programBytes = session.Output().size();
+    WritePeerPicture(session.Screen(), picture);
+    if (const char* keep = std::getenv("BENCH_DUMP")) WritePeerPicture(session.Screen(), keep);
+    result.programText = session.Screen().TextRows();
+    result.programColours = session.Screen().ColourRows();
+  }
+  e2e::PtySession peer(PeerOnTerminal(ProgramOn256Colours(dir), picture));
+  if (!peer.WaitUntil([&] { return FirstScreenShown(peer.Screen()); }, Duration{5000}) ||
+      !peer.WaitForQuiet(kQuiet)) {
+    result.row.measured = "error: the peer drew no first screen";
+    return result;
+  }
+  const std::size_t peerBytes = peer.Output().size();
+  const bool same = peer.Screen().TextRows() == result.programText && peer.Screen().ColourRows() == result.programColours;
+  result.row.measured = std::to_string(programBytes) + " B";
+  result.row.floor = std::to_string(peerBytes) + " B" + (same ? "" : " (other cells!)");
+  result.row.pass = same && programBytes <= peerBytes;
+  result.ok = same;
+  return result;
 }
 
 }  // namespace bench

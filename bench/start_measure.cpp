@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "first_screen.hpp"
+#include "ncurses_peer.hpp"
 #include "program_measures.hpp"
 
 namespace bench {
@@ -11,7 +12,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using e2e::Duration;
 
-constexpr double kBudgetExtra = 5e-3;
+constexpr double kBudgetRatio = 1.00;
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -19,44 +20,43 @@ double Median(std::vector<double> values) {
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Seconds from starting the session (fork, exec) until `done` holds; negative when it never did.
-template <typename Done>
-double TimeUntil(const e2e::PtyOptions& options, Done done) {
+// Seconds from starting the session (fork, exec) until the first screen shows; negative when
+// it never did.
+double TimeToFirstScreen(const e2e::PtyOptions& options) {
   const auto start = Clock::now();
   e2e::PtySession session(options);
-  if (!session.WaitUntil([&] { return done(session); }, Duration{5000})) return -1;
+  if (!session.WaitUntil([&] { return FirstScreenShown(session.Screen()); }, Duration{5000})) return -1;
   return std::chrono::duration<double>(Clock::now() - start).count();  // the session ends the program
 }
 
 }  // namespace
 
-BudgetRow MeasureStart(int rounds) {
-  BudgetRow row{"exec to first complete screen (median of " + std::to_string(rounds) + ")", "", "",
-                "<= floor + " + FormatSeconds(kBudgetExtra, true), false};
+BudgetRow MeasureStart(int rounds, const std::filesystem::path& picture) {
+  BudgetRow row{"exec to first complete screen, 256 colours (median of " + std::to_string(rounds) + ")", "", "",
+                "<= " + FormatFixed(kBudgetRatio, 2) + " x ncurses peer", false};
   e2e::TempDir dir;
   WriteStandardSettings(dir);
-  e2e::PtyOptions program = ProgramOnTerminal(dir);
-  e2e::PtyOptions floor = program;
-  floor.argv = {FLOOR_ONE_BYTE};
+  const e2e::PtyOptions program = ProgramOn256Colours(dir);
+  const e2e::PtyOptions peer = PeerOnTerminal(program, picture);
 
-  std::vector<double> floorTimes;
+  std::vector<double> peerTimes;
   std::vector<double> programTimes;
   for (int i = 0; i < rounds; ++i) {
-    const double f = TimeUntil(floor, [](e2e::PtySession& s) { return !s.Output().empty(); });
-    const double p = TimeUntil(program, [](e2e::PtySession& s) { return FirstScreenShown(s.Screen()); });
+    const double f = TimeToFirstScreen(peer);
+    const double p = TimeToFirstScreen(program);
     if (f < 0 || p < 0) {
       row.measured = "error: no screen";
       return row;
     }
-    floorTimes.push_back(f);
+    peerTimes.push_back(f);
     programTimes.push_back(p);
   }
-  const double floorMedian = Median(floorTimes);
+  const double peerMedian = Median(peerTimes);
   const double programMedian = Median(programTimes);
-  const double extra = programMedian - floorMedian;
-  row.measured = FormatSeconds(programMedian) + " = floor + " + FormatSeconds(extra);
-  row.floor = FormatSeconds(floorMedian);
-  row.pass = extra <= kBudgetExtra;
+  const double ratio = programMedian / peerMedian;
+  row.measured = FormatSeconds(programMedian) + " = " + FormatFixed(ratio, 2) + " x peer";
+  row.floor = FormatSeconds(peerMedian);
+  row.pass = ratio <= kBudgetRatio;
   return row;
 }
 

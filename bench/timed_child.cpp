@@ -1,6 +1,7 @@
 #include "timed_child.hpp"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,11 +47,13 @@ ChildEnd RunTimed(const ChildSpec& spec) {
   if (pid < 0) return {};
   if (pid == 0) Exec(directory, spec.stdinPath.c_str(), spec.stdoutPath.c_str(), argvPointers.data(), envPointers.data());
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0) {
     if (errno != EINTR) return {};
   }
   const auto end = std::chrono::steady_clock::now();
-  return {WIFEXITED(status) && WEXITSTATUS(status) == 0, std::chrono::duration<double>(end - start).count()};
+  return {WIFEXITED(status), WIFEXITED(status) && WEXITSTATUS(status) == 0,
+          std::chrono::duration<double>(end - start).count(), usage.ru_maxrss};
 }
 
 }  // namespace bench

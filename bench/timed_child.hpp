@@ -16,8 +16,10 @@ struct ChildSpec {
 };
 
 struct ChildEnd {
+  bool exited = false;      // ended by exit, with any status
   bool exitedZero = false;
   double seconds = 0;
+  long peakKilobytes = 0;   // the child's peak resident memory (ru_maxrss)
 };
 
 ChildEnd RunTimed(const ChildSpec& spec);

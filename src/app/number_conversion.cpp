@@ -42,13 +42,16 @@ constexpr const char* kOutOfRange = "number out of range";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The field's characters with one of look-ahead.
 class Cursor {
  public:
-  explicit Cursor(std::string_view text) : text_(text) {}
-  bool AtEnd() const { return position_ >= text_.size(); }
+  explicit Cursor(NumberSource& source) : source_(source), current_(source.Next()) {}
+  bool AtEnd() const { return current_ < 0; }
   // Past the end stands a NUL, which fits no digit, sign, point, letter or mark.
-  char Peek() const { return AtEnd() ? '\0' : text_[position_]; }
-  void Advance() { ++position_; }
+  char Peek() const { return AtEnd() ? '\0' : static_cast<char>(current_); }
+  void Advance() {
+    if (!AtEnd()) current_ = source_.Next();
+  }
   bool Take(char a, char b) {
     if (AtEnd() || (Peek() != a && Peek() != b)) return false;
     Advance();
@@ -59,6 +62,19 @@ class Cursor {
   }
   // Inside a decimal number tabs and LFs do not count.
   void SkipIgnored() { SkipAnyOf("\t\n"); }
+
+ private:
+  NumberSource& source_;
+  int current_;
+};
+
+class TextSource final : public NumberSource {
+ public:
+  explicit TextSource(std::string_view text) : text_(text) {}
+  int Next() override {
+    if (position_ >= text_.size()) return -1;
+    return static_cast<unsigned char>(text_[position_++]);
+  }
 
  private:
   std::string_view text_;
@@ -217,7 +233,12 @@ float ConvertDecimal(Cursor& cursor) {
 }  // namespace
 
 float ConvertNumberField(std::string_view text) {
-  Cursor cursor(text);
+  TextSource source(text);
+  return ConvertNumberField(source);
+}
+
+float ConvertNumberField(NumberSource& characters) {
+  Cursor cursor(characters);
   cursor.SkipAnyOf(" \t\n");
   if (cursor.Peek() == '&') {
     cursor.Advance();

@@ -23,4 +23,18 @@ namespace envelope {
 
 float ConvertNumberField(std::string_view text);
 
+// The characters of a number field one at a time, for a field of any length: Next() gives the
+// next character (0-255), or -1 at the end of the field (and on every call after it).
+class NumberSource {
+ public:
+  virtual int Next() = 0;
+
+ protected:
+  ~NumberSource() = default;
+};
+
+// The same conversion, reading only as far as the number goes: at most one character past its
+// end is taken from `characters`. Memory stays the same whatever the field's length.
+float ConvertNumberField(NumberSource& characters);
+
 }  // namespace envelope

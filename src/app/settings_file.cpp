@@ -113,7 +113,7 @@ auto ReadField(const std::string& fileName, int number, ReadOne readOne) -> decl
 
 EnvelopeSettings ReadSettings(SettingsReader& reader, const std::string& fileName) {
   EnvelopeSettings settings;
-  settings.fontMode = ReadField(fileName, 1, [&] { return ReadTextField(reader); });
+  settings.fontMode = ReadField(fileName, 1, [&] { return ReadTextField(reader, settings.fontModeLength); });
   settings.blankLines = ReadField(fileName, 2, [&] { return ReadNumberField(reader); });
   settings.leftMargin = ReadField(fileName, 3, [&] { return ReadNumberField(reader); });
   settings.fontMode = UpperCase(settings.fontMode);

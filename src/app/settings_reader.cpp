@@ -43,6 +43,15 @@ void SettingsReader::PushBack() {
   if (last_ != kEndOfData) pushedBack_ = true;
 }
 
+std::string_view SettingsReader::TakeRun(const RunStops& stops) {
+  if (pushedBack_ || ended_) return {};
+  last_ = kEndOfData;
+  if (position_ == blockLength_ && !FillBlock()) return {};  // Next() finds the end
+  const std::size_t start = position_;
+  while (position_ < blockLength_ && !stops[block_[position_]] && block_[position_] != kCtrlZ) ++position_;
+  return {reinterpret_cast<const char*>(block_.data()) + start, position_ - start};
+}
+
 bool SettingsReader::FillBlock() {
   blockLength_ = fromFile_ ? ReadFromFile() : ReadFromMemory();
   position_ = 0;

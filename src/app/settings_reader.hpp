@@ -29,6 +29,14 @@ class SettingsReader {
   // character can be pushed back; after end of data there is nothing to push back.
   void PushBack();
 
+  // Which bytes end a run (Ctrl-Z always does).
+  using RunStops = std::array<bool, 256>;
+  // Takes the bytes from here up to the next byte in `stops`, within the current block: the
+  // fast way through the body of a long field. Empty when the next character is such a byte,
+  // after a PushBack and at the end of the data (Next() then tells which). The view lasts until
+  // the next call; nothing can be pushed back after it.
+  std::string_view TakeRun(const RunStops& stops);
+
  private:
   bool FillBlock();
   std::size_t ReadFromFile();

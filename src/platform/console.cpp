@@ -4,6 +4,7 @@
 
 #include "platform/keys/byte_key_source.hpp"
 #include "platform/terminal/redirected_output.hpp"
+#include "platform/signals/signal_events.hpp"
 #include "platform/signals/signals.hpp"
 #include "platform/terminal/terminal.hpp"
 #include "platform/terminal/terminal_caps.hpp"
@@ -35,12 +36,16 @@ class TerminalConsole final : public Console {
       if (display_) display_->Repaint();
     };
     // Keys are read from standard input itself: it is the keyboard when it is a terminal.
+    SetRepaintAction(onRepaint);  // also while the printer takes the job
     keys_ = stdinIsTerminal_ ? MakeTerminalKeySource(STDIN_FILENO, onRepaint)
                              : MakeByteKeySource(STDIN_FILENO, onRepaint);
     if (!stdoutIsTerminal_) redirected_ = std::make_unique<FdByteSink>(STDOUT_FILENO);
   }
 
-  ~TerminalConsole() override { Restore(); }
+  ~TerminalConsole() override {
+    SetRepaintAction(nullptr);
+    Restore();
+  }
 
   Display& GetDisplay() override {
     if (display_) return *display_;

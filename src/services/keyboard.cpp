@@ -1,6 +1,7 @@
 #include "services/keyboard.hpp"
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "services/editor_keys.hpp"
@@ -47,19 +48,22 @@ Text Keyboard::ReadLine(std::string_view prompt) {
 
   LineEditor editor(screen_);
   Text group;
+  // Everything one key changes, the cursor shown again included, reaches the display as one
+  // change: one write to the terminal per key.
+  std::optional<TextScreen::Batch> keyChange;
   // Redirected bytes are always "waiting": they are applied in groups of 16.
   for (;;) {
-    // The cursor shows while the editor waits for a key. A key already typed is taken at once:
-    // showing and hiding the cursor for it would only send the terminal two sequences per
-    // key, which makes a pasted megabyte take minutes.
+    // The cursor shows while the editor waits for a key. A key already typed is taken at once,
+    // its echo held back until its group is full or no more keys wait.
     const bool typedAhead = keys_.KeyWaiting();
     if (!group.empty() && !(typedAhead || !keys_.IsConsole())) {
       editor.ApplyGroup(group);
       group.clear();
     }
     if (!typedAhead) editor.ShowCursor();
+    keyChange.reset();
     const KeyEvent key = keys_.Next();
-    if (!typedAhead) screen_.HideCursor();
+    keyChange.emplace(screen_, true);
 
     const EditBinding binding = BindingFor(key);
     if (binding.action == EditAction::Type) {
@@ -74,6 +78,12 @@ Text Keyboard::ReadLine(std::string_view prompt) {
       editor.ApplyGroup(group);
       group.clear();
     }
+    // Leaving the line: the cursor shows only while the editor waits.
+    if (binding.action == EditAction::Enter || binding.action == EditAction::EndOfInput ||
+        binding.action == EditAction::Break) {
+      screen_.HideCursor();
+    }
+    if (binding.action == EditAction::EndOfInput || binding.action == EditAction::Break) keyChange.reset();
     if (binding.action == EditAction::EndOfInput) throw Failure(failure_kind::kInputPastEnd, kInputEnded);
     if (binding.action == EditAction::Break) BreakExit(editor);
     editor.SetMode(binding.mode);
@@ -83,6 +93,7 @@ Text Keyboard::ReadLine(std::string_view prompt) {
 
   // The line end counts from where the cursor stood when Enter was pressed.
   editor.PlaceCursor();
+  keyChange.reset();
   if (out) {
     out->Write(editor.GetText() + "\r\n");
   }

@@ -55,6 +55,34 @@ void LinePrinter::ThrowUnlessOk(PortStatus status) const {
   if (status != PortStatus::Ok) ThrowFailure(port_, KindOf(status));
 }
 
+// The five steps of sending one byte, in their order. Inline in the callers (as its write),
+// so that between two bytes' write calls there is no more than the bookkeeping.
+[[gnu::always_inline]] inline void LinePrinter::SendByte(std::uint8_t byte) {
+  if (!isOpen_) OpenPort();
+  const bool printable = byte >= kFirstPrintable;
+  if (printable) {
+    ++column_;
+  } else if (byte == kCarriageReturn) {
+    column_ = 0;
+  } else if (byte == kBackspace && column_ > 0) {
+    --column_;
+  }
+  WriteToPort(byte);
+  if (byte == kCarriageReturn) WriteToPort(kLineFeed);
+  if (printable && column_ >= width_) LineEnd();
+}
+
+[[gnu::always_inline]] inline void LinePrinter::WriteToPort(std::uint8_t byte) {
+  const PortStatus status = port_.SendByte(byte);
+  if (status != PortStatus::Ok) ThrowUnlessOk(status);
+}
+
+void LinePrinter::OpenPort() {
+  // Whatever keeps the device from opening, the printer is unavailable.
+  if (port_.Open() != PortStatus::Ok) ThrowFailure(port_, failure_kind::kDeviceUnavailable);
+  isOpen_ = true;
+}
+
 LinePrinter::LinePrinter(platform::PrinterPort& port) : port_(port) {}
 
 LinePrinter::~LinePrinter() { PrinterClose(); }
@@ -87,26 +115,5 @@ void LinePrinter::FitItem(std::size_t length) {
 
 void LinePrinter::LineEnd() { SendByte(kCarriageReturn); }
 
-// The five steps of sending one byte, in their order.
-void LinePrinter::SendByte(std::uint8_t byte) {
-  if (!isOpen_) {
-    // Whatever keeps the device from opening, the printer is unavailable.
-    if (port_.Open() != PortStatus::Ok) ThrowFailure(port_, failure_kind::kDeviceUnavailable);
-    isOpen_ = true;
-  }
-  const bool printable = byte >= kFirstPrintable;
-  if (printable) {
-    ++column_;
-  } else if (byte == kCarriageReturn) {
-    column_ = 0;
-  } else if (byte == kBackspace && column_ > 0) {
-    --column_;
-  }
-  WriteToPort(byte);
-  if (byte == kCarriageReturn) WriteToPort(kLineFeed);
-  if (printable && column_ >= width_) LineEnd();
-}
-
-void LinePrinter::WriteToPort(std::uint8_t byte) { ThrowUnlessOk(port_.WriteByte(byte)); }
 
 }  // namespace envelope

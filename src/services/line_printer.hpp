@@ -42,6 +42,7 @@ class LinePrinter {
  private:
   void FitItem(std::size_t length);
   void SendByte(std::uint8_t byte);
+  void OpenPort();
   void WriteToPort(std::uint8_t byte);
   void ThrowUnlessOk(platform::PortStatus status) const;
   void LineEnd();

@@ -248,7 +248,17 @@ void TextScreen::RedirectedWrite(std::string_view text, bool lineEnd) {
 }
 
 void TextScreen::Present() {
-  if (batchDepth_ == 0) display_.Present(image_);
+  if (batchDepth_ == 0) {
+    display_.Present(image_);
+  } else {
+    presentHeld_ = true;
+  }
+}
+
+void TextScreen::EndBatch() {
+  if (!presentHeld_) return;
+  presentHeld_ = false;
+  display_.Present(image_);
 }
 
 Text RepeatChar(int count, int code) {

@@ -47,12 +47,16 @@ class TextScreen {
   bool KeyLabelLine() const { return keyLabelLine_; }
 
   // Holds presentation back until the outermost Batch ends, so a composite edit reaches the
-  // display as one change.
+  // display as one change. A batch made `onlyIfChanged` presents nothing unless an operation
+  // ran inside it.
   class Batch {
    public:
-    explicit Batch(TextScreen& screen) : screen_(screen) { ++screen_.batchDepth_; }
+    explicit Batch(TextScreen& screen, bool onlyIfChanged = false) : screen_(screen) {
+      ++screen_.batchDepth_;
+      if (!onlyIfChanged) screen_.presentHeld_ = true;
+    }
     ~Batch() {
-      if (--screen_.batchDepth_ == 0) screen_.Present();
+      if (--screen_.batchDepth_ == 0) screen_.EndBatch();
     }
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
@@ -79,6 +83,7 @@ class TextScreen {
   void FillRow(int row, std::uint8_t code);
   void RedirectedWrite(std::string_view text, bool lineEnd);
   void Present();
+  void EndBatch();
 
   platform::Display& display_;
   platform::ByteSink* redirected_;
@@ -86,6 +91,7 @@ class TextScreen {
   std::uint8_t attribute_ = 7;
   bool keyLabelLine_ = false;
   int batchDepth_ = 0;
+  bool presentHeld_ = false;  // an operation inside the current batch changed the model
   int redirectedColumn_ = 1;  // output column of redirected standard output, for the fit rule
 };
 

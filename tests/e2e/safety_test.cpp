@@ -21,9 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // The final bytes of the control sequences the program's renderer writes: cursor moves and
-// position (A B C D H), erasing (J K X), colours (m), modes such as the cursor's visibility
-// (h l), the cursor's shape (q, c) and the request for a size (t).
-constexpr std::string_view kRendererFinals = "ABCDHJKXmhlqct";
+// position (A B C D H), erasing (J K X), repeating the glyph just written (b), colours (m),
+// modes such as the cursor's visibility (h l), the cursor's shape (q, c) and the request for a
+// size (t).
+constexpr std::string_view kRendererFinals = "ABCDHJKXbmhlqct";
 
 std::string Hex(unsigned char b) {
   char text[8];

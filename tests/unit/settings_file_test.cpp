@@ -1,5 +1,6 @@
 #include "app/settings_file.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -9,10 +10,12 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/settings_fields.hpp"
 #include "services/failure.hpp"
 
 namespace envelope {
@@ -127,10 +130,49 @@ TEST(ParseSettings, FieldsOfManyMegabytesReadInLinearTime) {
   const auto start = std::chrono::steady_clock::now();
   const EnvelopeSettings settings = ParseSettings(content);
   const auto elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(settings.fontMode, std::string(size, 'X'));
+  EXPECT_EQ(settings.fontMode, std::string(kTextFieldKept, 'X'));  // its first bytes
+  EXPECT_EQ(settings.fontModeLength, size);                          // and its length
   EXPECT_EQ(settings.blankLines, 12);
   EXPECT_EQ(settings.leftMargin, 4);
   EXPECT_LT(elapsed, std::chrono::seconds(30));  // linear takes well under a second
+}
+
+// A font-mode word is kept as its first bytes and its length: trimming and quotes give the
+// same word however far its parts stand apart, and a word is PROPORTIONAL only when it is.
+TEST(ParseSettings, LongFontModeFieldsKeepTheirFirstBytesAndLength) {
+  const std::string blanks(1 << 20, ' ');
+  const std::string tabs(70000, '\t');
+  const struct {
+    std::string field;
+    std::string kept;
+    std::size_t length;
+  } cases[] = {
+      {"proportional" + blanks, "PROPORTIONAL", 12},             // trailing blanks go
+      {tabs + "proportional", "PROPORTIONAL", 12},               // leading tabs go
+      {tabs + "\"proportional" + blanks, "PROPORTIONAL", 12},    // no closing quote
+      {"\"" + blanks + "p\"" + blanks, std::string(kTextFieldKept, ' '), blanks.size() + 1},
+      {"proportional" + blanks + "x", "PROPORTIONAL" + std::string(kTextFieldKept - 12, ' '), 12 + blanks.size() + 1},
+      {"proportional" + std::string(1 << 20, 'L'), "PROPORTIONAL" + std::string(kTextFieldKept - 12, 'L'),
+       12 + (1u << 20)},
+      {"prop\n\rortional" + std::string(3000, '\0'), "PROPORTIONAL", 12},  // LF, CR after it, NULs dropped
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field.substr(0, 40));
+    for (const std::string& quote : {std::string(), std::string("\"")}) {
+      if (!quote.empty() && c.field.find('"') != std::string::npos) continue;
+      // Quoted the whole way, the same bytes stand between the quotes (blanks and tabs kept).
+      const std::string file = quote + c.field + quote + ",1,2\r\n";
+      const EnvelopeSettings settings = ParseSettings(file);
+      if (quote.empty()) {
+        EXPECT_EQ(settings.fontMode, c.kept);
+        EXPECT_EQ(settings.fontModeLength, c.length);
+      } else {
+        EXPECT_EQ(settings.fontModeLength, c.field.size() - std::count(c.field.begin(), c.field.end(), '\0'));
+      }
+      EXPECT_EQ(settings.blankLines, 1);
+      EXPECT_EQ(settings.leftMargin, 2);
+    }
+  }
 }
 
 // A scratch directory standing in for the current directory.
@@ -257,6 +299,34 @@ TEST_F(LoadSettingsFromDirectory, CtrlZInALaterBlockEndsTheData) {
   // A file ending in the third block without line end or 1Ah.
   Write("ENV.DAT", "PROPORTIONAL,12," + std::string(1100, ' ') + "40");
   EXPECT_EQ(LoadSettingsFrom(Dir()).leftMargin, 40);
+}
+
+// Fields of any length are read in memory of their own size: a file of 96 MB, each field 32 MB,
+// leaves the peak memory of the process within a few MB of where it was.
+TEST_F(LoadSettingsFromDirectory, LongFieldsAreReadInBoundedMemory) {
+  constexpr std::size_t kField = 32u << 20;
+  {
+    std::ofstream out(directory_ / "ENV.DAT", std::ios::binary);
+    const std::string chunk(1u << 20, 'P');
+    for (std::size_t n = 0; n < kField; n += chunk.size()) out << chunk;
+    out << "\r\n" << std::string(kField, '0') << "12\r\n4" << std::string(kField, '0') << "E-" << kField << "\r\n";
+  }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    const EnvelopeSettings settings = LoadSettingsFrom(Dir());
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    const bool right = settings.fontModeLength == kField && settings.blankLines == 12 && settings.leftMargin == 4;
+    _exit(right ? static_cast<int>(std::min<long>((after.ru_maxrss - before.ru_maxrss) / 1024, 100)) : 255);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 255) << "wrong values";
+  EXPECT_LE(WEXITSTATUS(status), 4) << "MB more memory";
 }
 
 }  // namespace

@@ -158,3 +158,45 @@ TEST_F(SignalsTest, BreaksResizesAndContinuesArriveAsEvents) {
 
 }  // namespace
 }  // namespace envelope::platform
+
+namespace envelope::platform {
+namespace {
+
+// Waits outside the keyboard's (the printer's) repaint at once and leave a Ctrl-Break to the
+// keyboard: the resize is taken, the break stays pending with the event descriptor readable.
+// In a child process, as the handlers stay installed; each failed check is a bit of its status.
+TEST(RepaintOutsideTheKeyboard, TakesResizesAndLeavesCtrlBreakPending) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    static RestoreState state;  // no terminal
+    if (!InstallSignalHandlers(&state)) _exit(64);
+    int repaints = 0;
+    SetRepaintAction([&repaints] { ++repaints; });
+    int failed = 0;
+    if (RepaintRequested()) failed |= 1;
+    raise(SIGWINCH);
+    if (!RepaintRequested()) failed |= 2;
+    RepaintIfRequested();
+    RepaintIfRequested();
+    if (repaints != 1 || RepaintRequested()) failed |= 4;
+    raise(SIGINT);
+    raise(SIGWINCH);
+    if (TakeRepaintEventsInWait() || repaints != 2) failed |= 8;  // a break pending: stop watching
+    pollfd p{SignalEventFd(), POLLIN, 0};
+    if (poll(&p, 1, 0) != 1) failed |= 16;  // readable again for the keyboard
+    const SignalEvents events = TakeSignalEvents();
+    if (events.ctrlBreaks != 1 || events.resized) failed |= 32;
+    raise(SIGWINCH);
+    if (!TakeRepaintEventsInWait() || repaints != 3 || poll(&p, 1, 0) != 0) failed |= 64;  // nothing left
+    SetRepaintAction(nullptr);
+    _exit(failed);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "failed checks (bits): " << WEXITSTATUS(status);
+}
+
+}  // namespace
+}  // namespace envelope::platform

@@ -69,12 +69,20 @@ TEST_F(TerminalDisplayTest, ResizeRepaintsEverything) {
   ExpectBlueScreenWithText(vt);
   EXPECT_EQ(vt.At(30, 100).bg, 0);
   EXPECT_EQ(vt.At(1, 81).bg, 0);
-  // A size change seen at an ordinary image repaints as well.
+  // The size is asked for only at the repaint a resize brings: an image shown before it is
+  // drawn for the size known, as the change it is.
   pty_.Resize(kRows, kColumns);
-  display.Present(BlueScreenWithText());
+  ScreenImage changed = BlueScreenWithText();
+  changed.At(11, 5).code = 'J';
+  display.Present(changed);
+  EXPECT_EQ(pty_.ReadOutput().find("\x1b[2J"), std::string::npos);
+  display.Repaint();
   VtReader again(kRows, kColumns);
   again.Feed(pty_.ReadOutput());
-  ExpectBlueScreenWithText(again);
+  EXPECT_EQ(again.At(11, 5).code, 'J');
+  EXPECT_EQ(again.At(11, 11).code, 0xDB);
+  EXPECT_EQ(again.At(1, 80).bg, 1);
+  EXPECT_EQ(again.LinesScrolledOff(), 0);
 }
 
 TEST_F(TerminalDisplayTest, PublishesTheRestoreBytesForTheSignalHandlers) {

@@ -113,9 +113,15 @@ void Change(ScreenImage& image, std::mt19937& rng) {
   RandomCursor(image, rng);
 }
 
+RenderCaps WithRepeat(RenderCaps caps) {
+  caps.repeatChar = true;
+  return caps;
+}
+
 const RenderCaps kCapsTable[] = {
     Caps(ColorDepth::TrueColor), Caps(ColorDepth::Palette256), Caps(ColorDepth::Ansi16),
     Caps(ColorDepth::Ansi8),     Caps(ColorDepth::TrueColor, false), Caps(ColorDepth::Ansi16, false),
+    WithRepeat(Caps(ColorDepth::Palette256)), WithRepeat(Caps(ColorDepth::Ansi16, false)),
 };
 
 TEST(TerminalRenderer, FullRepaintShowsEveryCellInEachColourMode) {
@@ -329,6 +335,43 @@ TEST(TerminalRenderer, BottomRightCellNeverScrolls) {
   }
 }
 
+// A run of one glyph in one colour is the glyph once and REP, up to a cell that differs and
+// never onto a bottom-right cell that would scroll.
+TEST(TerminalRenderer, RepeatsARunOfOneGlyph) {
+  ScreenImage image;
+  for (Cell& cell : image.cells) cell = {219, 0x17};
+  image.At(5, 41) = {'x', 0x17};
+  const std::string block(Cp437Utf8(219));
+  for (const bool lateWrap : {true, false}) {
+    RenderCaps caps = WithRepeat(Caps(ColorDepth::Palette256));
+    caps.lateWrap = lateWrap;
+    const std::string out = TerminalRenderer(caps).Render(image, kRows, kColumns);
+    EXPECT_NE(out.find(block + "\x1b[79b"), std::string::npos);            // a whole row
+    EXPECT_NE(out.find(block + "\x1b[39bx" + block + "\x1b[38b"), std::string::npos);  // around the x
+    // The last row stops before a bottom-right cell that would scroll (and one more, see below).
+    EXPECT_NE(out.find(block + (lateWrap ? "\x1b[79b" : "\x1b[77b" + block)), std::string::npos);
+    EXPECT_LT(out.size(), 1000u);
+    VtReader vt(kRows, kColumns, ColorDepth::Palette256);
+    vt.Feed(out);
+    ExpectShows(vt, image, lateWrap ? "xenl" : "no xenl", !lateWrap);
+  }
+  // A run that would end next to the last column stops one cell earlier, the next character
+  // written at once after it.
+  ScreenImage edge;
+  for (Cell& cell : edge.cells) cell = {32, 0x17};
+  for (int c = 70; c <= 79; ++c) edge.At(7, c) = {'a', 0x17};
+  edge.At(7, 80) = {'z', 0x17};
+  const std::string edgeOut = TerminalRenderer(WithRepeat(Caps(ColorDepth::Palette256))).Render(edge, kRows, kColumns);
+  EXPECT_NE(edgeOut.find("a\x1b[8baz"), std::string::npos);
+  // Short runs are written out where that is shorter.
+  ScreenImage pair;
+  for (Cell& cell : pair.cells) cell = {32, 0x17};
+  pair.At(3, 3) = {'a', 0x17};
+  pair.At(3, 4) = {'a', 0x17};
+  EXPECT_NE(TerminalRenderer(WithRepeat(Caps(ColorDepth::Palette256))).Render(pair, kRows, kColumns).find("aa"),
+            std::string::npos);
+}
+
 // --- Cursor --------------------------------------------------------------------------------
 
 TEST(TerminalRenderer, CursorShapesAndVisibility) {
@@ -483,6 +526,10 @@ TEST(TerminalRenderer, TypedCharacterFitsItsBudget) {
       const std::string out = renderer.Render(image, kRows, kColumns);
       vt.Feed(out);
       EXPECT_LE(out.size(), 32u) << "character " << i << " in mode " << int(depth);
+      // The cursor stood where the character goes: the character alone, the cursor left shown.
+      if (i > 0) {
+        EXPECT_EQ(out, typed.substr(i, 1)) << "character " << i << " in mode " << int(depth);
+      }
       if (i < 2) std::printf("typed character %zu, mode %d: %zu bytes\n", i, int(depth), out.size());
     }
     ExpectShows(vt, image, "typed");

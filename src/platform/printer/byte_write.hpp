@@ -29,11 +29,4 @@ inline ssize_t WriteOneByte(int fd, const std::uint8_t& byte, ByteCall call) {
 PortStatus FinishByteWrite(int fd, std::uint8_t byte, ByteCall call, std::chrono::milliseconds notReady,
                            ssize_t written, int error);
 
-// Inline so that the common case costs the system call and nothing more.
-inline PortStatus WriteByteWhenReady(int fd, std::uint8_t byte, ByteCall call, std::chrono::milliseconds notReady) {
-  const ssize_t written = WriteOneByte(fd, byte, call);
-  if (written == 1) return PortStatus::Ok;
-  return FinishByteWrite(fd, byte, call, notReady, written, errno);
-}
-
 }  // namespace envelope::platform

@@ -27,7 +27,7 @@ bool IsPrinterDevice(dev_t device) {
 int OpenForWriting(const std::string& path) {
   int fd;
   do {
-    // Non-blocking: a busy printer must not hold the write forever (see WriteByteWhenReady),
+    // Non-blocking: a busy printer must not hold the write forever (see FinishByteWrite),
     // and a serial line must not wait for a carrier at open.
     fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
@@ -92,16 +92,25 @@ PortStatus DevicePort::Open() {
     (void)::ioctl(fd.Get(), LPABORT, 1);
   }
   fd_ = std::move(fd);
+  SetDirectDescriptor(fd_.Get());
   return PortStatus::Ok;
 }
 
 PortStatus DevicePort::WriteByte(std::uint8_t byte) {
-  const PortStatus status = WriteByteWhenReady(fd_.Get(), byte, ByteCall::Write, notReady_);
+  const ssize_t written = WriteOneByte(fd_.Get(), byte, ByteCall::Write);
+  if (written == 1) return PortStatus::Ok;
+  return FinishByte(byte, written, errno);
+}
+
+// A byte the first call did not take: the wait for a busy printer, and the reason of a failure.
+PortStatus DevicePort::FinishByte(std::uint8_t byte, ssize_t written, int error) {
+  const PortStatus status = FinishByteWrite(fd_.Get(), byte, ByteCall::Write, notReady_, written, error);
   if (status != PortStatus::Ok) reason_ = WriteFailureReason(status, errno, notReady_);
   return status;
 }
 
 void DevicePort::Close() {
+  SetDirectDescriptor(-1);
   if (savedMode_ && fd_.IsOpen()) (void)::tcsetattr(fd_.Get(), TCSANOW, &*savedMode_);
   savedMode_.reset();
   fd_.Reset();

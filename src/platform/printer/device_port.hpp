@@ -27,6 +27,9 @@ class DevicePort : public PrinterPort {
   std::string Describe() const override;
   std::string Reason() const override { return reason_; }
 
+ protected:
+  PortStatus FinishByte(std::uint8_t byte, ssize_t written, int error) override;
+
  private:
   std::optional<std::string> ChoosePath() const;
   PortStatus Refuse(PortStatus status, std::string reason);

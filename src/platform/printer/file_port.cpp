@@ -14,6 +14,7 @@ FilePort::FilePort(std::string path, std::chrono::milliseconds notReady)
     : path_(std::move(path)), notReady_(notReady) {}
 
 PortStatus FilePort::Open() {
+  SetDirectDescriptor(-1);
   fd_.Reset();
   reason_.clear();
   int fd;
@@ -27,15 +28,26 @@ PortStatus FilePort::Open() {
     return StatusFromErrno(error);
   }
   fd_ = UniqueFd(fd);
+  SetDirectDescriptor(fd);
   return PortStatus::Ok;
 }
 
 PortStatus FilePort::WriteByte(std::uint8_t byte) {
-  const PortStatus status = WriteByteWhenReady(fd_.Get(), byte, ByteCall::Write, notReady_);
+  const ssize_t written = WriteOneByte(fd_.Get(), byte, ByteCall::Write);
+  if (written == 1) return PortStatus::Ok;
+  return FinishByte(byte, written, errno);
+}
+
+// A byte the first call did not take: the wait for a busy printer, and the reason of a failure.
+PortStatus FilePort::FinishByte(std::uint8_t byte, ssize_t written, int error) {
+  const PortStatus status = FinishByteWrite(fd_.Get(), byte, ByteCall::Write, notReady_, written, error);
   if (status != PortStatus::Ok) reason_ = WriteFailureReason(status, errno, notReady_);
   return status;
 }
 
-void FilePort::Close() { fd_.Reset(); }
+void FilePort::Close() {
+  SetDirectDescriptor(-1);
+  fd_.Reset();
+}
 
 }  // namespace envelope::platform

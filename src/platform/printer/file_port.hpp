@@ -20,6 +20,9 @@ class FilePort : public PrinterPort {
   std::string Describe() const override { return "file:" + path_; }
   std::string Reason() const override { return reason_; }
 
+ protected:
+  PortStatus FinishByte(std::uint8_t byte, ssize_t written, int error) override;
+
  private:
   std::string path_;
   std::chrono::milliseconds notReady_;

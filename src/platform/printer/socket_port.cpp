@@ -95,16 +95,25 @@ PortStatus SocketPort::Open() {
     if (status == PortStatus::Ok) break;
   }
   if (status != PortStatus::Ok && reason_.empty()) reason_ = "no answer within " + DurationText(timeouts_.connect);
+  if (status == PortStatus::Ok) SetDirectDescriptor(fd_.Get(), true);
   return status;
 }
 
 PortStatus SocketPort::WriteByte(std::uint8_t byte) {
-  const PortStatus status = WriteByteWhenReady(fd_.Get(), byte, ByteCall::Send, timeouts_.notReady);
+  const ssize_t written = WriteOneByte(fd_.Get(), byte, ByteCall::Send);
+  if (written == 1) return PortStatus::Ok;
+  return FinishByte(byte, written, errno);
+}
+
+// A byte the first call did not take: the wait for a busy printer, and the reason of a failure.
+PortStatus SocketPort::FinishByte(std::uint8_t byte, ssize_t written, int error) {
+  const PortStatus status = FinishByteWrite(fd_.Get(), byte, ByteCall::Send, timeouts_.notReady, written, error);
   if (status != PortStatus::Ok) reason_ = WriteFailureReason(status, errno, timeouts_.notReady);
   return status;
 }
 
 void SocketPort::Close() {
+  SetDirectDescriptor(-1);
   if (!fd_.IsOpen()) return;
   ::shutdown(fd_.Get(), SHUT_WR);
   const auto deadline = Clock::now() + timeouts_.closeDrain;

@@ -22,6 +22,9 @@ class SocketPort : public PrinterPort {
   std::string Describe() const override;  // socket://HOST:PORT, an IPv6 address in brackets
   std::string Reason() const override { return reason_; }
 
+ protected:
+  PortStatus FinishByte(std::uint8_t byte, ssize_t written, int error) override;
+
  private:
   std::string host_;
   std::uint16_t port_;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <utility>
 
 #include "platform/signals/signal_events.hpp"
 #include "platform/write_all.hpp"
@@ -21,6 +22,7 @@ int eventPipe[2] = {-1, -1};
 std::atomic<int> pendingBreaks{0};
 std::atomic<bool> pendingResize{false};
 std::atomic<bool> pendingContinue{false};
+std::function<void()> repaintAction;
 
 constexpr int kEnds[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
@@ -30,6 +32,13 @@ alignas(16) char alternateStack[64 * 1024];
 void Wake() {
   const char byte = 1;
   [[maybe_unused]] ssize_t n = write(eventPipe[1], &byte, 1);  // a full pipe is readable anyway
+}
+
+void DrainEventPipe() {
+  if (eventPipe[0] < 0) return;
+  char drain[64];
+  while (read(eventPipe[0], drain, sizeof drain) > 0) {
+  }
 }
 
 void HandBack() {
@@ -61,6 +70,7 @@ void OnBreak(int) {
 void OnResize(int) {
   const int saved = errno;
   pendingResize.store(true);
+  detail::repaintRequested.store(true);
   Wake();
   errno = saved;
 }
@@ -69,6 +79,7 @@ void OnContinue(int) {
   const int saved = errno;
   if (const RestoreState* state = theState.load(); state != nullptr && state->Armed()) state->ReenterRaw();
   pendingContinue.store(true);
+  detail::repaintRequested.store(true);
   Wake();
   errno = saved;
 }
@@ -155,16 +166,30 @@ bool InstallSignalHandlers(RestoreState* state) {
 int SignalEventFd() { return eventPipe[0]; }
 
 SignalEvents TakeSignalEvents() {
-  if (eventPipe[0] >= 0) {
-    char drain[64];
-    while (read(eventPipe[0], drain, sizeof drain) > 0) {
-    }
-  }
+  DrainEventPipe();
+  detail::repaintRequested.store(false);
   SignalEvents events;
   events.ctrlBreaks = pendingBreaks.exchange(0);
   events.resized = pendingResize.exchange(false);
   events.continued = pendingContinue.exchange(false);
   return events;
+}
+
+void SetRepaintAction(std::function<void()> action) { repaintAction = std::move(action); }
+
+void RepaintIfRequested() {
+  if (!detail::repaintRequested.exchange(false)) return;
+  const bool resized = pendingResize.exchange(false);
+  const bool continued = pendingContinue.exchange(false);
+  if ((resized || continued) && repaintAction) repaintAction();
+}
+
+bool TakeRepaintEventsInWait() {
+  DrainEventPipe();
+  RepaintIfRequested();
+  if (pendingBreaks.load() == 0) return true;
+  Wake();
+  return false;
 }
 
 }  // namespace envelope::platform

@@ -26,6 +26,7 @@ struct RenderCaps {
   bool lateWrap = true;           // xenl: ... but only when the next character comes
   bool backColorErase = true;     // bce: erasing fills with the current background
   bool eraseChars = true;         // ech: CSI n X
+  bool repeatChar = false;        // rep: CSI n b repeats the character just written n times
   bool mayRequestResize = true;   // CSI 8;25;80 t is understood or harmlessly ignored
   friend bool operator==(const RenderCaps&, const RenderCaps&) = default;
 };

@@ -4,6 +4,7 @@
 #include <term.h>
 
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/terminal/terminfo_entry.hpp"
 
@@ -21,6 +22,13 @@ bool HasString(const char* name) {
 }
 
 bool HasFlag(const char* name) { return tigetflag(name) > 0; }
+
+// REP as ECMA-48 has it: the character, then CSI (count - 1) b.
+bool HasEcmaRepeat() {
+  if (!HasString("rep")) return false;
+  const std::string_view rep = tigetstr("rep");
+  return rep.starts_with("%p1%c\x1b[") && rep.ends_with("%db");
+}
 
 bool IsLinuxConsole(const std::string& term) { return term == "linux" || term.rfind("linux-", 0) == 0; }
 
@@ -40,6 +48,7 @@ TerminalFacts ReadTerminalFacts(int fd) {
     facts.lateWrap = HasFlag("xenl");
     facts.backColorErase = HasFlag("bce");
     facts.eraseChars = HasString("ech");
+    facts.repeatChar = HasEcmaRepeat();
   });
   return facts;
 }
@@ -52,6 +61,7 @@ RenderCaps DecideRenderCaps(const TerminalFacts& facts) {
     caps.lateWrap = facts.lateWrap;
     caps.backColorErase = facts.backColorErase;
     caps.eraseChars = facts.eraseChars;
+    caps.repeatChar = facts.repeatChar;
   }
   if (facts.colorTerm == "truecolor" || facts.colorTerm == "24bit" || facts.rgb) {
     caps.colors = ColorDepth::TrueColor;

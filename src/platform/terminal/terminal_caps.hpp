@@ -21,6 +21,7 @@ struct TerminalFacts {
   bool lateWrap = false;     // xenl
   bool backColorErase = false;  // bce
   bool eraseChars = false;      // ech
+  bool repeatChar = false;      // rep, in its ECMA-48 form CSI n b
 };
 
 // Reads the facts for the terminal on `fd` (TERM, COLORTERM, terminfo).

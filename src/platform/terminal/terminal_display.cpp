@@ -5,19 +5,21 @@ namespace envelope::platform {
 TerminalDisplay::TerminalDisplay(Terminal& terminal, const RenderCaps& caps, RestoreState* restoreState)
     : terminal_(terminal), caps_(caps), renderer_(caps), restoreState_(restoreState) {}
 
-TerminalSize TerminalDisplay::CurrentSize() const {
-  return terminal_.Size().value_or(TerminalSize{kRows, kColumns});
+TerminalSize TerminalDisplay::CurrentSize() {
+  if (!size_) size_ = terminal_.Size().value_or(TerminalSize{kRows, kColumns});
+  return *size_;
 }
 
 void TerminalDisplay::AskForFullSize() {
   const TerminalSize size = CurrentSize();
   if (caps_.mayRequestResize && (size.rows < kRows || size.columns < kColumns)) {
+    size_.reset();  // read again once the terminal has answered, or not
     terminal_.WriteAll("\x1b[8;25;80t");
   }
 }
 
 void TerminalDisplay::Present(const ScreenImage& image) {
-  if (!last_) AskForFullSize();  // once; the size is read again just below
+  if (!last_) AskForFullSize();  // once
   last_ = image;
   const TerminalSize size = CurrentSize();
   terminal_.WriteAll(renderer_.Render(image, size.rows, size.columns));
@@ -27,6 +29,7 @@ void TerminalDisplay::Present(const ScreenImage& image) {
 void TerminalDisplay::Bell() { terminal_.WriteAll("\a"); }
 
 void TerminalDisplay::Repaint() {
+  size_.reset();  // asked for after a resize (and a stop, which may hide one) only
   if (!last_) return;
   renderer_.Invalidate();
   Present(*last_);

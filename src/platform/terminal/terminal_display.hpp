@@ -24,8 +24,8 @@ class TerminalDisplay final : public Display {
   void Present(const ScreenImage& image) override;
   void Bell() override;  // BEL to the terminal
 
-  // The terminal's content is unknown (resize, continue after a stop): draws the last image
-  // again, whole. Nothing before the first image.
+  // The terminal's content and size are unknown (resize, continue after a stop): reads the size
+  // again and draws the last image, whole. Nothing before the first image.
   void Repaint();
 
   // What hands the terminal back at the end: default colours, the cursor visible in its default
@@ -33,7 +33,7 @@ class TerminalDisplay final : public Display {
   std::string RestoreSequence() const { return renderer_.RestoreSequence(); }
 
  private:
-  TerminalSize CurrentSize() const;
+  TerminalSize CurrentSize();
   void AskForFullSize();
 
   Terminal& terminal_;
@@ -41,6 +41,7 @@ class TerminalDisplay final : public Display {
   TerminalRenderer renderer_;
   RestoreState* restoreState_;
   std::optional<ScreenImage> last_;
+  std::optional<TerminalSize> size_;  // read at the first image and after each repaint request
 };
 
 }  // namespace envelope::platform

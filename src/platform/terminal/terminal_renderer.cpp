@@ -153,7 +153,15 @@ int TerminalRenderer::BlankRun(const ScreenImage& image, int row, int column) co
   return erase + moveOn < static_cast<std::size_t>(n) ? n : 0;
 }
 
+// The cursor is hidden before the first move among the changes: a change that only writes on
+// from where the cursor stands (a typed character) leaves it shown.
 void TerminalRenderer::DrawChangedCells(const ScreenImage& image, std::string& out) {
+  drawing_ = true;
+  DrawCells(image, out);
+  drawing_ = false;
+}
+
+void TerminalRenderer::DrawCells(const ScreenImage& image, std::string& out) {
   for (int row = 1; row <= VisibleRows(); ++row) {
     for (int column = 1; column <= VisibleColumns();) {
       const Cell wanted = Normalized(image.At(row, column));
@@ -161,7 +169,6 @@ void TerminalRenderer::DrawChangedCells(const ScreenImage& image, std::string& o
         ++column;
         continue;
       }
-      HideCursor(out);
       if (const int run = BlankRun(image, row, column); run > 0) {
         MoveTo(row, column, out);
         SetPen(wanted.attr, out);
@@ -172,12 +179,40 @@ void TerminalRenderer::DrawChangedCells(const ScreenImage& image, std::string& o
       }
       if (!SkipsCell(row, column)) {
         SetPen(wanted.attr, out);
-        Put(row, column, Cp437Utf8(wanted.code), out);
+        const std::string_view glyph = Cp437Utf8(wanted.code);
+        Put(row, column, glyph, out);
         Shown(row, column) = wanted;
+        if (const int run = RepeatRun(image, row, column, glyph.size()); run > 0) {
+          out += Csi(run, 'b');  // the same as writing the glyph `run` times more
+          std::fill_n(&Shown(row, column + 1), run, wanted);
+          column += run;
+          if (column == termCols_) {
+            cursorKnown_ = false;  // at the margin, as after writing there
+          } else {
+            cursorCol_ = column + 1;
+          }
+        }
       }
       ++column;
     }
   }
+}
+
+// How many of the cells after (row, column) change to the same cell, when repeating the glyph
+// (REP) is shorter than writing them; else 0.
+int TerminalRenderer::RepeatRun(const ScreenImage& image, int row, int column, std::size_t glyphBytes) const {
+  if (!caps_.repeatChar) return 0;
+  const Cell first = Normalized(image.At(row, column));
+  int end = column + 1;
+  while (end <= VisibleColumns() && !SkipsCell(row, end) && Normalized(image.At(row, end)) == first &&
+         Changed(row, end, first)) {
+    ++end;
+  }
+  int n = end - column - 1;
+  // Some terminals (libvterm 0.1) take a REP that ends next to the last column for one that
+  // reaches it, and wrap the next character: such a run stops one cell earlier.
+  if (column + n == termCols_ - 1) --n;
+  return n > 0 && Csi(n, 'b').size() < static_cast<std::size_t>(n) * glyphBytes ? n : 0;
 }
 
 // Writes one glyph at (row, column) in the current pen.
@@ -208,7 +243,9 @@ void TerminalRenderer::MoveTo(int row, int column, std::string& out) {
       *rewrite += Cp437Utf8(cell.code);
     }
   }
-  out += CursorMove(from, {row, column}, rewrite ? std::optional<std::string_view>(*rewrite) : std::nullopt);
+  const std::string move = CursorMove(from, {row, column}, rewrite ? std::optional<std::string_view>(*rewrite) : std::nullopt);
+  if (drawing_ && !move.empty()) HideCursor(out);
+  out += move;
   cursorKnown_ = true;
   cursorRow_ = row;
   cursorCol_ = column;

@@ -41,6 +41,7 @@ class TerminalRenderer {
   void BeginFullRepaint(const ScreenImage& image, std::string& out);
   void PaintOutsideImage(std::string& out);
   void DrawChangedCells(const ScreenImage& image, std::string& out);
+  void DrawCells(const ScreenImage& image, std::string& out);
   void PlaceCursor(const ScreenImage& image, std::string& out);
 
   int VisibleRows() const;
@@ -49,6 +50,7 @@ class TerminalRenderer {
   bool Changed(int row, int column, const Cell& wanted) const;
   bool SkipsCell(int row, int column) const;
   int BlankRun(const ScreenImage& image, int row, int column) const;
+  int RepeatRun(const ScreenImage& image, int row, int column, std::size_t glyphBytes) const;
   void Put(int row, int column, std::string_view glyph, std::string& out);
   void MoveTo(int row, int column, std::string& out);
   void SetPen(std::uint8_t attr, std::string& out);
@@ -70,6 +72,7 @@ class TerminalRenderer {
   int cursorRow_ = 1;
   int cursorCol_ = 1;
   Visibility visibility_ = Visibility::Unknown;
+  bool drawing_ = false;  // inside DrawChangedCells
   bool shapeKnown_ = false;
   bool shapeEverSet_ = false;
   CursorShape shape_ = CursorShape::Hidden;
