@@ -4,8 +4,8 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
 # Debian 12 packages the build, the tests and the tools need.
-DEPS_BUILD := cmake make g++ pkg-config libncurses-dev
-DEPS_TEST  := libgtest-dev libgmock-dev libvterm-dev
+DEPS_BUILD := cmake make g++ pkg-config libncurses-dev libcups2-dev
+DEPS_TEST  := libgtest-dev libgmock-dev libvterm-dev cups-daemon cups-client cups-filters poppler-utils
 DEPS_FUZZ  := clang libclang-rt-14-dev
 DEPS_BENCH := libbenchmark-dev
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/printer/cups_port.hpp"
 #include "platform/printer/device_port.hpp"
 #include "platform/printer/file_port.hpp"
 #include "platform/printer/printer_target.hpp"
@@ -27,6 +28,8 @@ std::unique_ptr<PrinterPort> MakePrinterPort(const char* lpt1Value, const Printe
       return std::make_unique<SocketPort>(target.host, target.port, timeouts);
     case PrinterTarget::Kind::File:
       return std::make_unique<FilePort>(target.path, timeouts.notReady);
+    case PrinterTarget::Kind::Cups:
+      return std::make_unique<CupsPort>(target, timeouts);
     case PrinterTarget::Kind::Invalid:
       break;
   }

@@ -1,0 +1,154 @@
+#include "platform/printer/cups_port.hpp"
+
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/printer/cups_languages.hpp"
+#include "platform/printer/cups_pdf.hpp"
+
+namespace envelope::platform {
+namespace {
+
+constexpr const char* kPdfFormat = "application/pdf";
+
+// The papers a media option may name, and the standard (PWG) media name the job carries.
+struct MediaName {
+  std::string_view name;
+  const char* pwg;
+};
+constexpr MediaName kMedia[] = {
+    {"letter", "na_letter_8.5x11in"},        {"a4", "iso_a4_210x297mm"}, {"com10", "na_number-10_4.125x9.5in"},
+    {"monarch", "na_monarch_3.875x7.5in"}, {"dl", "iso_dl_110x220mm"}, {"c5", "iso_c5_162x229mm"},
+};
+
+const MediaName* FindMedia(std::string_view name) {
+  for (const auto& media : kMedia) {
+    if (media.name == name) return &media;
+  }
+  return nullptr;
+}
+
+struct OptionsFree {
+  int count = 0;
+  cups_option_t* options = nullptr;
+  ~OptionsFree() { cupsFreeOptions(count, options); }
+};
+
+}  // namespace
+
+CupsPort::CupsPort(PrinterTarget target, const PrinterPortTimeouts& timeouts)
+    : target_(std::move(target)), timeouts_(timeouts) {}
+
+PortStatus CupsPort::Open() {
+  Close();
+  if (!target_.media.empty() && FindMedia(target_.media) == nullptr) {
+    return Fail(PortStatus::Unavailable, "unknown media " + target_.media);
+  }
+  return BeginEnvelope();
+}
+
+PortStatus CupsPort::WriteByte(std::uint8_t byte) {
+  if (!inEnvelope_) {
+    if (const PortStatus status = BeginEnvelope(); status != PortStatus::Ok) return status;
+  }
+  envelope_.push_back(static_cast<char>(byte));
+  return PortStatus::Ok;
+}
+
+PortStatus CupsPort::BeginEnvelope() {
+  queue_.reset();
+  if (!scheduler_.Connect(timeouts_.scheduler)) {
+    return Fail(PortStatus::Unavailable, "scheduler " + CupsScheduler::Name() + " not reachable: " + CupsScheduler::Error());
+  }
+  std::string reason;
+  queue_ = FindCupsQueue(scheduler_.Http(), target_.queue, target_.instance, reason);
+  if (!queue_) return Fail(PortStatus::Unavailable, reason);
+  if (!queue_->acceptingJobs) {
+    return Fail(PortStatus::Unavailable,
+                "not accepting jobs" + (queue_->stateMessage.empty() ? "" : ": " + queue_->stateMessage));
+  }
+  switch (target_.format) {
+    case PrinterTarget::Format::Pcl: sendPcl_ = true; break;
+    case PrinterTarget::Format::Pdf: sendPcl_ = false; break;
+    case PrinterTarget::Format::Auto: sendPcl_ = SpeaksPcl(queue_->makeAndModel, queue_->deviceId); break;
+  }
+  ++envelopes_;
+  envelope_.clear();
+  inEnvelope_ = true;
+  return PortStatus::Ok;
+}
+
+PortStatus CupsPort::EndJob() {
+  if (!inEnvelope_) return PortStatus::Ok;
+  inEnvelope_ = false;
+  PortStatus status;
+  if (sendPcl_) {
+    status = Spool(envelope_, CUPS_FORMAT_RAW);  // the channel's bytes, untouched
+  } else if (const auto pdf = RenderJobAsPdf(envelope_, target_.media)) {
+    status = Spool(*pdf, kPdfFormat);
+  } else {
+    status = Fail(PortStatus::IoError, "the envelope could not be rendered as PDF");
+  }
+  envelope_.clear();
+  scheduler_.Disconnect();
+  return status;
+}
+
+// Create-Job, then the one document streamed and finished: the job exists on the scheduler only
+// once it is complete, or not at all.
+PortStatus CupsPort::Spool(const std::string& document, const char* format) {
+  const std::string title = "envelope " + std::to_string(envelopes_);  // never any address text
+  OptionsFree options;
+  for (const auto& [name, value] : queue_->options) {
+    options.count = cupsAddOption(name.c_str(), value.c_str(), options.count, &options.options);
+  }
+  if (const MediaName* media = FindMedia(target_.media)) {
+    options.count = cupsAddOption("media", media->pwg, options.count, &options.options);
+  }
+  http_t* http = scheduler_.Http();
+  const char* queue = queue_->name.c_str();
+  scheduler_.Extend(timeouts_.scheduler);
+  const int jobId = cupsCreateJob(http, queue, title.c_str(), options.count, options.options);
+  if (jobId == 0) return Fail(PortStatus::Unavailable, CupsScheduler::Error());
+
+  scheduler_.Extend(timeouts_.notReady);
+  if (cupsStartDocument(http, queue, jobId, title.c_str(), format, 1) == HTTP_STATUS_CONTINUE) {
+    const bool written = cupsWriteRequestData(http, document.data(), document.size()) == HTTP_STATUS_CONTINUE;
+    // Finishing reads the scheduler's answer, which says why when the transfer failed.
+    const bool finished = cupsFinishDocument(http, queue) <= IPP_STATUS_OK_CONFLICTING;
+    if (written && finished) return PortStatus::Ok;
+  }
+  const PortStatus status = Fail(PortStatus::IoError, CupsScheduler::Error());
+  Cancel(jobId);
+  return status;
+}
+
+// A job whose document did not arrive whole is never printed: cancelled over a connection of
+// its own, as the one the transfer failed on may be broken.
+void CupsPort::Cancel(int jobId) {
+  if (!scheduler_.Connect(timeouts_.scheduler)) return;
+  cupsCancelJob2(scheduler_.Http(), queue_->name.c_str(), jobId, 0);
+  scheduler_.Disconnect();
+}
+
+void CupsPort::Close() {
+  inEnvelope_ = false;
+  envelope_.clear();
+  scheduler_.Disconnect();
+}
+
+std::string CupsPort::Describe() const {
+  if (!target_.queue.empty()) {
+    return "cups:" + target_.queue + (target_.instance.empty() ? "" : "/" + target_.instance);
+  }
+  return queue_ ? "cups: (default destination " + queue_->name + ")" : "cups: (default destination)";
+}
+
+PortStatus CupsPort::Fail(PortStatus status, std::string reason) {
+  reason_ = std::move(reason);
+  scheduler_.Disconnect();
+  return status;
+}
+
+}  // namespace envelope::platform

@@ -1,0 +1,48 @@
+#include "platform/printer/cups_scheduler.hpp"
+
+#include <algorithm>
+
+namespace envelope::platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often a wait on the scheduler looks at its deadline.
+constexpr double kWaitSlice = 0.1;  // seconds
+
+}  // namespace
+
+bool CupsScheduler::Connect(std::chrono::milliseconds limit) {
+  Disconnect();
+  deadline_ = Clock::now() + limit;
+  const int msec = static_cast<int>(std::max<std::chrono::milliseconds::rep>(1, limit.count()));
+  http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, msec, nullptr);
+  if (http_ == nullptr) return false;
+  httpSetTimeout(http_, kWaitSlice, &CupsScheduler::KeepWaiting, this);
+  return true;
+}
+
+void CupsScheduler::Extend(std::chrono::milliseconds limit) { deadline_ = Clock::now() + limit; }
+
+void CupsScheduler::Disconnect() {
+  if (http_ != nullptr) httpClose(http_);
+  http_ = nullptr;
+}
+
+std::string CupsScheduler::Name() {
+  const std::string server = cupsServer();
+  if (server.empty() || server.front() == '/') return server;
+  return server + ":" + std::to_string(ippPort());
+}
+
+std::string CupsScheduler::Error() {
+  const char* reason = cupsLastErrorString();
+  return reason != nullptr ? reason : "";
+}
+
+// libcups asks after each slice of a wait whether to go on.
+int CupsScheduler::KeepWaiting(http_t*, void* self) {
+  return Clock::now() < static_cast<const CupsScheduler*>(self)->deadline_ ? 1 : 0;
+}
+
+}  // namespace envelope::platform
