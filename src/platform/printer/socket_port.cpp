@@ -83,7 +83,15 @@ PortStatus SocketPort::Open() {
 }
 
 PortStatus SocketPort::WriteByte(std::uint8_t byte) {
+  if (!fd_.IsOpen()) {
+    if (const PortStatus status = Open(); status != PortStatus::Ok) return status;
+  }
   return WriteByteWhenReady(fd_.Get(), byte, ByteCall::Send, timeouts_.notReady);
+}
+
+PortStatus SocketPort::EndJob() {
+  Close();
+  return PortStatus::Ok;
 }
 
 void SocketPort::Close() {
