@@ -24,33 +24,48 @@ std::string Text(ipp_t* response, const char* name) {
   return value != nullptr ? value : "";
 }
 
-// The scheduler's own view of the queue, whatever the destination's cached options say.
-Ipp GetPrinterAttributes(http_t* http, const std::string& name) {
-  char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
-                   name.c_str());
-  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+Ipp Request(http_t* http, ipp_op_t operation, const std::string& queue) {
+  ipp_t* request = ippNewRequest(operation);
+  if (!queue.empty()) {
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                     queue.c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  }
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                 static_cast<int>(std::size(kAttributes)), nullptr, kAttributes);
-  Ipp response(cupsDoRequest(http, request, "/"));  // takes the request
+  return Ipp(cupsDoRequest(http, request, "/"));  // takes the request; null when nothing answered
+}
+
+// The scheduler's own view of the queue. libcups' destination lookup falls back to its own
+// connection, with its own long waits, when a request of it fails; so the queue is asked for
+// here first, on the bounded connection, and looked up only once the scheduler has answered.
+Ipp GetPrinterAttributes(http_t* http, const std::string& queue) {
+  Ipp response = Request(http, IPP_OP_GET_PRINTER_ATTRIBUTES, queue);
   if (cupsLastError() > IPP_STATUS_OK_CONFLICTING) return nullptr;
   return response;
+}
+
+using Dest = std::unique_ptr<cups_dest_t, DestFree>;
+
+Dest NamedDest(http_t* http, const std::string& queue, const std::string& instance) {
+  return Dest(cupsGetNamedDest(http, queue.empty() ? nullptr : queue.c_str(),
+                               instance.empty() ? nullptr : instance.c_str()));
 }
 
 }  // namespace
 
 std::optional<CupsQueue> FindCupsQueue(http_t* http, const std::string& queue, const std::string& instance,
                                        std::string& reason) {
-  const std::unique_ptr<cups_dest_t, DestFree> dest(cupsGetNamedDest(
-      http, queue.empty() ? nullptr : queue.c_str(), instance.empty() ? nullptr : instance.c_str()));
-  if (dest == nullptr) {
-    reason = CupsScheduler::Error();
-    return std::nullopt;
+  Ipp response;
+  Dest dest;
+  if (!queue.empty()) {
+    if ((response = GetPrinterAttributes(http, queue)) != nullptr) dest = NamedDest(http, queue, instance);
+  } else if (Request(http, IPP_OP_CUPS_GET_DEFAULT, "") != nullptr && (dest = NamedDest(http, "", "")) != nullptr) {
+    response = GetPrinterAttributes(http, dest->name);  // the scheduler answered: the default is looked up
   }
-  const Ipp response = GetPrinterAttributes(http, dest->name);
-  if (response == nullptr) {
+  if (response == nullptr || dest == nullptr) {
     reason = CupsScheduler::Error();
     return std::nullopt;
   }
