@@ -4,8 +4,8 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
 # Debian 12 packages the build, the tests and the tools need.
-DEPS_BUILD := cmake make g++ pkg-config libncurses-dev libcups2-dev
-DEPS_TEST  := libgtest-dev libgmock-dev libvterm-dev cups-daemon cups-client cups-filters poppler-utils
+DEPS_BUILD := cmake make g++ pkg-config libncurses-dev libcairo2-dev libfontconfig-dev libfreetype-dev fonts-urw-base35 fonts-liberation libcups2-dev
+DEPS_TEST  := libgtest-dev libgmock-dev libvterm-dev poppler-utils cups-daemon cups-client cups-filters
 DEPS_FUZZ  := clang libclang-rt-14-dev
 DEPS_BENCH := libbenchmark-dev
 

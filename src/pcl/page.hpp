@@ -23,10 +23,11 @@ struct PaperSize {
   int shortDots;          // the paper's short edge
   int longDots;           // the paper's long edge
   int landscapeOffset;    // dots between the paper's edge and the landscape logical page
+  int portraitOffset;     // the same for the portrait logical page (its left and right edges)
 };
 
 const PaperSize& SizeOf(Paper paper);
-std::optional<Paper> PaperFromName(std::string_view name);
+std::optional<Paper> PaperFromName(std::string_view name);  // in any letter case
 std::optional<Paper> PaperFromPclCode(int code);
 
 enum class Orientation : std::uint8_t { Portrait, Landscape };
@@ -37,7 +38,7 @@ struct Font {
   Typeface typeface = Typeface::Courier;
   Spacing spacing = Spacing::Fixed;
   double pointSize = 12.0;  // the glyphs' height
-  double pitch = 10.0;      // characters per inch of a fixed font
+  double pitch = 10.0;      // characters per inch of a fixed font; 0 for a proportional one
   bool operator==(const Font&) const = default;
 };
 
@@ -49,6 +50,7 @@ struct Run {
   int y = 0;  // the baseline, dots from the top edge of the page as seen
   std::string text;           // code page 437 bytes, one per glyph
   std::vector<int> advances;  // dots, one per glyph
+  bool operator==(const Run&) const = default;
 };
 
 struct Page {
@@ -57,10 +59,13 @@ struct Page {
   int widthDots = 0;   // of the page as seen: the long edge in landscape
   int heightDots = 0;
   std::vector<Run> runs;
+  bool operator==(const Page&) const = default;
 };
 
 // How far a glyph moves the cursor in a proportional font, in dots. The drawing side answers
-// from the face it draws with; a fixed font moves every glyph by the HMI and never asks.
+// from the face it draws with; a fixed font moves every glyph by the HMI and never asks. Without
+// one the interpreter takes DefaultGlyphMetrics (pcl/default_metrics.hpp). Codes are every byte
+// that prints: 01h-1Fh control glyphs included, never 20h (a space is a cursor move).
 class GlyphMetrics {
  public:
   virtual ~GlyphMetrics() = default;

@@ -1,30 +1,30 @@
 #include "platform/printer/cups_port.hpp"
 
-#include <string_view>
 #include <utility>
-#include <vector>
 
+#include "drawing/page_render.hpp"
+#include "drawing/printed_pages.hpp"
 #include "platform/printer/cups_languages.hpp"
-#include "platform/printer/cups_pdf.hpp"
 
 namespace envelope::platform {
 namespace {
 
 constexpr const char* kPdfFormat = "application/pdf";
 
-// The papers a media option may name, and the standard (PWG) media name the job carries.
-struct MediaName {
-  std::string_view name;
-  const char* pwg;
+// The standard (PWG) media name a job carries for each paper a media option may name.
+struct PwgMedia {
+  pcl::Paper paper;
+  const char* name;
 };
-constexpr MediaName kMedia[] = {
-    {"letter", "na_letter_8.5x11in"},        {"a4", "iso_a4_210x297mm"}, {"com10", "na_number-10_4.125x9.5in"},
-    {"monarch", "na_monarch_3.875x7.5in"}, {"dl", "iso_dl_110x220mm"}, {"c5", "iso_c5_162x229mm"},
+constexpr PwgMedia kPwgMedia[] = {
+    {pcl::Paper::Letter, "na_letter_8.5x11in"},      {pcl::Paper::A4, "iso_a4_210x297mm"},
+    {pcl::Paper::Com10, "na_number-10_4.125x9.5in"}, {pcl::Paper::Monarch, "na_monarch_3.875x7.5in"},
+    {pcl::Paper::DL, "iso_dl_110x220mm"},            {pcl::Paper::C5, "iso_c5_162x229mm"},
 };
 
-const MediaName* FindMedia(std::string_view name) {
-  for (const auto& media : kMedia) {
-    if (media.name == name) return &media;
+const char* PwgMediaName(pcl::Paper paper) {
+  for (const auto& media : kPwgMedia) {
+    if (media.paper == paper) return media.name;
   }
   return nullptr;
 }
@@ -42,8 +42,10 @@ CupsPort::CupsPort(PrinterTarget target, const PrinterPortTimeouts& timeouts)
 
 PortStatus CupsPort::Open() {
   Close();
-  if (!target_.media.empty() && FindMedia(target_.media) == nullptr) {
-    return Fail(PortStatus::Unavailable, "unknown media " + target_.media);
+  if (target_.media) {
+    const auto paper = pcl::PaperFromName(*target_.media);
+    if (!paper) return Fail(PortStatus::Unavailable, "unknown media " + *target_.media);
+    paper_ = *paper;
   }
   return BeginEnvelope();
 }
@@ -82,13 +84,13 @@ PortStatus CupsPort::BeginEnvelope() {
 PortStatus CupsPort::EndJob() {
   if (!inEnvelope_) return PortStatus::Ok;
   inEnvelope_ = false;
-  PortStatus status;
+  PortStatus status = PortStatus::Ok;
   if (sendPcl_) {
     status = Spool(envelope_, CUPS_FORMAT_RAW);  // the channel's bytes, untouched
-  } else if (const auto pdf = RenderJobAsPdf(envelope_, target_.media)) {
-    status = Spool(*pdf, kPdfFormat);
-  } else {
-    status = Fail(PortStatus::IoError, "the envelope could not be rendered as PDF");
+  } else if (const auto pages = drawing::PrintedPages(envelope_, paper_); !pages.empty()) {
+    // An envelope without ink has no page, and a LaserJet would feed no paper for it: no job.
+    const std::string pdf = drawing::RenderPdf(pages);
+    status = pdf.empty() ? Fail(PortStatus::IoError, "the envelope could not be drawn as PDF") : Spool(pdf, kPdfFormat);
   }
   envelope_.clear();
   scheduler_.Disconnect();
@@ -103,9 +105,7 @@ PortStatus CupsPort::Spool(const std::string& document, const char* format) {
   for (const auto& [name, value] : queue_->options) {
     options.count = cupsAddOption(name.c_str(), value.c_str(), options.count, &options.options);
   }
-  if (const MediaName* media = FindMedia(target_.media)) {
-    options.count = cupsAddOption("media", media->pwg, options.count, &options.options);
-  }
+  if (target_.media) options.count = cupsAddOption("media", PwgMediaName(paper_), options.count, &options.options);
   http_t* http = scheduler_.Http();
   const char* queue = queue_->name.c_str();
   scheduler_.Extend(timeouts_.scheduler);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "pcl/page.hpp"
 #include "platform/printer/cups_queue.hpp"
 #include "platform/printer/cups_scheduler.hpp"
 #include "platform/printer/printer_port.hpp"
@@ -44,6 +45,7 @@ class CupsPort : public PrinterPort {
   PrinterPortTimeouts timeouts_;
   CupsScheduler scheduler_;
   std::optional<CupsQueue> queue_;  // the destination of the envelope being written
+  pcl::Paper paper_ = pcl::Paper::Letter;  // what a PDF is drawn on, and the job's media
   bool sendPcl_ = true;
   bool inEnvelope_ = false;
   std::string envelope_;  // the envelope's bytes so far

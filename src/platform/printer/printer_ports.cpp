@@ -6,6 +6,7 @@
 #include "platform/printer/cups_port.hpp"
 #include "platform/printer/device_port.hpp"
 #include "platform/printer/file_port.hpp"
+#include "platform/printer/pdf_port.hpp"
 #include "platform/printer/printer_target.hpp"
 #include "platform/printer/socket_port.hpp"
 
@@ -28,6 +29,8 @@ std::unique_ptr<PrinterPort> MakePrinterPort(const char* lpt1Value, const Printe
       return std::make_unique<SocketPort>(target.host, target.port, timeouts);
     case PrinterTarget::Kind::File:
       return std::make_unique<FilePort>(target.path, timeouts.notReady);
+    case PrinterTarget::Kind::Pdf:
+      return std::make_unique<PdfPort>(target.path, target.media);
     case PrinterTarget::Kind::Cups:
       return std::make_unique<CupsPort>(target, timeouts);
     case PrinterTarget::Kind::Invalid:

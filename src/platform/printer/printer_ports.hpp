@@ -4,6 +4,8 @@
 //   a path            a character device: a printer (/dev/usb/lp0, /dev/lp1) or a serial line
 //   socket://HOST[:PORT]   a network printer speaking AppSocket, port 9100 by default
 //   file:PATH         a capture file, created or truncated when the port is opened
+//   pdf:PATH[?media=NAME]  a virtual printer: after each envelope PATH is a PDF of every page
+//                     printed so far (paper: letter unless NAME is a4, com10, monarch, dl, c5)
 //   cups:[QUEUE[/INSTANCE]][?format=pcl|pdf|auto][&media=NAME]   a CUPS queue, one job per envelope
 // Making a port opens nothing; the target is reached at Open().
 #pragma once

@@ -8,6 +8,8 @@ namespace {
 
 constexpr std::string_view kSocketScheme = "socket://";
 constexpr std::string_view kFileScheme = "file:";
+constexpr std::string_view kPdfScheme = "pdf:";
+constexpr std::string_view kMediaQuery = "?media=";
 constexpr std::string_view kCupsScheme = "cups:";
 
 // 1..65535, digits only.
@@ -46,6 +48,19 @@ PrinterTarget ParseSocket(std::string_view authority) {
   return target;
 }
 
+// PATH[?media=NAME]: the last "?media=" starts the paper's name; any other '?' is the path's.
+PrinterTarget ParsePdf(std::string_view rest) {
+  PrinterTarget target;
+  target.kind = PrinterTarget::Kind::Pdf;
+  const auto query = rest.rfind(kMediaQuery);
+  if (query != std::string_view::npos) {
+    target.media = std::string(rest.substr(query + kMediaQuery.size()));
+    rest = rest.substr(0, query);
+  }
+  target.path = std::string(rest);
+  return target;
+}
+
 // A queue or instance name as lpadmin accepts it: 1 to 127 bytes, no blank, control character,
 // '/', '\\', '?', quote or '#'. Bytes past ASCII (UTF-8) are allowed.
 bool IsDestinationName(std::string_view name) {
@@ -66,7 +81,7 @@ bool ParseCupsOption(std::string_view option, bool& haveFormat, PrinterTarget& t
   if (equals == std::string_view::npos) return false;
   const std::string_view key = option.substr(0, equals);
   const std::string_view value = option.substr(equals + 1);
-  if (key == "media" && target.media.empty() && !value.empty()) {
+  if (key == "media" && !target.media && !value.empty()) {
     target.media = std::string(value);  // checked against the known papers when the port opens
     return true;
   }
@@ -120,6 +135,7 @@ PrinterTarget ParsePrinterTarget(const char* lpt1Value) {
     target.path = std::string(value.substr(kFileScheme.size()));
     return target;
   }
+  if (value.substr(0, kPdfScheme.size()) == kPdfScheme) return ParsePdf(value.substr(kPdfScheme.size()));
   target.kind = PrinterTarget::Kind::Device;
   target.path = std::string(value);
   return target;

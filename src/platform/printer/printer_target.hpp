@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace envelope::platform {
@@ -14,18 +15,19 @@ struct PrinterTarget {
     Device,         // a path
     Socket,         // socket://HOST[:PORT]
     File,           // file:PATH
+    Pdf,            // pdf:PATH[?media=NAME]
     Cups,           // cups:[QUEUE[/INSTANCE]][?format=pcl|pdf|auto][&media=NAME]
     Invalid,        // a socket:// or cups: value that names no printer
   };
   enum class Format : std::uint8_t { Auto, Pcl, Pdf };  // what a print queue is sent
   Kind kind = Kind::DefaultDevice;
-  std::string path;  // Device, File
+  std::string path;  // Device, File, Pdf
+  std::optional<std::string> media;  // Pdf, Cups: the paper NAME, when given
   std::string host;  // Socket (without brackets)
   std::uint16_t port = kAppSocketPort;
   std::string queue;     // Cups: empty for the user's default destination
   std::string instance;  // Cups
   Format format = Format::Auto;
-  std::string media;  // Cups: a paper name, empty when none is given
 };
 
 PrinterTarget ParsePrinterTarget(const char* lpt1Value);

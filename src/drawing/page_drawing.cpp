@@ -1,0 +1,64 @@
+#include "drawing/page_drawing.hpp"
+
+#include <string>
+#include <vector>
+
+#include "drawing/paper_points.hpp"
+#include "drawing/pc8_glyphs.hpp"
+
+namespace envelope::drawing {
+namespace {
+
+// Glyphs of one run that one face draws, one after another, and their characters.
+struct GlyphGroup {
+  cairo_font_face_t* face = nullptr;
+  std::vector<cairo_glyph_t> glyphs;
+  std::vector<cairo_text_cluster_t> clusters;
+  std::string utf8;
+};
+
+void ShowGroup(cairo_t* cr, const GlyphGroup& group) {
+  if (group.glyphs.empty()) return;
+  cairo_set_font_face(cr, group.face);
+  cairo_show_text_glyphs(cr, group.utf8.data(), static_cast<int>(group.utf8.size()), group.glyphs.data(),
+                         static_cast<int>(group.glyphs.size()), group.clusters.data(),
+                         static_cast<int>(group.clusters.size()), cairo_text_cluster_flags_t{});
+}
+
+void DrawRun(cairo_t* cr, const pcl::Run& run, const FontFaces& faces) {
+  cairo_set_font_size(cr, run.font.pointSize * pcl::kDotsPerInch / 72.0);  // in dots
+  GlyphGroup group;
+  double x = run.x;
+  for (std::size_t i = 0; i < run.text.size(); ++i) {
+    const auto code = static_cast<std::uint8_t>(run.text[i]);
+    const FaceGlyph& glyph = faces.Glyph(run.font.typeface, code);
+    if (glyph.face != nullptr && Pc8Prints(code)) {
+      if (glyph.face != group.face) {
+        ShowGroup(cr, group);
+        group = GlyphGroup{glyph.face, {}, {}, {}};
+      }
+      const std::string utf8 = Utf8Of(Pc8ToUnicode(code));
+      group.glyphs.push_back({glyph.index, x, static_cast<double>(run.y)});
+      group.clusters.push_back({static_cast<int>(utf8.size()), 1});
+      group.utf8 += utf8;
+    }
+    if (i < run.advances.size()) x += run.advances[i];
+  }
+  ShowGroup(cr, group);
+}
+
+}  // namespace
+
+void DrawPage(cairo_t* cr, const pcl::Page& page, const FontFaces& faces) {
+  const PointSize size = PaperPoints(page.paper, page.orientation);
+  cairo_save(cr);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_rectangle(cr, 0, 0, size.width, size.height);
+  cairo_fill(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_scale(cr, kPointsPerDot, kPointsPerDot);
+  for (const pcl::Run& run : page.runs) DrawRun(cr, run, faces);
+  cairo_restore(cr);
+}
+
+}  // namespace envelope::drawing

@@ -1,0 +1,67 @@
+#include "drawing/page_render.hpp"
+
+#include <cairo-pdf.h>
+
+#include <cmath>
+#include <memory>
+
+#include "drawing/page_drawing.hpp"
+#include "drawing/paper_points.hpp"
+
+namespace envelope::drawing {
+namespace {
+
+struct SurfaceDeleter {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct ContextDeleter {
+  void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+using Context = std::unique_ptr<cairo_t, ContextDeleter>;
+
+cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+std::string RenderPdf(const std::vector<pcl::Page>& pages, const FontFaces& faces) {
+  if (pages.empty()) return {};
+  std::string pdf;
+  const PointSize first = PaperPoints(pages.front().paper, pages.front().orientation);
+  Surface surface(cairo_pdf_surface_create_for_stream(AppendBytes, &pdf, first.width, first.height));
+  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "envelope");
+  Context cr(cairo_create(surface.get()));
+  for (const pcl::Page& page : pages) {
+    const PointSize size = PaperPoints(page.paper, page.orientation);
+    cairo_pdf_surface_set_size(surface.get(), size.width, size.height);
+    DrawPage(cr.get(), page, faces);
+    cairo_show_page(cr.get());
+  }
+  const bool drawn = cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
+  cr.reset();
+  cairo_surface_finish(surface.get());
+  if (!drawn || cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return {};
+  return pdf;
+}
+
+std::string RenderPng(const pcl::Page& page, int dpi, const FontFaces& faces) {
+  if (dpi < kMinDpi || dpi > kMaxDpi) return {};
+  const PointSize size = PaperPoints(page.paper, page.orientation);
+  const double pixelsPerPoint = dpi / 72.0;
+  const int width = static_cast<int>(std::lround(size.width * pixelsPerPoint));
+  const int height = static_cast<int>(std::lround(size.height * pixelsPerPoint));
+  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+  Context cr(cairo_create(surface.get()));
+  cairo_scale(cr.get(), pixelsPerPoint, pixelsPerPoint);
+  DrawPage(cr.get(), page, faces);
+  if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return {};
+  cr.reset();
+  std::string png;
+  if (cairo_surface_write_to_png_stream(surface.get(), AppendBytes, &png) != CAIRO_STATUS_SUCCESS) return {};
+  return png;
+}
+
+}  // namespace envelope::drawing

@@ -1,0 +1,31 @@
+// The printer's two fonts and how the font attribute commands pick one. The printer holds
+// Courier (fixed) and CG Times (proportional); spacing outranks typeface, so the spacing alone
+// decides: a fixed font is Courier at the chosen pitch (its height follows the pitch, 12 point
+// at 10 characters per inch), a proportional one CG Times at the chosen height (its pitch is
+// not used).
+#pragma once
+
+#include "pcl/page.hpp"
+
+namespace envelope::pcl {
+
+struct FontAttributes {
+  Spacing spacing = Spacing::Fixed;
+  double pitch = 10.0;   // characters per inch
+  double height = 12.0;  // points
+  int typeface = 3;      // the typeface number asked for (3 Courier, 4101 CG Times)
+};
+
+Font FontOf(const FontAttributes& attributes);
+
+// The width of one column: a fixed font's character width; for CG Times its design space width
+// (0.295 em) rounded to the dot, 15 dots at 12 point.
+double FontHmiDots(const Font& font);
+
+// The attribute commands ESC (s#P, #T, #H, #V; values out of range leave the attribute as it is.
+void SetSpacing(FontAttributes& attributes, double value);
+void SetTypeface(FontAttributes& attributes, double value);
+void SetPitch(FontAttributes& attributes, double value);
+void SetHeight(FontAttributes& attributes, double value);
+
+}  // namespace envelope::pcl

@@ -1,0 +1,53 @@
+#include "platform/printer/pdf_port.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "drawing/page_render.hpp"
+#include "platform/printer/file_replace.hpp"
+
+namespace envelope::platform {
+
+PdfPort::PdfPort(std::string path, std::optional<std::string> media)
+    : path_(std::move(path)), mediaName_(std::move(media)) {}
+
+PortStatus PdfPort::Fail(PortStatus status, std::string reason) {
+  reason_ = std::move(reason);
+  return status;
+}
+
+PortStatus PdfPort::Open() {
+  pcl::Paper paper = pcl::Paper::Letter;
+  if (mediaName_) {
+    const auto named = pcl::PaperFromName(*mediaName_);
+    if (!named) return Fail(PortStatus::Unavailable, "unknown media " + *mediaName_);
+    paper = *named;
+  }
+  if (const int error = CheckReplaceable(path_); error != 0) return Fail(PortStatus::Unavailable, std::strerror(error));
+  if (!metrics_) metrics_ = std::make_unique<drawing::FaceMetrics>();
+  interpreter_ = std::make_unique<pcl::Interpreter>(paper, metrics_.get());
+  return PortStatus::Ok;
+}
+
+PortStatus PdfPort::WriteByte(std::uint8_t byte) {
+  if (!interpreter_) return Fail(PortStatus::IoError, std::strerror(EBADF));
+  interpreter_->Feed(byte);
+  return PortStatus::Ok;
+}
+
+PortStatus PdfPort::EndJob() {
+  if (!interpreter_) return PortStatus::Ok;
+  std::vector<pcl::Page> pages = interpreter_->Finish();
+  pages_.insert(pages_.end(), std::make_move_iterator(pages.begin()), std::make_move_iterator(pages.end()));
+  if (pages_.empty()) return PortStatus::Ok;  // nothing printed yet: no file
+  const std::string pdf = drawing::RenderPdf(pages_);
+  if (pdf.empty()) return Fail(PortStatus::IoError, std::strerror(ENOMEM));
+  const int error = ReplaceFile(path_, pdf);
+  if (error == 0) return PortStatus::Ok;
+  return Fail(error == ENOSPC ? PortStatus::OutOfPaper : PortStatus::IoError, std::strerror(error));
+}
+
+void PdfPort::Close() { interpreter_.reset(); }
+
+}  // namespace envelope::platform

@@ -1,0 +1,44 @@
+// A virtual printer: reads the job as a LaserJet does and keeps the printed pages; after each
+// envelope's job the file at PATH is rewritten as one PDF of every page printed in the run so
+// far (in one step: a viewer opened on it never sees half a file). Nothing is created before
+// the first byte; then an unknown paper name or a PATH that cannot be created is unavailable.
+// Write failures: a full disk is out of paper, anything else an I/O error; the previous PDF stays.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "drawing/face_metrics.hpp"
+#include "pcl/interpreter.hpp"
+#include "pcl/page.hpp"
+#include "platform/printer/printer_port.hpp"
+
+namespace envelope::platform {
+
+class PdfPort : public PrinterPort {
+ public:
+  // `media`: the paper's name (letter, a4, com10, monarch, dl, c5), Letter when not given.
+  PdfPort(std::string path, std::optional<std::string> media);
+
+  PortStatus Open() override;
+  PortStatus WriteByte(std::uint8_t byte) override;  // no system call: the byte is read here
+  PortStatus EndJob() override;
+  void Close() override;
+
+  std::string Describe() const override { return "pdf:" + path_; }
+  std::string Reason() const override { return reason_; }
+
+ private:
+  PortStatus Fail(PortStatus status, std::string reason);
+
+  std::string path_;
+  std::optional<std::string> mediaName_;
+  std::unique_ptr<drawing::FaceMetrics> metrics_;  // the fonts are loaded at Open()
+  std::unique_ptr<pcl::Interpreter> interpreter_;  // from Open() on
+  std::vector<pcl::Page> pages_;                   // every page of the run
+  std::string reason_;
+};
+
+}  // namespace envelope::platform

@@ -1,0 +1,65 @@
+// The program printing to the virtual printer LPT1=pdf:PATH, read back with pdftotext.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "detached_run.hpp"
+#include "e2e.hpp"
+#include "pdf_words.hpp"
+
+namespace e2e {
+namespace {
+
+TEST(PdfPrinterRun, TwoEnvelopesOfARunInOnePdfWhereTheLaserJetPutsThem) {
+  ASSERT_TRUE(pdf_words::PdftotextInstalled()) << pdf_words::kPdftotextMissing;
+  TempDir dir;
+  dir.Write("ENV.DAT", std::string(kStandardSettings));
+  // Keys are code page 437 bytes: 82h é, 81h ü, CDh ═, 9Bh ¢.
+  const std::string keys = "Order Desk\rBox 42\r7 Main Street\rRivertown\rNorth Region\ryy"
+                           "Caf\x82 M\x81ller\r\xcd\xcd\xcd\r5\x9b Stamp\rSecond\rEnvelope\ryn";
+  const DetachedResult run = RunDetachedIn(dir.Path(), {ENVELOPE_BINARY},
+                                           {"LPT1=pdf:" + (dir / "run.pdf").string(), "TERM=xterm"}, keys);
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
+  EXPECT_EQ(WEXITSTATUS(run.status), 0);
+  const pdf_words::Document doc = pdf_words::ReadWords((dir / "run.pdf").string());
+  ASSERT_EQ(doc.pages.size(), 2u);
+  EXPECT_NEAR(doc.pages[0].width, 792, 0.01);
+  EXPECT_NEAR(doc.pages[0].height, 612, 0.01);
+  // CG Times, margin column 40 of 0.05 in, 0.2 in from the paper's edge: 2.2 in = 158.4 pt. The
+  // first line on line 15, 2.958 in = 213 pt down; then one line (12 pt) each.
+  struct Expected {
+    int page;
+    const char* word;
+    int line;  // 0..4
+  };
+  for (const Expected& e : {Expected{1, "Order", 0}, Expected{1, "Box", 1}, Expected{1, "7", 2}, Expected{1, "Rivertown", 3},
+                            Expected{1, "North", 4}, Expected{2, "Café", 0}, Expected{2, "═══", 1}, Expected{2, "5¢", 2},
+                            Expected{2, "Second", 3}, Expected{2, "Envelope", 4}}) {
+    SCOPED_TRACE(e.word);
+    const pdf_words::Word* word = doc.Find(e.word, e.page);
+    ASSERT_NE(word, nullptr) << "not on page " << e.page;
+    const double baseline = 213.0 + 12.0 * e.line;
+    EXPECT_NEAR(word->xMin, 158.4, 0.1);
+    EXPECT_LT(word->yMin, baseline);
+    EXPECT_GT(word->yMax, baseline);
+    EXPECT_LT(word->yMax - word->yMin, 12.5);
+  }
+  EXPECT_NE(doc.Find("Müller", 2), nullptr);
+  EXPECT_EQ(doc.Find("Café", 1), nullptr);
+}
+
+TEST(PdfPrinterRun, AnUnknownMediaEndsOnTheFailureScreenAndCreatesNothing) {
+  TempDir dir;
+  dir.Write("ENV.DAT", std::string(kStandardSettings));
+  const DetachedResult run = RunDetachedIn(dir.Path(), {ENVELOPE_BINARY},
+                                           {"LPT1=pdf:" + (dir / "run.pdf").string() + "?media=tabloid", "TERM=xterm"},
+                                           "A\rB\rC\rD\rE\ry");
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
+  EXPECT_NE(run.out.find("ENV.DAT not in current directory"), std::string::npos) << run.out;
+  EXPECT_FALSE(std::filesystem::exists(dir / "run.pdf"));
+}
+
+}  // namespace
+}  // namespace e2e
