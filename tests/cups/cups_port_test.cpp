@@ -160,6 +160,8 @@ struct FormatCase {
 
 class CupsFormats : public CupsQueues, public ::testing::WithParamInterface<FormatCase> {};
 
+void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.name; }
+
 TEST_P(CupsFormats, ReachThePrinterAsChosen) {
   const FormatCase& c = GetParam();
   auto port = Port(c.lpt1);
@@ -183,6 +185,44 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"PclOnAPdfPrinterIsTheRawBytes", "cups:pdfq?format=pcl", false, true},
                       FormatCase{"PdfOnARawQueueIsPdf", "cups:raw?format=pdf", true, false},
                       FormatCase{"PdfWithMedia", "cups:pdfq?format=pdf&media=com10", false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// format=auto on queues whose printers describe themselves: PCL when the printer says it
+// speaks PCL, else PDF.
+struct AutoCase {
+  const char* name;
+  const char* makeAndModel;
+  const char* deviceId;
+  bool expectPcl;
+};
+
+class CupsAutoFormat : public CupsQueues, public ::testing::WithParamInterface<AutoCase> {};
+
+void PrintTo(const AutoCase& c, std::ostream* out) { *out << c.name; }
+
+TEST_P(CupsAutoFormat, FollowsWhatThePrinterSpeaks) {
+  const AutoCase& c = GetParam();
+  AppSocketListener printerBehind;
+  ASSERT_TRUE(cupsd_.AddPdfQueueAs("described", printerBehind.DeviceUri(), c.makeAndModel, c.deviceId));
+  auto port = Port("cups:described");
+  LinePrinter printer(*port);
+  ASSERT_EQ(PrintOne(printer), "") << port->Reason();
+  printer.PrinterClose();
+  ASSERT_TRUE(printerBehind.WaitForConnections(1, 10s)) << cupsd_.ReadLog();
+  const std::string bytes = printerBehind.Connections()[0].bytes;
+  if (c.expectPcl) {
+    EXPECT_EQ(bytes, ChannelBytes(kStandard, kLines));
+  } else {
+    EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Printers, CupsAutoFormat,
+    ::testing::Values(AutoCase{"LaserJetByName", "HP LaserJet 4 Plus", "", true},
+                      AutoCase{"PclInTheDeviceId", "Office Printer 3000", "MFG:Acme;MDL:3000;CMD:PJL,PCL,POSTSCRIPT;", true},
+                      AutoCase{"PclXlOnly", "Office Printer 3000", "MFG:Acme;MDL:3000;CMD:PJL,PCLXL;", false},
+                      AutoCase{"PostScriptAndPdf", "Office Printer 3000", "MFG:Acme;MDL:3000;COMMAND SET:POSTSCRIPT,PDF;", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CupsQueues, TheMediaOptionTravelsWithTheJob) {

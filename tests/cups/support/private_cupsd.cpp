@@ -259,6 +259,18 @@ CommandResult PrivateCupsd::Run(const std::vector<std::string>& argv) const {
   return Admin({"lpadmin", "-p", name, "-E", "-v", deviceUri, "-P", (dir_ / "pdf-printer.ppd").string()});
 }
 
+::testing::AssertionResult PrivateCupsd::AddPdfQueueAs(const std::string& name, const std::string& deviceUri,
+                                                      const std::string& makeAndModel,
+                                                      const std::string& deviceId) const {
+  std::string ppd = kPdfPrinterPpd;
+  const std::string nickName = "*NickName: \"PDF Test Printer\"";
+  ppd.replace(ppd.find(nickName), nickName.size(), "*NickName: \"" + makeAndModel + "\"");
+  if (!deviceId.empty()) ppd += "*1284DeviceID: \"" + deviceId + "\"\n";
+  const fs::path file = dir_ / (name + ".ppd");
+  WriteText(file, ppd);
+  return Admin({"lpadmin", "-p", name, "-E", "-v", deviceUri, "-P", file.string()});
+}
+
 std::vector<std::string> PrivateCupsd::JobControlFiles() const {
   std::vector<std::string> files;
   std::error_code error;

@@ -47,6 +47,9 @@ class PrivateCupsd {
   // Adds a raw queue, and a queue whose printer takes PDF, sending to `deviceUri`.
   ::testing::AssertionResult AddRawQueue(const std::string& name, const std::string& deviceUri) const;
   ::testing::AssertionResult AddPdfQueue(const std::string& name, const std::string& deviceUri) const;
+  // The same printer under another make and model and with an IEEE 1284 device id ("" for none).
+  ::testing::AssertionResult AddPdfQueueAs(const std::string& name, const std::string& deviceUri,
+                                           const std::string& makeAndModel, const std::string& deviceId) const;
   // Runs a client program and succeeds when it exits with 0.
   ::testing::AssertionResult Admin(const std::vector<std::string>& argv) const;
 
