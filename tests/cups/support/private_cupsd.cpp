@@ -275,7 +275,8 @@ std::vector<std::string> PrivateCupsd::JobControlFiles() const {
   std::vector<std::string> files;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(RequestRoot(), error)) {
-    if (entry.path().filename().string().front() != 'c') continue;
+    const std::string name = entry.path().filename().string();  // c00001: job 1's attributes
+    if (name.size() < 2 || name[0] != 'c' || name.find_first_not_of("0123456789", 1) != std::string::npos) continue;
     std::ifstream in(entry.path(), std::ios::binary);
     files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
