@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +21,7 @@
 #include "app/print_job.hpp"
 #include "appsocket_listener.hpp"
 #include "fake_printer_port.hpp"
+#include "pdf_words.hpp"
 #include "platform/printer/printer_ports.hpp"
 #include "platform/unique_fd.hpp"
 #include "private_cupsd.hpp"
@@ -224,6 +227,28 @@ INSTANTIATE_TEST_SUITE_P(
                       AutoCase{"PclXlOnly", "Office Printer 3000", "MFG:Acme;MDL:3000;CMD:PJL,PCLXL;", false},
                       AutoCase{"PostScriptAndPdf", "Office Printer 3000", "MFG:Acme;MDL:3000;COMMAND SET:POSTSCRIPT,PDF;", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The words of a PDF received by a printer, in reading order.
+std::string PdfText(const std::string& pdf, const std::filesystem::path& folder) {
+  const auto file = folder / "received.pdf";
+  std::ofstream(file, std::ios::binary) << pdf;
+  std::string text;
+  for (const auto& word : pdf_words::ReadWords(file.string()).words) text += (text.empty() ? "" : " ") + word.text;
+  return text;
+}
+
+TEST_F(CupsQueues, EachPdfJobHoldsThePagesOfItsOwnEnvelopeOnly) {
+  ASSERT_TRUE(pdf_words::PdftotextInstalled()) << pdf_words::kPdftotextMissing;
+  auto port = Port("cups:pdfq?format=pdf");
+  LinePrinter printer(*port);
+  ASSERT_EQ(PrintOne(printer, kStandard, kLines), "");
+  ASSERT_EQ(PrintOne(printer, kCourier, kOtherLines), "");
+  printer.PrinterClose();
+  ASSERT_TRUE(pdf_.WaitForConnections(2, 10s)) << cupsd_.ReadLog();
+  const auto jobs = pdf_.Connections();
+  EXPECT_EQ(PdfText(jobs[0].bytes, cupsd_.Dir()), "Order Desk Box 42 7 Main Street Rivertown North Region");
+  EXPECT_EQ(PdfText(jobs[1].bytes, cupsd_.Dir()), "Ms Ada Quill Flat 9 12 Lantern Row Oldport West March");
+}
 
 TEST_F(CupsQueues, TheMediaOptionTravelsWithTheJob) {
   auto port = Port("cups:raw?media=com10");
