@@ -248,6 +248,7 @@ TEST_P(CupsProgramFailure, EndsOnTheFailureScreenWithinFiveSeconds) {
   EXPECT_EQ(e2e::HitAnyKey(program_.Session()), Exited(0));
   EXPECT_TRUE(raw_.Connections().empty());
   EXPECT_TRUE(cupsd_.JobControlFiles().empty()) << "a job was left in the spool";
+  EXPECT_FALSE(std::filesystem::exists(program_.Dir() / "pwned")) << "LPT1 reached a shell";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -272,7 +273,9 @@ INSTANTIATE_TEST_SUITE_P(
                           {"lpadmin", "-p", "raw", "-u", "allow:no-such-user-here"}));
                     }},
         FailureCase{"UnknownMedia", "cups:raw?media=tabloid", [](CupsProgram&) {}},
-        FailureCase{"MalformedTarget", "cups:raw?colour=red", [](CupsProgram&) {}}),
+        FailureCase{"MalformedTarget", "cups:raw?colour=red", [](CupsProgram&) {}},
+        FailureCase{"QueueNameWithShellSyntax", "cups:$(touch${IFS}pwned);touch${IFS}pwned`touch${IFS}pwned`",
+                    [](CupsProgram&) {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CupsProgram, ASchedulerStoppedMidRunFailsTheNextEnvelopeWithinFiveSeconds) {

@@ -1,5 +1,6 @@
 #include "platform/printer/cups_queue.hpp"
 
+#include <iterator>
 #include <memory>
 
 #include "platform/printer/cups_scheduler.hpp"
@@ -24,6 +25,7 @@ std::string Text(ipp_t* response, const char* name) {
   return value != nullptr ? value : "";
 }
 
+// One request about `queue` (none: about the scheduler), asking for kAttributes.
 Ipp Request(http_t* http, ipp_op_t operation, const std::string& queue) {
   ipp_t* request = ippNewRequest(operation);
   if (!queue.empty()) {
