@@ -82,10 +82,11 @@ TEST_F(CupsProgram, EachEnvelopeIsAJobOfItsOwnWhileTheProgramAsksForTheNext) {
   UseLpt1("cups:raw");
   ASSERT_TRUE(program_.StartAtFirstPrompt());
   const auto yes = TypeAndPrint(kAddress);
+  ASSERT_TRUE(AtAnotherEnvelope());
+  const auto asked = Clock::now();
   ASSERT_TRUE(raw_.WaitForConnections(1, 5s)) << cupsd_.ReadLog();
-  ASSERT_TRUE(AtAnotherEnvelope()) << "the job came out while the program still asks";
-  std::cout << "[ measure  ] Y to the PCL job at the printer (raw queue): "
-            << Milliseconds(raw_.Connections()[0].firstByte - yes) << " ms\n";
+  std::cout << "[ measure  ] raw queue: Y to the next question " << Milliseconds(asked - yes)
+            << " ms, Y to the PCL job at the printer " << Milliseconds(raw_.Connections()[0].firstByte - yes) << " ms\n";
   program_.Session().Send("y");
   ASSERT_TRUE(program_.WaitForPrompt(1));
   TypeAndPrint(kOtherAddress);
@@ -107,10 +108,12 @@ TEST_F(CupsProgram, APdfPrinterGetsThePagesWithTheAddressAsText) {
   UseLpt1("cups:pdfq");
   ASSERT_TRUE(program_.StartAtFirstPrompt());
   const auto yes = TypeAndPrint(kAddress);
-  ASSERT_TRUE(pdf_.WaitForConnections(1, 10s)) << cupsd_.ReadLog();
-  std::cout << "[ measure  ] Y to the PDF job at the printer (PDF printer's queue): "
-            << Milliseconds(pdf_.Connections()[0].firstByte - yes) << " ms\n";
   ASSERT_TRUE(AtAnotherEnvelope());
+  const auto asked = Clock::now();
+  ASSERT_TRUE(pdf_.WaitForConnections(1, 10s)) << cupsd_.ReadLog();
+  std::cout << "[ measure  ] PDF printer's queue: Y to the next question " << Milliseconds(asked - yes)
+            << " ms, Y to the PDF job at the printer " << Milliseconds(pdf_.Connections()[0].firstByte - yes)
+            << " ms, " << pdf_.Connections()[0].bytes.size() << " bytes\n";
   program_.Session().Send("n");
   EXPECT_EQ(program_.Session().WaitForExit(), Exited(0));
 
