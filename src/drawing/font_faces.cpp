@@ -125,7 +125,7 @@ void FontFaces::ResolveTypeface(FcConfig* config, pcl::Typeface typeface, const 
       const auto ftFace = static_cast<FT_Face>(faces_[id].ftFace);
       const FT_UInt index = FT_Get_Char_Index(ftFace, cp);
       if (index == 0 || FT_Load_Glyph(ftFace, index, FT_LOAD_NO_SCALE) != 0) continue;
-      // Some faces list a character whose glyph is empty (Nimbus Mono PS's eighth notes).
+      // A face may list a character whose glyph draws nothing: that is no glyph for a printed byte.
       if (Pc8Prints(static_cast<std::uint8_t>(code)) && !HasInk(ftFace->glyph)) continue;
       glyph = {faces_[id].cairoFace, index, static_cast<double>(ftFace->glyph->advance.x) / ftFace->units_per_EM, id};
       break;

@@ -4,13 +4,17 @@
 #include <cstring>
 #include <utility>
 
+#include "drawing/face_metrics.hpp"
 #include "drawing/page_render.hpp"
+#include "pcl/interpreter.hpp"
 #include "platform/printer/file_replace.hpp"
 
 namespace envelope::platform {
 
 PdfPort::PdfPort(std::string path, std::optional<std::string> media)
     : path_(std::move(path)), mediaName_(std::move(media)) {}
+
+PdfPort::~PdfPort() = default;
 
 PortStatus PdfPort::Fail(PortStatus status, std::string reason) {
   reason_ = std::move(reason);

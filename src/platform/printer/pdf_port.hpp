@@ -10,10 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "drawing/face_metrics.hpp"
-#include "pcl/interpreter.hpp"
 #include "pcl/page.hpp"
 #include "platform/printer/printer_port.hpp"
+
+namespace envelope::drawing {
+class FaceMetrics;
+}
+namespace envelope::pcl {
+class Interpreter;
+}
 
 namespace envelope::platform {
 
@@ -21,6 +26,7 @@ class PdfPort : public PrinterPort {
  public:
   // `media`: the paper's name (letter, a4, com10, monarch, dl, c5), Letter when not given.
   PdfPort(std::string path, std::optional<std::string> media);
+  ~PdfPort() override;
 
   PortStatus Open() override;
   PortStatus WriteByte(std::uint8_t byte) override;  // no system call: the byte is read here

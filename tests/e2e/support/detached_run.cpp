@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "temp_dir.hpp"
@@ -18,11 +19,8 @@ DetachedResult RunDetachedIn(const std::filesystem::path& dir, const std::vector
   const std::string out = (dir / ".detached-out").string();
   const std::string err = (dir / ".detached-err").string();
   {
-    const int fd = ::open(in.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      if (!input.empty() && ::write(fd, input.data(), input.size()) < 0) {}
-      ::close(fd);
-    }
+    std::ofstream file(in, std::ios::binary | std::ios::trunc);
+    file.write(input.data(), static_cast<std::streamsize>(input.size()));
   }
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
