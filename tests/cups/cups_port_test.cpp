@@ -250,6 +250,32 @@ TEST_F(CupsQueues, EachPdfJobHoldsThePagesOfItsOwnEnvelopeOnly) {
   EXPECT_EQ(PdfText(jobs[1].bytes, cupsd_.Dir()), "Ms Ada Quill Flat 9 12 Lantern Row Oldport West March");
 }
 
+// A class may hand a job to any of its members: PCL only when every one of them speaks it.
+TEST_F(CupsQueues, AClassIsSentPclOnlyWhenAllItsPrintersSpeakIt) {
+  ASSERT_TRUE(cupsd_.Admin({"lpadmin", "-p", "raw", "-c", "lasers"}));
+  ASSERT_TRUE(cupsd_.Admin({"lpadmin", "-p", "pdfq", "-c", "mixed"}));
+  ASSERT_TRUE(cupsd_.Admin({"lpadmin", "-p", "raw", "-c", "mixed"}));
+  for (const char* name : {"lasers", "mixed"}) {
+    ASSERT_TRUE(cupsd_.Admin({"cupsenable", name}));
+    ASSERT_TRUE(cupsd_.Admin({"cupsaccept", name}));
+  }
+  auto port = Port("cups:lasers");
+  LinePrinter printer(*port);
+  ASSERT_EQ(PrintOne(printer), "") << port->Reason();
+  printer.PrinterClose();
+  ASSERT_TRUE(raw_.WaitForConnections(1, 10s));
+  EXPECT_EQ(raw_.Connections()[0].bytes, ChannelBytes(kStandard, kLines));
+
+  auto mixedPort = Port("cups:mixed");
+  LinePrinter mixed(*mixedPort);
+  ASSERT_EQ(PrintOne(mixed), "") << mixedPort->Reason();
+  mixed.PrinterClose();
+  const auto deadline = Clock::now() + 10s;  // whichever member the class chose
+  while (!raw_.WaitForConnections(2, 20ms) && !pdf_.WaitForConnections(1, 20ms)) ASSERT_LT(Clock::now(), deadline);
+  const auto job = raw_.Connections().size() == 2 ? raw_.Connections()[1] : pdf_.Connections()[0];
+  EXPECT_EQ(job.bytes.substr(0, 5), "%PDF-");
+}
+
 TEST_F(CupsQueues, TheMediaOptionTravelsWithTheJob) {
   auto port = Port("cups:raw?media=com10");
   LinePrinter printer(*port);

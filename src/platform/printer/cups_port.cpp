@@ -1,5 +1,6 @@
 #include "platform/printer/cups_port.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "drawing/page_render.hpp"
@@ -73,7 +74,11 @@ PortStatus CupsPort::BeginEnvelope() {
   switch (target_.format) {
     case PrinterTarget::Format::Pcl: sendPcl_ = true; break;
     case PrinterTarget::Format::Pdf: sendPcl_ = false; break;
-    case PrinterTarget::Format::Auto: sendPcl_ = SpeaksPcl(queue_->makeAndModel, queue_->deviceId); break;
+    case PrinterTarget::Format::Auto:
+      sendPcl_ = !queue_->printers.empty() &&
+                 std::all_of(queue_->printers.begin(), queue_->printers.end(),
+                             [](const CupsPrinterDescription& p) { return SpeaksPcl(p.makeAndModel, p.deviceId); });
+      break;
   }
   ++envelopes_;
   envelope_.clear();

@@ -18,7 +18,7 @@ using Ipp = std::unique_ptr<ipp_t, IppDelete>;
 
 // What the check of a queue asks the scheduler for.
 constexpr const char* kAttributes[] = {"printer-is-accepting-jobs", "printer-state-message", "printer-make-and-model",
-                                       "printer-device-id"};
+                                       "printer-device-id", "member-names"};
 
 std::string Text(ipp_t* response, const char* name) {
   const char* value = ippGetString(ippFindAttribute(response, name, IPP_TAG_ZERO), 0, nullptr);
@@ -49,6 +49,23 @@ Ipp GetPrinterAttributes(http_t* http, const std::string& queue) {
   return response;
 }
 
+CupsPrinterDescription Description(ipp_t* response) {
+  return {Text(response, "printer-make-and-model"), Text(response, "printer-device-id")};
+}
+
+// The queue's printer, or a class's members; a member that cannot be asked about is described
+// as knowing no language.
+std::vector<CupsPrinterDescription> Printers(http_t* http, ipp_t* response) {
+  ipp_attribute_t* members = ippFindAttribute(response, "member-names", IPP_TAG_NAME);
+  if (members == nullptr) return {Description(response)};
+  std::vector<CupsPrinterDescription> printers;
+  for (int i = 0; i < ippGetCount(members); ++i) {
+    const Ipp member = GetPrinterAttributes(http, ippGetString(members, i, nullptr));
+    printers.push_back(member != nullptr ? Description(member.get()) : CupsPrinterDescription{});
+  }
+  return printers;
+}
+
 using Dest = std::unique_ptr<cups_dest_t, DestFree>;
 
 Dest NamedDest(http_t* http, const std::string& queue, const std::string& instance) {
@@ -76,8 +93,7 @@ std::optional<CupsQueue> FindCupsQueue(http_t* http, const std::string& queue, c
   for (int i = 0; i < dest->num_options; ++i) found.options.emplace_back(dest->options[i].name, dest->options[i].value);
   found.acceptingJobs = ippGetBoolean(ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN), 0);
   found.stateMessage = Text(response.get(), "printer-state-message");
-  found.makeAndModel = Text(response.get(), "printer-make-and-model");
-  found.deviceId = Text(response.get(), "printer-device-id");
+  found.printers = Printers(http, response.get());
   return found;
 }
 

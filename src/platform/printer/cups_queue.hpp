@@ -11,14 +11,20 @@
 
 namespace envelope::platform {
 
+// What a printer says about itself.
+struct CupsPrinterDescription {
+  std::string makeAndModel;  // "Local Raw Printer" for a raw queue
+  std::string deviceId;      // IEEE 1284 device id, empty when unknown
+};
+
 struct CupsQueue {
   std::string name;
   // The destination's own options (its instance's, from lpoptions), sent with every job as lp does.
   std::vector<std::pair<std::string, std::string>> options;
   bool acceptingJobs = false;
   std::string stateMessage;  // why the queue rejects jobs, when it was given a reason
-  std::string makeAndModel;  // "Local Raw Printer" for a raw queue
-  std::string deviceId;      // IEEE 1284 device id, empty when unknown
+  // The queue's printer; for a class, every member's (the class may send a job to any).
+  std::vector<CupsPrinterDescription> printers;
 };
 
 // Looks the destination up on the connected scheduler as lp does: an empty `queue` is the
