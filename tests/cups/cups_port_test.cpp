@@ -336,6 +336,15 @@ TEST_F(CupsFailures, AJobRefusedAtCreationIsUnavailable) {
   EXPECT_FALSE(raw_.WaitForConnections(1, 200ms));
 }
 
+TEST_F(CupsFailures, AJobThatNeedsAPasswordIsRefusedWithoutAskingForOne) {
+  ASSERT_TRUE(cupsd_.Admin({"lpadmin", "-p", "raw", "-o", "printer-op-policy=password"}));
+  UseServer(cupsd_.TcpServer());  // over TCP no local credentials count
+  const Outcome outcome = PrintUntilFailure("cups:raw");
+  EXPECT_EQ(outcome.kind, "Device unavailable");
+  EXPECT_EQ(outcome.reason, "Unauthorized");
+  EXPECT_LT(outcome.took, 5s);
+}
+
 TEST_F(CupsFailures, AnUnknownMediaIsUnavailable) {
   const Outcome outcome = PrintUntilFailure("cups:raw?media=tabloid");
   EXPECT_EQ(outcome.kind, "Device unavailable");

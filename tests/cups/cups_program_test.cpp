@@ -248,6 +248,7 @@ TEST_P(CupsProgramFailure, EndsOnTheFailureScreenWithinFiveSeconds) {
   const auto yes = TypeAndPrint(kAddress);
   ASSERT_TRUE(program_.Session().WaitForText(11, 5, kFailureMessage, 6000ms));
   EXPECT_LT(Clock::now() - yes, 5s);
+  EXPECT_EQ(program_.Session().Output().find("assword"), std::string::npos) << "a password prompt on the terminal";
   EXPECT_EQ(e2e::HitAnyKey(program_.Session()), Exited(0));
   EXPECT_TRUE(raw_.Connections().empty());
   EXPECT_TRUE(cupsd_.JobControlFiles().empty()) << "a job was left in the spool";
@@ -274,6 +275,13 @@ INSTANTIATE_TEST_SUITE_P(
                     [](CupsProgram& t) {
                       ASSERT_TRUE(static_cast<CupsProgramFailure&>(t).Cupsd().Admin(
                           {"lpadmin", "-p", "raw", "-u", "allow:no-such-user-here"}));
+                    }},
+        FailureCase{"JobNeedsAPassword", "cups:raw",
+                    [](CupsProgram& t) {
+                      // Over TCP no local credentials count: only a password would.
+                      auto& f = static_cast<CupsProgramFailure&>(t);
+                      ASSERT_TRUE(f.Cupsd().Admin({"lpadmin", "-p", "raw", "-o", "printer-op-policy=password"}));
+                      f.UseServer(f.Cupsd().TcpServer());
                     }},
         FailureCase{"UnknownMedia", "cups:raw?media=tabloid", [](CupsProgram&) {}},
         FailureCase{"MalformedTarget", "cups:raw?colour=red", [](CupsProgram&) {}},

@@ -10,10 +10,15 @@ using Clock = std::chrono::steady_clock;
 // How often a wait on the scheduler looks at its deadline.
 constexpr double kWaitSlice = 0.1;  // seconds
 
+// libcups' own answer to a scheduler that wants a password is a prompt on the terminal, which
+// is this program's screen: the program never gives one, and the request is refused.
+const char* NoPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
+
 }  // namespace
 
 bool CupsScheduler::Connect(std::chrono::milliseconds limit) {
   Disconnect();
+  cupsSetPasswordCB2(&NoPassword, nullptr);
   deadline_ = Clock::now() + limit;
   const int msec = static_cast<int>(std::max<std::chrono::milliseconds::rep>(1, limit.count()));
   http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, msec, nullptr);

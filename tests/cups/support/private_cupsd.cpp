@@ -1,6 +1,8 @@
 #include "private_cupsd.hpp"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -124,6 +126,20 @@ bool SocketTakesConnections(const std::string& path) {
   return ::connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
 }
 
+// A loopback port nothing listens on right now.
+int FreeLoopbackPort() {
+  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (::bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::getsockname(fd.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    throw std::runtime_error("no free loopback port");
+  }
+  return ntohs(address.sin_port);
+}
+
 }  // namespace
 
 std::string FindProgram(const std::string& name) {
@@ -158,14 +174,18 @@ PrivateCupsd::~PrivateCupsd() {
 
 void PrivateCupsd::WriteConfiguration() const {
   const std::string d = dir_.string();
-  WriteText(dir_ / "cupsd.conf", "Listen " + d + "/cups.sock\n"
+  WriteText(dir_ / "cupsd.conf", "Listen " + d + "/cups.sock\nListen " + TcpServer() + "\n"
                                  "Browsing No\n"
                                  "WebInterface No\n"
                                  "LogLevel debug\n"
                                  "DefaultAuthType None\n"
                                  "DirtyCleanInterval 0\n"  // job files written at once
                                  "<Location />\n  Order allow,deny\n  Allow localhost\n</Location>\n"
-                                 "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n" +
+                                 "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
+                                 // A queue whose jobs need a user name and password.
+                                 "<Policy password>\n  <Limit Create-Job Print-Job Send-Document>\n"
+                                 "    AuthType Basic\n    Require valid-user\n    Order deny,allow\n  </Limit>\n"
+                                 "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n" +
                                      extraConfiguration_);
   WriteText(dir_ / "cups-files.conf", "ServerRoot " + d + "\nRequestRoot " + d + "/spool\nTempDir " + d +
                                           "/tmp\nCacheDir " + d + "/cache\nStateDir " + d + "/state\nAccessLog " + d +
@@ -179,6 +199,7 @@ void PrivateCupsd::WriteConfiguration() const {
   if (Running()) return ::testing::AssertionSuccess();
   const std::string cupsd = FindProgram("cupsd");
   if (cupsd.empty()) return ::testing::AssertionFailure() << "cupsd not found (Debian package cups-daemon)";
+  tcpPort_ = FreeLoopbackPort();
   WriteConfiguration();
   std::error_code ignored;
   fs::remove(Server(), ignored);

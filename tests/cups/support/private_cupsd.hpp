@@ -39,6 +39,7 @@ class PrivateCupsd {
   // configuration folder of its own so that no lpoptions or client.conf of the machine counts.
   std::map<std::string, std::optional<std::string>> ClientEnvironment() const;
   std::string Server() const { return (dir_ / "cups.sock").string(); }
+  std::string TcpServer() const { return "127.0.0.1:" + std::to_string(tcpPort_); }  // the same over TCP
   std::filesystem::path RequestRoot() const { return dir_ / "spool"; }
   std::filesystem::path Dir() const { return dir_; }
 
@@ -64,6 +65,7 @@ class PrivateCupsd {
   std::filesystem::path dir_;
   std::string extraConfiguration_;
   pid_t pid_ = -1;
+  int tcpPort_ = 0;
 };
 
 // The absolute path of a program found in PATH, /usr/sbin or /sbin; empty when none.
