@@ -422,6 +422,7 @@ TEST_F(UnreachableScheduler, ASchedulerThatNeverAnswersIsUnavailableWithinFiveSe
   ASSERT_EQ(::listen(mute.Get(), 8), 0);
   const Outcome outcome = OpenWith(path);
   EXPECT_EQ(outcome.kind, "Device unavailable");
+  EXPECT_EQ(outcome.reason, "no answer in time");
   EXPECT_GE(outcome.took, 3s) << "gave up before its time";
   EXPECT_LT(outcome.took, 5s);
 }

@@ -82,7 +82,7 @@ TEST_F(CupsProgram, EachEnvelopeIsAJobOfItsOwnWhileTheProgramAsksForTheNext) {
   UseLpt1("cups:raw");
   ASSERT_TRUE(program_.StartAtFirstPrompt());
   const auto yes = TypeAndPrint(kAddress);
-  ASSERT_TRUE(AtAnotherEnvelope());
+  ASSERT_TRUE(AtAnotherEnvelope()) << cupsd_.ReadLog();
   const auto asked = Clock::now();
   ASSERT_TRUE(raw_.WaitForConnections(1, 5s)) << cupsd_.ReadLog();
   std::cout << "[ measure  ] raw queue: Y to the next question " << Milliseconds(asked - yes)

@@ -62,10 +62,10 @@ PortStatus CupsPort::WriteByte(std::uint8_t byte) {
 PortStatus CupsPort::BeginEnvelope() {
   queue_.reset();
   if (!scheduler_.Connect(timeouts_.scheduler)) {
-    return Fail(PortStatus::Unavailable, "scheduler " + CupsScheduler::Name() + " not reachable: " + CupsScheduler::Error());
+    return Fail(PortStatus::Unavailable, "scheduler " + CupsScheduler::Name() + " not reachable: " + scheduler_.Error());
   }
   std::string reason;
-  queue_ = FindCupsQueue(scheduler_.Http(), target_.queue, target_.instance, reason);
+  queue_ = FindCupsQueue(scheduler_, target_.queue, target_.instance, reason);
   if (!queue_) return Fail(PortStatus::Unavailable, reason);
   if (!queue_->acceptingJobs) {
     return Fail(PortStatus::Unavailable,
@@ -115,7 +115,7 @@ PortStatus CupsPort::Spool(const std::string& document, const char* format) {
   const char* queue = queue_->name.c_str();
   scheduler_.Extend(timeouts_.scheduler);
   const int jobId = cupsCreateJob(http, queue, title.c_str(), options.count, options.options);
-  if (jobId == 0) return Fail(PortStatus::Unavailable, CupsScheduler::Error());
+  if (jobId == 0) return Fail(PortStatus::Unavailable, scheduler_.Error());
 
   scheduler_.Extend(timeouts_.notReady);
   if (cupsStartDocument(http, queue, jobId, title.c_str(), format, 1) == HTTP_STATUS_CONTINUE) {
@@ -124,7 +124,7 @@ PortStatus CupsPort::Spool(const std::string& document, const char* format) {
     const bool finished = cupsFinishDocument(http, queue) <= IPP_STATUS_OK_CONFLICTING;
     if (written && finished) return PortStatus::Ok;
   }
-  const PortStatus status = Fail(PortStatus::IoError, CupsScheduler::Error());
+  const PortStatus status = Fail(PortStatus::IoError, scheduler_.Error());
   Cancel(jobId);
   return status;
 }

@@ -75,8 +75,9 @@ Dest NamedDest(http_t* http, const std::string& queue, const std::string& instan
 
 }  // namespace
 
-std::optional<CupsQueue> FindCupsQueue(http_t* http, const std::string& queue, const std::string& instance,
-                                       std::string& reason) {
+std::optional<CupsQueue> FindCupsQueue(const CupsScheduler& scheduler, const std::string& queue,
+                                       const std::string& instance, std::string& reason) {
+  http_t* http = scheduler.Http();
   Ipp response;
   Dest dest;
   if (!queue.empty()) {
@@ -85,7 +86,7 @@ std::optional<CupsQueue> FindCupsQueue(http_t* http, const std::string& queue, c
     response = GetPrinterAttributes(http, dest->name);  // the scheduler answered: the default is looked up
   }
   if (response == nullptr || dest == nullptr) {
-    reason = CupsScheduler::Error();
+    reason = scheduler.Error();
     return std::nullopt;
   }
   CupsQueue found;

@@ -2,12 +2,12 @@
 // it takes jobs, and what its printer says it speaks.
 #pragma once
 
-#include <cups/cups.h>
-
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/printer/cups_scheduler.hpp"
 
 namespace envelope::platform {
 
@@ -30,7 +30,7 @@ struct CupsQueue {
 // Looks the destination up on the connected scheduler as lp does: an empty `queue` is the
 // user's default (LPDEST, PRINTER, lpoptions, the server's default). Nullopt when there is no
 // such destination or the scheduler does not answer; `reason` then says why.
-std::optional<CupsQueue> FindCupsQueue(http_t* http, const std::string& queue, const std::string& instance,
-                                       std::string& reason);
+std::optional<CupsQueue> FindCupsQueue(const CupsScheduler& scheduler, const std::string& queue,
+                                       const std::string& instance, std::string& reason);
 
 }  // namespace envelope::platform

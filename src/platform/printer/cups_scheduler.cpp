@@ -20,6 +20,7 @@ bool CupsScheduler::Connect(std::chrono::milliseconds limit) {
   Disconnect();
   cupsSetPasswordCB2(&NoPassword, nullptr);
   deadline_ = Clock::now() + limit;
+  timedOut_ = false;
   const int msec = static_cast<int>(std::max<std::chrono::milliseconds::rep>(1, limit.count()));
   http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, msec, nullptr);
   if (http_ == nullptr) return false;
@@ -40,14 +41,17 @@ std::string CupsScheduler::Name() {
   return server + ":" + std::to_string(ippPort());
 }
 
-std::string CupsScheduler::Error() {
+std::string CupsScheduler::Error() const {
+  if (timedOut_) return "no answer in time";  // libcups then reports errno, often "Success"
   const char* reason = cupsLastErrorString();
   return reason != nullptr ? reason : "";
 }
 
 // libcups asks after each slice of a wait whether to go on.
 int CupsScheduler::KeepWaiting(http_t*, void* self) {
-  return Clock::now() < static_cast<const CupsScheduler*>(self)->deadline_ ? 1 : 0;
+  auto* scheduler = static_cast<CupsScheduler*>(self);
+  scheduler->timedOut_ = Clock::now() >= scheduler->deadline_;
+  return scheduler->timedOut_ ? 0 : 1;
 }
 
 }  // namespace envelope::platform

@@ -27,14 +27,16 @@ class CupsScheduler {
   http_t* Http() const { return http_; }
   // "/run/cups/cups.sock", "printhost:631": the scheduler libcups finds.
   static std::string Name();
-  // libcups' reason for the last failing call; stale after a success.
-  static std::string Error();
+  // Why the last call failed: "no answer in time" when a wait reached the deadline, else
+  // libcups' reason (stale after a success).
+  std::string Error() const;
 
  private:
   static int KeepWaiting(http_t* http, void* self);
 
   http_t* http_ = nullptr;
   std::chrono::steady_clock::time_point deadline_;
+  bool timedOut_ = false;
 };
 
 }  // namespace envelope::platform
