@@ -1,7 +1,10 @@
 // A CUPS print queue: `cups:[QUEUE[/INSTANCE]][?format=pcl|pdf|auto][&media=NAME]`. Each
 // envelope becomes one job of its own, spooled at the job boundary; the queue is looked up and
 // checked at the first byte of every envelope, so a queue that went away or stopped taking
-// jobs fails there as unavailable. Every wait on the scheduler is bounded.
+// jobs since the last envelope fails there as unavailable; one that goes in the moment between
+// that byte and the job boundary fails at the boundary, when its job cannot be created, as
+// unavailable too. Every wait on the scheduler is bounded (kSchedulerTimeout for reaching it
+// and creating the job, the not-ready time for the document's transfer).
 #pragma once
 
 #include <chrono>
