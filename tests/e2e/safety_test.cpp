@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -228,8 +229,23 @@ struct DescriptorCase {
 
 class OwnDescriptors : public ::testing::TestWithParam<DescriptorCase> {};
 
-// After a printed envelope (printer open) every descriptor the program opened itself, beyond
-// standard input, output and error, is close-on-exec.
+// The printer's connection of the envelope being printed, once all of its job has arrived: the
+// program then waits for the printer to hang up. Not open if nothing connects within 5 s.
+UniqueFd AcceptWholeJob(int listener) {
+  pollfd p{listener, POLLIN, 0};
+  if (poll(&p, 1, 5000) != 1) return UniqueFd();
+  UniqueFd connection(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+  char buf[4096];
+  for (;;) {
+    pollfd r{connection.Get(), POLLIN, 0};
+    if (poll(&r, 1, 5000) != 1 || read(connection.Get(), buf, sizeof buf) <= 0) break;
+  }
+  return connection;
+}
+
+// With the printer open (a capture file after a printed envelope; a network printer's
+// connection while the program waits for it to hang up) every descriptor the program opened
+// itself, beyond standard input, output and error, is close-on-exec.
 TEST_P(OwnDescriptors, AreCloseOnExec) {
   const DescriptorCase& c = GetParam();
   ProgramOnTerminal program;
@@ -257,8 +273,14 @@ TEST_P(OwnDescriptors, AreCloseOnExec) {
   };
   ASSERT_TRUE(shows(12, 24, "#1 -----> "));
   session.Send("a\rb\rc\rd\re\ry");
-  ASSERT_TRUE(shows(12, 29, " Another Envelope Y/N "));
-  ASSERT_TRUE(session.WaitForQuiet());
+  UniqueFd connection;
+  if (c.socketPrinter) {
+    connection = AcceptWholeJob(listener.Get());
+    ASSERT_TRUE(connection.IsOpen());
+  } else {
+    ASSERT_TRUE(shows(12, 29, " Another Envelope Y/N "));
+    ASSERT_TRUE(session.WaitForQuiet());
+  }
 
   const fs::path fds = "/proc/" + std::to_string(session.Pid()) + "/fd";
   int checked = 0;
@@ -275,6 +297,8 @@ TEST_P(OwnDescriptors, AreCloseOnExec) {
   }
   EXPECT_TRUE(sawPrinter) << "the printer should be open";
   EXPECT_GT(checked, 0);
+  connection.Reset();  // the printer hangs up: the envelope is done
+  ASSERT_TRUE(shows(12, 29, " Another Envelope Y/N "));
   session.Send("n");
   EXPECT_EQ(session.WaitForExit(), Exited(0));
 }

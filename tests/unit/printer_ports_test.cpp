@@ -350,8 +350,9 @@ class LoopbackPrinter {
     NeverHangUp,    // reads until the client shuts down, then keeps the connection open
   };
 
-  explicit LoopbackPrinter(Behaviour behaviour, std::size_t count = 0, int receiveBuffer = 0)
-      : behaviour_(behaviour), count_(count) {
+  // Serves `connections` connections one after the other, each as `behaviour` says.
+  explicit LoopbackPrinter(Behaviour behaviour, std::size_t count = 0, int receiveBuffer = 0, int connections = 1)
+      : behaviour_(behaviour), count_(count), connections_(connections) {
     listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (receiveBuffer > 0) ::setsockopt(listen_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in address{};
@@ -369,7 +370,9 @@ class LoopbackPrinter {
 
   std::string Uri() const { return "socket://127.0.0.1:" + std::to_string(port_); }
   bool HungUp() const { return hungUp_; }
+  int HangUps() const { return hangUps_; }
 
+  // Stops serving; every byte received, over all connections.
   std::string Finish() {
     if (thread_.joinable()) {
       (void)!::write(stop_[1], "x", 1);
@@ -378,8 +381,12 @@ class LoopbackPrinter {
       ::close(stop_[0]);
       ::close(stop_[1]);
     }
-    return received_;
+    std::string all;
+    for (const std::string& bytes : connectionBytes_) all += bytes;
+    return all;
   }
+  // After Finish: what each connection brought.
+  const std::vector<std::string>& Connections() const { return connectionBytes_; }
 
  private:
   // Waits for `fd` to be readable; false on stop or after 20 s.
@@ -392,9 +399,15 @@ class LoopbackPrinter {
     ::poll(&p, 1, 20'000);
   }
   void Serve() {
-    if (!WaitReadable(listen_)) return;
-    const int connection = ::accept(listen_, nullptr, nullptr);
-    if (connection < 0) return;
+    for (int i = 0; i < connections_; ++i) {
+      if (!WaitReadable(listen_)) return;
+      const int connection = ::accept(listen_, nullptr, nullptr);
+      if (connection < 0) return;
+      connectionBytes_.emplace_back();
+      ServeOne(connection, connectionBytes_.back());
+    }
+  }
+  void ServeOne(int connection, std::string& received) {
     if (behaviour_ == Behaviour::StopReading) {
       WaitForStop();
     } else {
@@ -402,13 +415,13 @@ class LoopbackPrinter {
       for (;;) {
         std::size_t want = sizeof buf;
         if (behaviour_ == Behaviour::HangUpAfter) {
-          if (received_.size() >= count_) break;
-          want = std::min(want, count_ - received_.size());
+          if (received.size() >= count_) break;
+          want = std::min(want, count_ - received.size());
         }
         if (!WaitReadable(connection)) break;
         const ssize_t got = ::read(connection, buf, want);
         if (got <= 0) break;
-        received_.append(buf, static_cast<std::size_t>(got));
+        received.append(buf, static_cast<std::size_t>(got));
       }
       if (behaviour_ == Behaviour::HangUpAfter) {
         const linger reset{1, 0};
@@ -417,16 +430,19 @@ class LoopbackPrinter {
       if (behaviour_ == Behaviour::NeverHangUp) WaitForStop();
     }
     hungUp_ = true;
+    ++hangUps_;
     ::close(connection);
   }
 
   Behaviour behaviour_;
   std::size_t count_;
+  int connections_;
   int listen_ = -1;
   int stop_[2] = {-1, -1};
   std::uint16_t port_ = 0;
-  std::string received_;
+  std::vector<std::string> connectionBytes_;
   std::atomic<bool> hungUp_ = false;
+  std::atomic<int> hangUps_ = 0;
   std::thread thread_;
 };
 
@@ -436,6 +452,41 @@ TEST(NetworkPrinter, GetsTheJobByteForByteAndTheSendingSideIsShutDown) {
   EXPECT_EQ(RunJob(*port), "");
   EXPECT_TRUE(printer.HungUp()) << "close waits for the printer to hang up after the shutdown";
   EXPECT_EQ(printer.Finish(), ExpectedJob(kSettings));
+}
+
+// An AppSocket printer serves one connection at a time and drops idle ones: every envelope has
+// a connection of its own, made at its first byte and ended at its job boundary.
+TEST(NetworkPrinter, EachEnvelopeHasAConnectionOfItsOwn) {
+  LoopbackPrinter printer(LoopbackPrinter::Behaviour::ReadAll, 0, 0, 2);
+  auto port = MakePrinterPort(printer.Uri().c_str());
+  LinePrinter channel(*port);
+  PrintEnvelope(channel, kSettings, kLines);
+  channel.EndJob();
+  EXPECT_EQ(printer.HangUps(), 1) << "the job boundary ends the connection and waits for the hang-up";
+  PrintEnvelope(channel, {"COURIER", 2.0f, 10.0f}, kLines);
+  channel.EndJob();
+  EXPECT_EQ(printer.HangUps(), 2);
+  channel.PrinterClose();
+  printer.Finish();
+  ASSERT_EQ(printer.Connections().size(), 2u);
+  EXPECT_EQ(printer.Connections()[0], ExpectedJob(kSettings));
+  EXPECT_EQ(printer.Connections()[1], ExpectedJob({"COURIER", 2.0f, 10.0f}));
+}
+
+TEST(NetworkPrinter, APrinterGoneBeforeTheNextEnvelopeIsUnavailableAtItsFirstByte) {
+  auto printer = std::make_unique<LoopbackPrinter>(LoopbackPrinter::Behaviour::ReadAll);
+  auto port = MakePrinterPort(printer->Uri().c_str());
+  LinePrinter channel(*port);
+  PrintEnvelope(channel, kSettings, kLines);
+  channel.EndJob();
+  EXPECT_EQ(printer->Finish(), ExpectedJob(kSettings));
+  printer.reset();  // nothing listens on the port any more
+  try {
+    channel.PrinterWrite("x");
+    FAIL() << "the second envelope printed to nobody";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.Kind(), "Device unavailable");
+  }
 }
 
 TEST(NetworkPrinter, HangingUpMidJobEndsItWithNothingAfterTheFault) {

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/printer/cups_port.hpp"
 #include "platform/printer/device_port.hpp"
 #include "platform/printer/file_port.hpp"
 #include "platform/printer/pdf_port.hpp"
@@ -19,15 +20,17 @@ const std::vector<std::string> kDefaultDevices = {"/dev/lp0", "/dev/usb/lp0"};
 // An LPT1 value that names no printer at all: never opens.
 class UnusablePort final : public PrinterPort {
  public:
-  explicit UnusablePort(std::string value) : value_(std::move(value)) {}
+  UnusablePort(std::string value, std::string expectedForm)
+      : value_(std::move(value)), reason_("not " + std::move(expectedForm)) {}
   PortStatus Open() override { return PortStatus::Unavailable; }
   PortStatus WriteByte(std::uint8_t) override { return PortStatus::Unavailable; }
   void Close() override {}
   std::string Describe() const override { return value_; }
-  std::string Reason() const override { return "not socket://HOST[:PORT] with a port from 1 to 65535"; }
+  std::string Reason() const override { return reason_; }
 
  private:
   std::string value_;
+  std::string reason_;
 };
 
 }  // namespace
@@ -45,10 +48,12 @@ std::unique_ptr<PrinterPort> MakePrinterPort(const char* lpt1Value, const Printe
       return std::make_unique<FilePort>(target.path, timeouts.notReady);
     case PrinterTarget::Kind::Pdf:
       return std::make_unique<PdfPort>(target.path, target.media);
+    case PrinterTarget::Kind::Cups:
+      return std::make_unique<CupsPort>(target, timeouts);
     case PrinterTarget::Kind::Invalid:
       break;
   }
-  return std::make_unique<UnusablePort>(lpt1Value != nullptr ? lpt1Value : "");
+  return std::make_unique<UnusablePort>(lpt1Value != nullptr ? lpt1Value : "", target.expectedForm);
 }
 
 }  // namespace envelope::platform

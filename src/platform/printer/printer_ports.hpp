@@ -6,6 +6,7 @@
 //   file:PATH         a capture file, created or truncated when the port is opened
 //   pdf:PATH[?media=NAME]  a virtual printer: after each envelope PATH is a PDF of every page
 //                     printed so far (paper: letter unless NAME is a4, com10, monarch, dl, c5)
+//   cups:[QUEUE[/INSTANCE]][?format=pcl|pdf|auto][&media=NAME]   a CUPS queue, one job per envelope
 // Making a port opens nothing; the target is reached at Open().
 #pragma once
 
@@ -22,11 +23,14 @@ inline constexpr std::chrono::milliseconds kNotReadyTimeout{60'000};
 inline constexpr std::chrono::milliseconds kConnectTimeout{10'000};
 // At close, how long a network printer is given to hang up after the job.
 inline constexpr std::chrono::milliseconds kCloseDrainTimeout{2'000};
+// A CUPS scheduler that does not answer in this time (connect and every request) is unavailable.
+inline constexpr std::chrono::milliseconds kSchedulerTimeout{4'000};
 
 struct PrinterPortTimeouts {
   std::chrono::milliseconds notReady = kNotReadyTimeout;
   std::chrono::milliseconds connect = kConnectTimeout;
   std::chrono::milliseconds closeDrain = kCloseDrainTimeout;
+  std::chrono::milliseconds scheduler = kSchedulerTimeout;
 };
 
 // `lpt1Value` is getenv("LPT1"), null when unset. It is never handed to a shell.

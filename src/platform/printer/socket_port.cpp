@@ -100,6 +100,10 @@ PortStatus SocketPort::Open() {
 }
 
 PortStatus SocketPort::WriteByte(std::uint8_t byte) {
+  // Each envelope has a connection of its own: the first byte after a job boundary connects.
+  if (!fd_.IsOpen()) {
+    if (const PortStatus status = Open(); status != PortStatus::Ok) return status;
+  }
   const ssize_t written = WriteOneByte(fd_.Get(), byte, ByteCall::Send);
   if (written == 1) return PortStatus::Ok;
   return FinishByte(byte, written, errno);
@@ -110,6 +114,11 @@ PortStatus SocketPort::FinishByte(std::uint8_t byte, ssize_t written, int error)
   const PortStatus status = FinishByteWrite(fd_.Get(), byte, ByteCall::Send, timeouts_.notReady, written, error);
   if (status != PortStatus::Ok) reason_ = WriteFailureReason(status, errno, timeouts_.notReady);
   return status;
+}
+
+PortStatus SocketPort::EndJob() {
+  Close();
+  return PortStatus::Ok;
 }
 
 void SocketPort::Close() {

@@ -1,4 +1,7 @@
-// A network printer speaking AppSocket (raw TCP, usually port 9100).
+// A network printer speaking AppSocket (raw TCP, usually port 9100). Each envelope gets a
+// connection of its own, made at its first byte and ended at its job boundary: such a printer
+// serves one connection at a time and drops an idle one, so holding it for the whole run would
+// block every other user and fail the next envelope after a pause.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +19,9 @@ class SocketPort : public PrinterPort {
   ~SocketPort() override;
 
   PortStatus Open() override;  // connects; a refusal or no answer in time: Unavailable
+  // The first byte of a later envelope connects again, as Open.
   PortStatus WriteByte(std::uint8_t byte) override;
+  PortStatus EndJob() override;  // ends the envelope's connection, as Close
   // Shuts down the sending side, lets the printer hang up (or the drain time pass), closes.
   void Close() override;
   std::string Describe() const override;  // socket://HOST:PORT, an IPv6 address in brackets

@@ -1,0 +1,331 @@
+// The program printing through a CUPS scheduler of the test's own: the envelope reaches the
+// printer behind the queue while the program asks " Another Envelope Y/N ", and every failure
+// ends on the failure screen within 5 s.
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "appsocket_listener.hpp"
+#include "e2e.hpp"
+#include "pdf_words.hpp"
+#include "private_cupsd.hpp"
+#include "robustness_steps.hpp"
+
+namespace cups_test {
+namespace {
+
+using namespace std::chrono_literals;
+using e2e::AddressText;
+using e2e::Exited;
+using e2e::ProgramOnTerminal;
+using e2e::StandardJob;
+
+const AddressText kAddress = {"Order Desk", "Box 42", "7 Main Street", "Rivertown", "North Region"};
+const AddressText kOtherAddress = {"Ms Ada Quill", "Flat 9", "12 Lantern Row", "Oldport", "West March"};
+constexpr std::string_view kFailureMessage = "************ Data file ENV.DAT not in current directory ************";
+
+std::string Keys(const AddressText& lines) {
+  std::string keys;
+  for (const auto& line : lines) keys += line + "\r";
+  return keys;
+}
+
+long long Milliseconds(Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); }
+
+// A scheduler with a raw queue and a PDF printer's queue, and the program set up to use it.
+class CupsProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(cupsd_.Start());
+    ASSERT_TRUE(cupsd_.AddRawQueue("raw", raw_.DeviceUri()));
+    ASSERT_TRUE(cupsd_.AddPdfQueue("pdfq", pdf_.DeviceUri()));
+    for (const auto& [name, value] : cupsd_.ClientEnvironment()) program_.Options().environment[name] = value;
+    program_.Options().stderrFile = program_.Dir() / "stderr.txt";
+  }
+  void TearDown() override { cupsd_.Stop(); }
+
+  void UseLpt1(const std::string& lpt1) { program_.Options().environment["LPT1"] = lpt1; }
+  // The program's standard error, kept in a file of the scratch folder.
+  std::string ReadStandardError() const {
+    std::ifstream in(program_.Dir() / "stderr.txt");
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  // Types an address and answers Y; returns when the Y was sent.
+  Clock::time_point TypeAndPrint(const AddressText& lines) {
+    program_.Session().Send(Keys(lines));
+    EXPECT_TRUE(program_.Session().WaitForText(18, 5, "OK to Print Y/N"));
+    EXPECT_TRUE(program_.Session().WaitForQuiet());
+    const auto yes = Clock::now();
+    program_.Session().Send("y");
+    return yes;
+  }
+  ::testing::AssertionResult AtAnotherEnvelope() {
+    return program_.Session().WaitForText(12, 29, " Another Envelope Y/N ");
+  }
+  void ExpectNoAddressInTheSpool() {
+    for (const std::string& file : cupsd_.JobControlFiles()) {
+      for (const AddressText* lines : {&kAddress, &kOtherAddress}) {
+        for (const auto& line : *lines) EXPECT_EQ(file.find(line), std::string::npos) << "a job attribute holds " << line;
+      }
+    }
+  }
+
+  PrivateCupsd cupsd_;
+  AppSocketListener raw_;
+  AppSocketListener pdf_;
+  ProgramOnTerminal program_;
+};
+
+TEST_F(CupsProgram, EachEnvelopeIsAJobOfItsOwnWhileTheProgramAsksForTheNext) {
+  UseLpt1("cups:raw");
+  ASSERT_TRUE(program_.StartAtFirstPrompt());
+  const auto yes = TypeAndPrint(kAddress);
+  ASSERT_TRUE(AtAnotherEnvelope()) << cupsd_.ReadLog();
+  const auto asked = Clock::now();
+  ASSERT_TRUE(raw_.WaitForConnections(1, 5s)) << cupsd_.ReadLog();
+  std::cout << "[ measure  ] raw queue: Y to the next question " << Milliseconds(asked - yes)
+            << " ms, Y to the PCL job at the printer " << Milliseconds(raw_.Connections()[0].firstByte - yes) << " ms\n";
+  program_.Session().Send("y");
+  ASSERT_TRUE(program_.WaitForPrompt(1));
+  TypeAndPrint(kOtherAddress);
+  ASSERT_TRUE(AtAnotherEnvelope());
+  ASSERT_TRUE(raw_.WaitForConnections(2, 5s));
+  program_.Session().Send("n");
+  EXPECT_EQ(program_.Session().WaitForExit(), Exited(0));
+
+  const auto jobs = raw_.Connections();
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_EQ(jobs[0].bytes, StandardJob(kAddress));
+  EXPECT_EQ(jobs[1].bytes, StandardJob(kOtherAddress));
+  EXPECT_EQ(cupsd_.JobControlFiles().size(), 2u);
+  ExpectNoAddressInTheSpool();
+}
+
+TEST_F(CupsProgram, APdfPrinterGetsThePagesWithTheAddressAsText) {
+  ASSERT_TRUE(pdf_words::PdftotextInstalled()) << pdf_words::kPdftotextMissing;
+  UseLpt1("cups:pdfq");
+  ASSERT_TRUE(program_.StartAtFirstPrompt());
+  const auto yes = TypeAndPrint(kAddress);
+  ASSERT_TRUE(AtAnotherEnvelope());
+  const auto asked = Clock::now();
+  ASSERT_TRUE(pdf_.WaitForConnections(1, 10s)) << cupsd_.ReadLog();
+  std::cout << "[ measure  ] PDF printer's queue: Y to the next question " << Milliseconds(asked - yes)
+            << " ms, Y to the PDF job at the printer " << Milliseconds(pdf_.Connections()[0].firstByte - yes)
+            << " ms, " << pdf_.Connections()[0].bytes.size() << " bytes\n";
+  program_.Session().Send("n");
+  EXPECT_EQ(program_.Session().WaitForExit(), Exited(0));
+
+  const std::string pdf = pdf_.Connections()[0].bytes;
+  ASSERT_EQ(pdf.substr(0, 5), "%PDF-");
+  const auto file = program_.Dir().Write("received.pdf", pdf);
+  const pdf_words::Document document = pdf_words::ReadWords(file.string());
+  ASSERT_EQ(document.pages.size(), 1u);
+  std::string text;
+  for (const auto& word : document.words) text += (text.empty() ? "" : " ") + word.text;
+  EXPECT_EQ(text, "Order Desk Box 42 7 Main Street Rivertown North Region");
+  ExpectNoAddressInTheSpool();
+}
+
+// How `cups:` finds the user's default destination: as lp does.
+struct DefaultCase {
+  const char* name;
+  std::function<void(CupsProgram&)> setUp;
+  bool toPdfPrinter;
+};
+
+class CupsDefaultDestination : public CupsProgram, public ::testing::WithParamInterface<DefaultCase> {
+ public:
+  void SetServerDefault(const char* queue) { ASSERT_TRUE(cupsd_.Admin({"lpadmin", "-d", queue})); }
+  void SetEnvironment(const char* name, const char* value) { program_.Options().environment[name] = value; }
+  void WriteLpoptions(const std::string& line) {
+    std::filesystem::create_directories(cupsd_.Dir() / "home/.cups");
+    std::ofstream(cupsd_.Dir() / "home/.cups/lpoptions") << line << "\n";
+  }
+};
+
+void PrintTo(const DefaultCase& c, std::ostream* out) { *out << c.name; }
+
+TEST_P(CupsDefaultDestination, IsChosenAsLpChoosesIt) {
+  GetParam().setUp(*this);
+  UseLpt1("cups:");
+  ASSERT_TRUE(program_.StartAtFirstPrompt());
+  TypeAndPrint(kAddress);
+  ASSERT_TRUE(AtAnotherEnvelope()) << cupsd_.ReadLog();
+  AppSocketListener& chosen = GetParam().toPdfPrinter ? pdf_ : raw_;
+  AppSocketListener& other = GetParam().toPdfPrinter ? raw_ : pdf_;
+  EXPECT_TRUE(chosen.WaitForConnections(1, 10s));
+  EXPECT_TRUE(other.Connections().empty());
+  program_.Session().Send("n");
+  EXPECT_EQ(program_.Session().WaitForExit(), Exited(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, CupsDefaultDestination,
+    ::testing::Values(
+        DefaultCase{"TheServersDefault", [](CupsProgram& t) { static_cast<CupsDefaultDestination&>(t).SetServerDefault("pdfq"); }, true},
+        DefaultCase{"LpdestBeforeTheServersDefault",
+                    [](CupsProgram& t) {
+                      auto& d = static_cast<CupsDefaultDestination&>(t);
+                      d.SetServerDefault("pdfq");
+                      d.SetEnvironment("LPDEST", "raw");
+                    },
+                    false},
+        DefaultCase{"PrinterBeforeTheServersDefault",
+                    [](CupsProgram& t) {
+                      auto& d = static_cast<CupsDefaultDestination&>(t);
+                      d.SetServerDefault("raw");
+                      d.SetEnvironment("PRINTER", "pdfq");
+                    },
+                    true},
+        DefaultCase{"LpoptionsBeforeTheServersDefault",
+                    [](CupsProgram& t) {
+                      auto& d = static_cast<CupsDefaultDestination&>(t);
+                      d.SetServerDefault("pdfq");
+                      d.WriteLpoptions("Default raw");
+                    },
+                    false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CupsProgram, AnInstanceBringsItsOwnOptions) {
+  // The instance holds its jobs: they wait in the queue instead of printing.
+  std::filesystem::create_directories(cupsd_.Dir() / "home/.cups");
+  std::ofstream(cupsd_.Dir() / "home/.cups/lpoptions") << "Dest raw/held job-hold-until=indefinite\n";
+  UseLpt1("cups:raw/held");
+  ASSERT_TRUE(program_.StartAtFirstPrompt());
+  TypeAndPrint(kAddress);
+  ASSERT_TRUE(AtAnotherEnvelope());
+  EXPECT_FALSE(raw_.WaitForConnections(1, 500ms));
+  EXPECT_NE(cupsd_.Run({"lpstat", "-o", "raw"}).output.find("raw-1"), std::string::npos) << "the job is held";
+  program_.Session().Send("n");
+  EXPECT_EQ(program_.Session().WaitForExit(), Exited(0));
+}
+
+// Every failure ends on the failure screen within 5 s of the Y, with nothing printed.
+struct FailureCase {
+  const char* name;
+  const char* lpt1;
+  std::function<void(CupsProgram&)> before;  // before the run
+  const char* line;  // how the line on standard error begins
+};
+
+// A socket where something takes connections and never answers.
+class MuteScheduler {
+ public:
+  explicit MuteScheduler(const std::string& path) : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    if (::bind(fd_.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd_.Get(), 8) != 0) {
+      ADD_FAILURE() << "cannot listen on " << path;
+    }
+  }
+
+ private:
+  envelope::platform::UniqueFd fd_;
+};
+
+class CupsProgramFailure : public CupsProgram, public ::testing::WithParamInterface<FailureCase> {
+ public:
+  PrivateCupsd& Cupsd() { return cupsd_; }
+  void UseServer(const std::string& server) { program_.Options().environment["CUPS_SERVER"] = server; }
+  std::string ScratchPath(const char* name) const { return (program_.Dir() / name).string(); }
+  void UseMuteScheduler() {
+    mute_ = std::make_unique<MuteScheduler>(ScratchPath("mute.sock"));
+    UseServer(ScratchPath("mute.sock"));
+  }
+
+ private:
+  std::unique_ptr<MuteScheduler> mute_;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
+TEST_P(CupsProgramFailure, EndsOnTheFailureScreenWithinFiveSeconds) {
+  GetParam().before(*this);
+  UseLpt1(GetParam().lpt1);
+  ASSERT_TRUE(program_.StartAtFirstPrompt());
+  const auto yes = TypeAndPrint(kAddress);
+  ASSERT_TRUE(program_.Session().WaitForText(11, 5, kFailureMessage, 6000ms));
+  EXPECT_LT(Clock::now() - yes, 5s);
+  EXPECT_EQ(program_.Session().Output().find("assword"), std::string::npos) << "a password prompt on the terminal";
+  EXPECT_EQ(e2e::HitAnyKey(program_.Session()), Exited(1));
+  const std::string line = ReadStandardError();
+  EXPECT_EQ(line.rfind(GetParam().line, 0), 0u) << line;
+  EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+  EXPECT_TRUE(raw_.Connections().empty());
+  EXPECT_TRUE(cupsd_.JobControlFiles().empty()) << "a job was left in the spool";
+  EXPECT_FALSE(std::filesystem::exists(program_.Dir() / "pwned")) << "LPT1 reached a shell";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, CupsProgramFailure,
+    ::testing::Values(
+        FailureCase{"SchedulerUnreachable", "cups:raw",
+                    [](CupsProgram& t) {
+                      auto& f = static_cast<CupsProgramFailure&>(t);
+                      f.UseServer(f.ScratchPath("no-scheduler.sock"));
+                    }, 
+                    "envelope: printer cups:raw: Device unavailable: scheduler "},
+        FailureCase{"SchedulerNeverAnswers", "cups:raw",
+                    [](CupsProgram& t) { static_cast<CupsProgramFailure&>(t).UseMuteScheduler(); }, 
+                    "envelope: printer cups:raw: Device unavailable: no answer in time"},
+        FailureCase{"QueueUnknown", "cups:nosuchqueue", [](CupsProgram&) {}, 
+                    "envelope: printer cups:nosuchqueue: Device unavailable: The printer or class does not exist."},
+        FailureCase{"NoDefaultDestination", "cups:", [](CupsProgram&) {}, 
+                    "envelope: printer cups: (default destination): Device unavailable: No default destination."},
+        FailureCase{"QueueNotAcceptingJobs", "cups:raw",
+                    [](CupsProgram& t) {
+                      ASSERT_TRUE(static_cast<CupsProgramFailure&>(t).Cupsd().Admin({"cupsreject", "raw"}));
+                    }, 
+                    "envelope: printer cups:raw: Device unavailable: not accepting jobs"},
+        FailureCase{"JobRefused", "cups:raw",
+                    [](CupsProgram& t) {
+                      ASSERT_TRUE(static_cast<CupsProgramFailure&>(t).Cupsd().Admin(
+                          {"lpadmin", "-p", "raw", "-u", "allow:no-such-user-here"}));
+                    }, 
+                    "envelope: printer cups:raw: Device unavailable: Not allowed to print."},
+        FailureCase{"JobNeedsAPassword", "cups:raw",
+                    [](CupsProgram& t) {
+                      // Over TCP no local credentials count: only a password would.
+                      auto& f = static_cast<CupsProgramFailure&>(t);
+                      ASSERT_TRUE(f.Cupsd().Admin({"lpadmin", "-p", "raw", "-o", "printer-op-policy=password"}));
+                      f.UseServer(f.Cupsd().TcpServer());
+                    }, 
+                    "envelope: printer cups:raw: Device unavailable: Unauthorized"},
+        FailureCase{"UnknownMedia", "cups:raw?media=tabloid", [](CupsProgram&) {}, 
+                    "envelope: printer cups:raw: Device unavailable: unknown media tabloid"},
+        FailureCase{"MalformedTarget", "cups:raw?colour=red", [](CupsProgram&) {}, 
+                    "envelope: printer cups:raw?colour=red: Device unavailable: not cups:[QUEUE[/INSTANCE]][?format=pcl|pdf|auto][&media=NAME]"},
+        FailureCase{"QueueNameWithShellSyntax", "cups:$(touch${IFS}pwned);touch${IFS}pwned`touch${IFS}pwned`",
+                    [](CupsProgram&) {}, 
+                    "envelope: printer cups:$(touch${IFS}pwned);touch${IFS}pwned`touch${IFS}pwned`: Device unavailable: The printer or class does not exist."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CupsProgram, ASchedulerStoppedMidRunFailsTheNextEnvelopeWithinFiveSeconds) {
+  UseLpt1("cups:raw");
+  ASSERT_TRUE(program_.StartAtFirstPrompt());
+  TypeAndPrint(kAddress);
+  ASSERT_TRUE(AtAnotherEnvelope());
+  ASSERT_TRUE(raw_.WaitForConnections(1, 5s));
+  cupsd_.Stop();
+  program_.Session().Send("y");
+  ASSERT_TRUE(program_.WaitForPrompt(1));
+  const auto yes = TypeAndPrint(kOtherAddress);
+  ASSERT_TRUE(program_.Session().WaitForText(11, 5, kFailureMessage, 6000ms));
+  EXPECT_LT(Clock::now() - yes, 5s);
+  EXPECT_EQ(e2e::HitAnyKey(program_.Session()), Exited(1));
+  EXPECT_EQ(raw_.Connections().size(), 1u);
+}
+
+}  // namespace
+}  // namespace cups_test
