@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "codepage/cp437.hpp"
+
 namespace envelope::drawing {
 
 // The character a printer draws for `code`: the PC's graphic symbols for 01h..1Fh and 7Fh (the
@@ -15,7 +17,6 @@ char32_t Pc8ToUnicode(std::uint8_t code);
 // acted on or ignored (control bytes), or blank (20h, FFh).
 bool Pc8Prints(std::uint8_t code);
 
-// The UTF-8 form of a code point.
-std::string Utf8Of(char32_t codePoint);
+using codepage::Utf8Of;  // the UTF-8 form of a code point
 
 }  // namespace envelope::drawing
