@@ -17,6 +17,7 @@ DESTDIR="$scratch/root" cmake --install "$build" --prefix /usr/local >"$scratch/
 
 {
   echo usr/local/bin/envelope
+  echo usr/local/lib/envelope/envelope-spooling.so
   echo usr/local/share/doc/envelope/ENV.DAT
   echo usr/local/share/doc/envelope/README.md
   echo usr/local/share/doc/envelope/addresses.txt
@@ -45,4 +46,9 @@ printf 'A\rB\rC\rD\rE\ryn' | LPT1="file:$scratch/job.prn" setsid -w "$prefix/bin
 [ $status = 0 ] || fail "the installed program ended with status $status: $(cat stderr.txt)"
 "$root/tools/expected-job.sh" A B C D E >"$scratch/expected.prn"
 cmp "$scratch/expected.prn" "$scratch/job.prn" || fail "the job is not the standard envelope"
+# The spooling printers come from the installed module, found from the program's own folder.
+status=0
+printf 'A\rB\rC\rD\rE\ryn' | LPT1="pdf:$scratch/job.pdf" setsid -w "$prefix/bin/envelope" >/dev/null 2>stderr.txt || status=$?
+[ $status = 0 ] || fail "the installed program ended with status $status on a pdf: printer: $(cat stderr.txt)"
+[ "$(head -c 5 "$scratch/job.pdf")" = "%PDF-" ] || fail "no PDF from the installed program's pdf: printer"
 echo "installed $(wc -l <"$scratch/installed") files; the installed program printed the standard envelope ($(wc -c <"$scratch/job.prn") bytes)"

@@ -20,13 +20,13 @@ set -- "$scratch"/envelope_*.deb
 deb=$1
 
 dpkg-deb -c "$deb" | awk '{ print $NF }' >"$scratch/contents"
-wanted="./usr/bin/envelope ./usr/share/man/man1/envelope.1 ./usr/share/doc/envelope/ENV.DAT ./usr/share/doc/envelope/README.md"
+wanted="./usr/bin/envelope ./usr/lib/envelope/envelope-spooling.so ./usr/share/man/man1/envelope.1 ./usr/share/doc/envelope/ENV.DAT ./usr/share/doc/envelope/README.md"
 [ "$with_preview" = 1 ] && wanted="$wanted ./usr/bin/envelope-preview ./usr/share/man/man1/envelope-preview.1"
 for file in $wanted; do
   grep -qx "$file" "$scratch/contents" || { cat "$scratch/contents"; fail "$file is not in the package"; }
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libtinfo6; do
+for library in libc6 libtinfo6 libcairo2 libcups2; do
   case "$depends" in
     *"$library "*|*"$library,"*|*"$library") ;;
     *) fail "Depends ($depends) lacks $library" ;;
@@ -41,4 +41,8 @@ status=0
 printf 'A\rB\rC\rD\rE\ryn' | LPT1="file:$scratch/job.prn" setsid -w "$scratch/root/usr/bin/envelope" >/dev/null 2>&1 || status=$?
 [ $status = 0 ] || fail "the packaged program ended with status $status"
 "$root/tools/expected-job.sh" A B C D E | cmp - "$scratch/job.prn" || fail "the packaged program's job is not the standard envelope"
+status=0
+printf 'A\rB\rC\rD\rE\ryn' | LPT1="pdf:$scratch/job.pdf" setsid -w "$scratch/root/usr/bin/envelope" >/dev/null 2>&1 || status=$?
+[ $status = 0 ] || fail "the packaged program ended with status $status on a pdf: printer"
+[ "$(head -c 5 "$scratch/job.pdf")" = "%PDF-" ] || fail "no PDF from the packaged program's pdf: printer"
 echo "$(basename "$deb"): Installed-Size $(dpkg-deb -f "$deb" Installed-Size) KiB, Depends: $depends"

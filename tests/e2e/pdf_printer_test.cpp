@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "detached_command.hpp"
@@ -59,6 +60,34 @@ TEST(PdfPrinterRun, AnUnknownMediaEndsOnTheFailureScreenAndCreatesNothing) {
   ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
   EXPECT_NE(run.out.find("ENV.DAT not in current directory"), std::string::npos) << run.out;
   EXPECT_FALSE(std::filesystem::exists(dir / "run.pdf"));
+}
+
+// The spooling printers live in a module beside the program; without it they are unavailable,
+// and every other printer works as before.
+TEST(PdfPrinterRun, WithoutItsModuleThePrinterIsUnavailableAndOtherPrintersWork) {
+  TempDir dir;
+  dir.Write("ENV.DAT", std::string(kStandardSettings));
+  const std::filesystem::path alone = dir / "bin" / "envelope";
+  std::filesystem::create_directories(alone.parent_path());
+  std::filesystem::copy_file(ENVELOPE_BINARY, alone);
+  const std::string keys = "A\rB\rC\rD\rE\ryn";
+  const DetachedResult pdf =
+      RunDetachedIn(dir.Path(), {alone.string()}, {"LPT1=pdf:" + (dir / "run.pdf").string(), "TERM=xterm"}, keys);
+  ASSERT_TRUE(WIFEXITED(pdf.status)) << pdf.status;
+  EXPECT_EQ(WEXITSTATUS(pdf.status), 1);
+  EXPECT_NE(pdf.out.find("ENV.DAT not in current directory"), std::string::npos) << pdf.out;
+  EXPECT_EQ(pdf.err.rfind("envelope: printer pdf:" + (dir / "run.pdf").string() +
+                              ": Device unavailable: envelope-spooling.so not found beside " + alone.string(),
+                          0),
+            0u)
+      << pdf.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "run.pdf"));
+
+  const DetachedResult file =
+      RunDetachedIn(dir.Path(), {alone.string()}, {"LPT1=file:" + (dir / "run.prn").string(), "TERM=xterm"}, keys);
+  ASSERT_TRUE(WIFEXITED(file.status)) << file.status;
+  EXPECT_EQ(WEXITSTATUS(file.status), 0) << file.err;
+  EXPECT_GT(std::filesystem::file_size(dir / "run.prn"), 0u);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/printer/cups_languages.hpp"
+#include "platform/printer/spooling/cups_languages.hpp"
 #include "platform/printer/printer_ports.hpp"
 #include "platform/printer/printer_target.hpp"
 

@@ -19,7 +19,7 @@
 
 #include "app/print_job.hpp"
 #include "pdf_words.hpp"
-#include "platform/printer/pdf_port.hpp"
+#include "platform/printer/spooling/pdf_port.hpp"
 #include "platform/printer/printer_ports.hpp"
 #include "platform/printer/printer_target.hpp"
 #include "services/failure.hpp"

@@ -4,12 +4,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/printer/cups_port.hpp"
 #include "platform/printer/device_port.hpp"
 #include "platform/printer/file_port.hpp"
-#include "platform/printer/pdf_port.hpp"
 #include "platform/printer/printer_target.hpp"
 #include "platform/printer/socket_port.hpp"
+#include "platform/printer/spooling_ports.hpp"
 
 namespace envelope::platform {
 namespace {
@@ -47,9 +46,8 @@ std::unique_ptr<PrinterPort> MakePrinterPort(const char* lpt1Value, const Printe
     case PrinterTarget::Kind::File:
       return std::make_unique<FilePort>(target.path, timeouts.notReady);
     case PrinterTarget::Kind::Pdf:
-      return std::make_unique<PdfPort>(target.path, target.media);
     case PrinterTarget::Kind::Cups:
-      return std::make_unique<CupsPort>(target, timeouts);
+      return MakeSpoolingPort(target, timeouts);
     case PrinterTarget::Kind::Invalid:
       break;
   }

@@ -1,4 +1,4 @@
-#include "platform/printer/cups_scheduler.hpp"
+#include "platform/printer/spooling/cups_scheduler.hpp"
 
 #include <algorithm>
 

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "pcl/page.hpp"
-#include "platform/printer/cups_queue.hpp"
-#include "platform/printer/cups_scheduler.hpp"
+#include "platform/printer/spooling/cups_queue.hpp"
+#include "platform/printer/spooling/cups_scheduler.hpp"
 #include "platform/printer/printer_port.hpp"
 #include "platform/printer/printer_ports.hpp"
 #include "platform/printer/printer_target.hpp"

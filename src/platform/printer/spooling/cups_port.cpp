@@ -1,11 +1,11 @@
-#include "platform/printer/cups_port.hpp"
+#include "platform/printer/spooling/cups_port.hpp"
 
 #include <algorithm>
 #include <utility>
 
 #include "drawing/page_render.hpp"
 #include "drawing/printed_pages.hpp"
-#include "platform/printer/cups_languages.hpp"
+#include "platform/printer/spooling/cups_languages.hpp"
 
 namespace envelope::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/printer/file_replace.hpp"
+#include "platform/printer/spooling/file_replace.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/printer/pdf_port.hpp"
+#include "platform/printer/spooling/pdf_port.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include "drawing/face_metrics.hpp"
 #include "drawing/page_render.hpp"
 #include "pcl/interpreter.hpp"
-#include "platform/printer/file_replace.hpp"
+#include "platform/printer/spooling/file_replace.hpp"
 
 namespace envelope::platform {
 
