@@ -34,6 +34,8 @@ printf 'A\rB\rC\rD\rE\ryn' | LPT1="file:$scratch/one.prn" setsid -w envelope >/d
 "$root/tools/expected-job.sh" A B C D E | cmp - "$scratch/one.prn" || fail "one envelope: wrong job"
 cp /usr/share/doc/envelope/addresses.txt .
 sh /usr/share/doc/envelope/keys-from-addresses.sh addresses.txt | LPT1="file:$scratch/batch.prn" setsid -w envelope >log.txt
+printf 'A\rB\rC\rD\rE\ryn' | LPT1="pdf:$scratch/one.pdf" setsid -w envelope >/dev/null
+[ "$(head -c 5 "$scratch/one.pdf")" = "%PDF-" ] || fail "no PDF from the pdf: printer (its module in /usr/lib/envelope)"
 echo "from a folder holding ENV.DAT: one envelope ($(wc -c <"$scratch/one.prn") bytes), the batch of $(grep -c -a "$(printf '\033')E" "$scratch/batch.prn") envelopes"
 
 dpkg-query -L envelope | while read -r path; do [ -d "$path" ] || echo "$path"; done >"$scratch/files"
@@ -44,5 +46,6 @@ while read -r path; do
 done <"$scratch/files"
 [ $left = 0 ] || fail "dpkg -r left files"
 [ ! -e /usr/share/doc/envelope ] || fail "/usr/share/doc/envelope left behind"
+[ ! -e /usr/lib/envelope ] || fail "/usr/lib/envelope left behind"
 ! command -v envelope >/dev/null || fail "envelope still on PATH"
 echo "dpkg -r envelope removed all $(wc -l <"$scratch/files") files: $(tr '\n' ' ' <"$scratch/files")"
