@@ -28,5 +28,7 @@ set(CPACK_PACKAGE_CONTACT "envelope maintainers <envelope@example.org>")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Beside the libraries: the faces the pdf: and cups: printers draw Courier and CG Times with.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-urw-base35 | fonts-liberation")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -26,7 +26,7 @@ for file in $wanted; do
   grep -qx "$file" "$scratch/contents" || { cat "$scratch/contents"; fail "$file is not in the package"; }
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libtinfo6 libcairo2 libcups2; do
+for library in libc6 libtinfo6 libcairo2 libcups2 fonts-urw-base35; do
   case "$depends" in
     *"$library "*|*"$library,"*|*"$library") ;;
     *) fail "Depends ($depends) lacks $library" ;;
