@@ -58,7 +58,7 @@ void LinePrinter::ThrowUnlessOk(PortStatus status) const {
 // The five steps of sending one byte, in their order. Inline in the callers (as its write),
 // so that between two bytes' write calls there is no more than the bookkeeping.
 [[gnu::always_inline]] inline void LinePrinter::SendByte(std::uint8_t byte) {
-  if (!isOpen_) OpenPort();
+  if (!isOpen_) [[unlikely]] OpenPort();
   const bool printable = byte >= kFirstPrintable;
   if (printable) {
     ++column_;
@@ -74,7 +74,7 @@ void LinePrinter::ThrowUnlessOk(PortStatus status) const {
 
 [[gnu::always_inline]] inline void LinePrinter::WriteToPort(std::uint8_t byte) {
   const PortStatus status = port_.SendByte(byte);
-  if (status != PortStatus::Ok) ThrowUnlessOk(status);
+  if (status != PortStatus::Ok) [[unlikely]] ThrowUnlessOk(status);
 }
 
 void LinePrinter::OpenPort() {

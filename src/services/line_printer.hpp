@@ -42,9 +42,9 @@ class LinePrinter {
  private:
   void FitItem(std::size_t length);
   void SendByte(std::uint8_t byte);
-  void OpenPort();
+  [[gnu::cold]] void OpenPort();
   void WriteToPort(std::uint8_t byte);
-  void ThrowUnlessOk(platform::PortStatus status) const;
+  [[gnu::cold]] void ThrowUnlessOk(platform::PortStatus status) const;
   void LineEnd();
 
   platform::PrinterPort& port_;

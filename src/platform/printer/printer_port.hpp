@@ -47,11 +47,11 @@ class PrinterPort {
   // byte the call did not take goes on to the port (FinishByte). Other ports: WriteByte.
   // A resize between two bytes is repainted before the next one goes out.
   PortStatus SendByte(std::uint8_t byte) {
-    if (RepaintRequested()) RepaintIfRequested();
-    if (directFd_ < 0) return WriteByte(byte);
+    if (RepaintRequested()) [[unlikely]] RepaintIfRequested();
+    if (directFd_ < 0) [[unlikely]] return WriteByte(byte);
     const ssize_t written = directSend_ ? ::send(directFd_, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT)
                                         : ::write(directFd_, &byte, 1);
-    if (written == 1) return PortStatus::Ok;
+    if (written == 1) [[likely]] return PortStatus::Ok;
     return FinishByte(byte, written, errno);
   }
 
