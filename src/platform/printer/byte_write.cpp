@@ -83,4 +83,11 @@ PortStatus FinishByteWrite(int fd, std::uint8_t byte, ByteCall call, std::chrono
   }
 }
 
+PortStatus FinishByteWithReason(int fd, std::uint8_t byte, ByteCall call, std::chrono::milliseconds notReady,
+                                ssize_t written, int error, std::string& reason) {
+  const PortStatus status = FinishByteWrite(fd, byte, call, notReady, written, error);
+  if (status != PortStatus::Ok) reason = WriteFailureReason(status, errno, notReady);
+  return status;
+}
+
 }  // namespace envelope::platform

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 #include "platform/printer/printer_port.hpp"
 
@@ -28,5 +29,18 @@ inline ssize_t WriteOneByte(int fd, const std::uint8_t& byte, ByteCall call) {
 // that failed.
 PortStatus FinishByteWrite(int fd, std::uint8_t byte, ByteCall call, std::chrono::milliseconds notReady,
                            ssize_t written, int error);
+
+// FinishByteWrite for a port, which keeps the reason of a failure (the system's words, or the
+// not-ready time) for its diagnostic line.
+PortStatus FinishByteWithReason(int fd, std::uint8_t byte, ByteCall call, std::chrono::milliseconds notReady,
+                                ssize_t written, int error, std::string& reason);
+
+// One byte written outside the channel's direct path: the call, then what it did not finish.
+inline PortStatus WriteByteWithReason(int fd, std::uint8_t byte, ByteCall call, std::chrono::milliseconds notReady,
+                                      std::string& reason) {
+  const ssize_t written = WriteOneByte(fd, byte, call);
+  if (written == 1) return PortStatus::Ok;
+  return FinishByteWithReason(fd, byte, call, notReady, written, errno, reason);
+}
 
 }  // namespace envelope::platform

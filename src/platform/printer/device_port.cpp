@@ -97,16 +97,11 @@ PortStatus DevicePort::Open() {
 }
 
 PortStatus DevicePort::WriteByte(std::uint8_t byte) {
-  const ssize_t written = WriteOneByte(fd_.Get(), byte, ByteCall::Write);
-  if (written == 1) return PortStatus::Ok;
-  return FinishByte(byte, written, errno);
+  return WriteByteWithReason(fd_.Get(), byte, ByteCall::Write, notReady_, reason_);
 }
 
-// A byte the first call did not take: the wait for a busy printer, and the reason of a failure.
 PortStatus DevicePort::FinishByte(std::uint8_t byte, ssize_t written, int error) {
-  const PortStatus status = FinishByteWrite(fd_.Get(), byte, ByteCall::Write, notReady_, written, error);
-  if (status != PortStatus::Ok) reason_ = WriteFailureReason(status, errno, notReady_);
-  return status;
+  return FinishByteWithReason(fd_.Get(), byte, ByteCall::Write, notReady_, written, error, reason_);
 }
 
 void DevicePort::Close() {

@@ -104,16 +104,11 @@ PortStatus SocketPort::WriteByte(std::uint8_t byte) {
   if (!fd_.IsOpen()) {
     if (const PortStatus status = Open(); status != PortStatus::Ok) return status;
   }
-  const ssize_t written = WriteOneByte(fd_.Get(), byte, ByteCall::Send);
-  if (written == 1) return PortStatus::Ok;
-  return FinishByte(byte, written, errno);
+  return WriteByteWithReason(fd_.Get(), byte, ByteCall::Send, timeouts_.notReady, reason_);
 }
 
-// A byte the first call did not take: the wait for a busy printer, and the reason of a failure.
 PortStatus SocketPort::FinishByte(std::uint8_t byte, ssize_t written, int error) {
-  const PortStatus status = FinishByteWrite(fd_.Get(), byte, ByteCall::Send, timeouts_.notReady, written, error);
-  if (status != PortStatus::Ok) reason_ = WriteFailureReason(status, errno, timeouts_.notReady);
-  return status;
+  return FinishByteWithReason(fd_.Get(), byte, ByteCall::Send, timeouts_.notReady, written, error, reason_);
 }
 
 PortStatus SocketPort::EndJob() {
