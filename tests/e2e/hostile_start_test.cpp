@@ -21,6 +21,19 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr const char* kKeys = "a\rb\rc\rd\re\ryn";  // one envelope, then the end
+
+// The standard settings and the keys of one envelope in `dir`, the job to job.prn, standard
+// output and error to out.txt and stderr.txt; no terminal.
+DetachedOptions OneEnvelopeWithoutTerminal(const TempDir& dir) {
+  dir.Write("ENV.DAT", kStandardSettings);
+  DetachedOptions options;
+  options.workingDirectory = dir.Path();
+  options.environment["LPT1"] = "file:" + (dir / "job.prn").string();
+  options.stdinFile = dir.Write("keys.txt", kKeys);
+  options.stdoutFile = dir / "out.txt";
+  options.stderrFile = dir / "stderr.txt";
+  return options;
+}
 constexpr std::string_view kMessage = "************ Data file ENV.DAT not in current directory ************";
 const std::string kInputEndedLine = "envelope: keyboard input ended before the address was complete\n";
 
@@ -119,13 +132,7 @@ TEST_P(ClosedAtStart, BehavesAsWithDevNull) {
   }
 
   TempDir dir;
-  dir.Write("ENV.DAT", kStandardSettings);
-  DetachedOptions options;
-  options.workingDirectory = dir.Path();
-  options.environment["LPT1"] = "file:" + (dir / "job.prn").string();
-  options.stdinFile = dir.Write("keys.txt", kKeys);
-  options.stdoutFile = dir / "out.txt";
-  options.stderrFile = dir / "stderr.txt";
+  DetachedOptions options = OneEnvelopeWithoutTerminal(dir);
   options.closedDescriptors = c.closed;
   const DetachedEnd end = RunDetached(options);
   ASSERT_EQ(end.end, expectedEnd);
@@ -193,13 +200,7 @@ TEST(FileSizeLimit, ACaptureFilePastItIsADeviceIoError) {
 // and the program ends normally. Without a terminal, as in a batch.
 TEST(FileSizeLimit, StandardOutputPastItLosesOnlyTheRest) {
   TempDir dir;
-  dir.Write("ENV.DAT", kStandardSettings);
-  DetachedOptions options;
-  options.workingDirectory = dir.Path();
-  options.environment["LPT1"] = "file:" + (dir / "job.prn").string();
-  options.stdinFile = dir.Write("keys.txt", kKeys);
-  options.stdoutFile = dir / "out.txt";
-  options.stderrFile = dir / "stderr.txt";
+  DetachedOptions options = OneEnvelopeWithoutTerminal(dir);
   const DetachedEnd whole = RunDetached(options);
   ASSERT_EQ(whole.end, Exited(0));
   const std::string transcript = ReadFile(dir / "out.txt");

@@ -7,7 +7,8 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <utility>
+
+#include "platform/printer/unavailable_port.hpp"
 
 namespace envelope::platform {
 
@@ -16,22 +17,6 @@ extern "C" PrinterPort* envelope_make_spooling_port(const PrinterTarget&, const 
     __attribute__((weak));
 
 namespace {
-
-// A spooling printer whose module is missing: unavailable at the first byte.
-class MissingModulePort final : public PrinterPort {
- public:
-  MissingModulePort(std::string describe, std::string reason)
-      : describe_(std::move(describe)), reason_(std::move(reason)) {}
-  PortStatus Open() override { return PortStatus::Unavailable; }
-  PortStatus WriteByte(std::uint8_t) override { return PortStatus::Unavailable; }
-  void Close() override {}
-  std::string Describe() const override { return describe_; }
-  std::string Reason() const override { return reason_; }
-
- private:
-  std::string describe_;
-  std::string reason_;
-};
 
 std::string Describe(const PrinterTarget& target) {
   if (target.kind == PrinterTarget::Kind::Pdf) return "pdf:" + target.path;
@@ -78,7 +63,7 @@ MakeSpoolingPortFunction LoadModule(std::string& reason) {
 std::unique_ptr<PrinterPort> MakeSpoolingPort(const PrinterTarget& target, const PrinterPortTimeouts& timeouts) {
   std::string reason;
   const MakeSpoolingPortFunction make = LoadModule(reason);
-  if (make == nullptr) return std::make_unique<MissingModulePort>(Describe(target), reason);
+  if (make == nullptr) return std::make_unique<UnavailablePort>(Describe(target), reason);
   return std::unique_ptr<PrinterPort>(make(target, timeouts));
 }
 
