@@ -20,12 +20,17 @@ std::optional<FileFailure> Failed(const std::string& path, int error) {
   return FileFailure{path, std::strerror(error)};
 }
 
-// The checks before a file is written: not the job, and replaceable.
-std::optional<FileFailure> CheckOut(const std::string& path, const struct stat& job) {
+std::optional<FileFailure> CheckNotTheJob(const std::string& path, const struct stat& job) {
   struct stat out {};
   if (::stat(path.c_str(), &out) == 0 && out.st_dev == job.st_dev && out.st_ino == job.st_ino) {
     return FileFailure{path, kIsTheJob};
   }
+  return std::nullopt;
+}
+
+// The checks before the first file is written: not the job, and replaceable.
+std::optional<FileFailure> CheckOut(const std::string& path, const struct stat& job) {
+  if (auto failure = CheckNotTheJob(path, job)) return failure;
   return Failed(path, platform::CheckReplaceable(path));
 }
 
@@ -65,7 +70,7 @@ class PngFiles : public PageFiles {
   std::optional<FileFailure> Add(const pcl::Page& page) override {
     const std::string path = PngPagePath(out_, index_++);
     if (index_ > 1) {
-      if (auto failure = CheckOut(path, job_)) return failure;
+      if (auto failure = CheckNotTheJob(path, job_)) return failure;
     }
     const std::string png = drawing::RenderPng(page, dpi_);
     if (png.empty()) return Failed(path, ENOMEM);
