@@ -34,7 +34,12 @@ std::string NameOf(const std::string& path) {
 }
 
 // ".NAME." : what every hidden name for PATH starts with; then "PID-N.tmp".
-std::string TempPrefix(const std::string& path) { return "." + NameOf(path) + "."; }
+std::string TempPrefix(const std::string& path) {
+  std::string prefix(1, '.');
+  prefix += NameOf(path);
+  prefix += '.';
+  return prefix;
+}
 
 std::string NextTempPath(const std::string& path) {
   static std::atomic<unsigned> counter{0};
