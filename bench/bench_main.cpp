@@ -14,6 +14,7 @@ namespace {
 constexpr int kJobRounds = 11;
 constexpr int kStartRounds = 41;
 constexpr int kSettingsRounds = 5;
+constexpr int kPdfRounds = 5;
 
 }  // namespace
 
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
   try {
     rows = bench::RunMicroBenchmarks(argc, argv);
     rows.push_back(bench::MeasurePrintJob(kJobRounds));
+    rows.push_back(bench::MeasurePdfRun(kPdfRounds));
     for (const auto& row : bench::MeasureScreen()) rows.push_back(row);
     e2e::TempDir scratch;
     const auto picture = scratch / "first-screen.txt";

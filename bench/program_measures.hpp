@@ -13,6 +13,10 @@ namespace bench {
 // write calls; best of `rounds` interleaved runs of each.
 BudgetRow MeasurePrintJob(int rounds);
 
+// A scripted run of 2,000 envelopes (keys from a file) to LPT1=pdf: against the same run to
+// LPT1=file:; best of `rounds` interleaved runs of each.
+BudgetRow MeasurePdfRun(int rounds);
+
 // On an 80 x 25 pseudo-terminal (24-bit colour): the terminal bytes of the first complete main
 // screen, the CPU used while waiting 3 s at the first prompt, and what a typed key costs
 // (terminal bytes, write calls) at the end of a line in overwrite mode and in the middle of one

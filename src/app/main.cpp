@@ -34,6 +34,7 @@ int main() {
   KeyboardOptions options;
   options.bothConsole = console->BothAreConsole();
   options.closeFiles = [&printer] { printer.PrinterClose(); };
+  options.beforeWait = [&printer] { printer.Idle(); };
   Keyboard keyboard(screen, console->Keys(), options);
 
   Session session{screen, keyboard, printer};

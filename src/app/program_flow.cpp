@@ -65,6 +65,7 @@ void RunStates(Session& s, const EnvelopeSettings& settings) {
         break;
     }
   }
+  s.printer.Idle();  // a printer that keeps the run's envelopes writes them out before the end
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 #include "drawing/page_render.hpp"
 
-#include <cairo-pdf.h>
-
 #include <cmath>
 #include <memory>
 
 #include "drawing/page_drawing.hpp"
+#include "drawing/pdf_document.hpp"
 #include "drawing/paper_points.hpp"
 
 namespace envelope::drawing {
@@ -28,22 +27,17 @@ cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned in
 }  // namespace
 
 std::string RenderPdf(const std::vector<pcl::Page>& pages, const FontFaces& faces) {
-  if (pages.empty()) return {};
   std::string pdf;
-  const PointSize first = PaperPoints(pages.front().paper, pages.front().orientation);
-  Surface surface(cairo_pdf_surface_create_for_stream(AppendBytes, &pdf, first.width, first.height));
-  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "envelope");
-  Context cr(cairo_create(surface.get()));
+  PdfDocument document(
+      [&pdf](std::string_view bytes) {
+        pdf.append(bytes);
+        return true;
+      },
+      faces);
   for (const pcl::Page& page : pages) {
-    const PointSize size = PaperPoints(page.paper, page.orientation);
-    cairo_pdf_surface_set_size(surface.get(), size.width, size.height);
-    DrawPage(cr.get(), page, faces);
-    cairo_show_page(cr.get());
+    if (!document.AddPage(page)) return {};
   }
-  const bool drawn = cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
-  cr.reset();
-  cairo_surface_finish(surface.get());
-  if (!drawn || cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return {};
+  if (!document.Finish()) return {};
   return pdf;
 }
 

@@ -161,6 +161,7 @@ void Interpreter::Eject() {
   page_.heightDots = logical_.pageHeight;
   pages_.push_back(std::move(page_));
   page_ = Page{};
+  pageGlyphs_ = 0;
 }
 
 // Text stops at the right margin; after a cursor move beyond it, at the edge of the logical page.
@@ -188,6 +189,11 @@ void Interpreter::PrintGlyph(std::uint8_t code) {
   if (x_ > limit) dropping_ = true;  // the glyph that crosses the margin is still drawn
   const int next = Dot(logical_.offset + x_);
   x_ = std::min(x_, static_cast<double>(logical_.width));
+  if (pageGlyphs_ == kMaxPageGlyphs) {
+    runOpen_ = false;
+    return;
+  }
+  ++pageGlyphs_;
 
   if (!runOpen_ || page_.runs.back().font != font || page_.runs.back().y != y || runEnd_ != x) {
     page_.runs.push_back(Run{font, x, y, {}, {}});

@@ -9,6 +9,7 @@
 // runs: the first baseline, 0.5 in + 3/4 of 1/6 in = 187.5 dots, is placed at 188.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,11 @@
 #include "pcl/page.hpp"
 
 namespace envelope::pcl {
+
+// Glyphs kept on one page, however many the job draws there (overprinting in one place, as at
+// an HMI of 0, draws without end): a page holds what it can show, and text beyond it is not
+// drawn, as a printer's full page memory drops it. The page's memory stays bounded.
+inline constexpr std::size_t kMaxPageGlyphs = 65536;
 
 class Interpreter {
  public:
@@ -110,6 +116,7 @@ class Interpreter {
   bool dropping_ = false;  // text went past the right margin: drop it up to the next CR
 
   Page page_;
+  std::size_t pageGlyphs_ = 0;  // glyphs kept on page_
   bool runOpen_ = false;  // the last run of page_ may take the next glyph
   int runEnd_ = 0;        // where that run's next glyph would stand
   std::vector<Page> pages_;

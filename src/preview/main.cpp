@@ -1,18 +1,22 @@
 // envelope-preview: renders a PCL job (a capture of LPT1=file:, or any PCL file) as a LaserJet
-// would print it, to one PDF or to one PNG per page.
+// would print it, to one PDF or to one PNG per page, page by page: the memory it takes is that
+// of one page, however long the job. Every failure is one line and status 1.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "drawing/face_metrics.hpp"
-#include "drawing/page_render.hpp"
 #include "pcl/interpreter.hpp"
+#include "preview/page_files.hpp"
 #include "preview/preview_options.hpp"
 
 namespace {
@@ -21,72 +25,66 @@ using envelope::preview::Options;
 
 constexpr int kUsageStatus = 2;
 constexpr int kFileStatus = 1;
+constexpr std::size_t kReadSize = 1 << 14;
 
-int FileError(const std::string& path, int error) {
-  std::fprintf(stderr, "envelope-preview: %s: %s\n", path.c_str(), std::strerror(error));
+int Fail(const std::string& path, const std::string& reason) {
+  std::fprintf(stderr, "envelope-preview: %s: %s\n", path.c_str(), reason.c_str());
   return kFileStatus;
 }
 
-// Every page the job prints; 0 or the errno of the read.
-int ReadPages(const Options& options, const envelope::pcl::GlyphMetrics& metrics, std::vector<envelope::pcl::Page>& pages) {
-  const bool standardInput = options.job == "-";
-  const int fd = standardInput ? STDIN_FILENO : ::open(options.job.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  envelope::pcl::Interpreter interpreter(options.media, &metrics);
-  std::vector<char> buffer(1 << 16);
-  int error = 0;
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = errno;
-    if (n <= 0) break;
-    interpreter.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
-    for (auto& page : interpreter.TakePages()) pages.push_back(std::move(page));
-  }
-  if (!standardInput) ::close(fd);
-  for (auto& page : interpreter.Finish()) pages.push_back(std::move(page));
-  return error;
-}
+int Fail(const envelope::preview::FileFailure& failure) { return Fail(failure.path, failure.reason); }
 
-// 0 or the errno.
-int WriteFile(const std::string& path, const std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return errno;
-  std::string_view rest = bytes;
-  int error = 0;
-  while (!rest.empty()) {
-    const ssize_t n = ::write(fd, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = errno;
-      break;
-    }
-    rest.remove_prefix(static_cast<std::size_t>(n));
+struct JobFile {
+  int fd = -1;
+  bool owned = false;
+  ~JobFile() {
+    if (owned) ::close(fd);
   }
-  if (::close(fd) != 0 && error == 0) error = errno;
-  return error;
-}
+};
 
+// Reads the job and hands on each page as soon as it is ejected: what is held at any time is
+// the page being read and the pages of one read.
 int Run(const Options& options) {
+  JobFile job;
+  job.owned = options.job != "-";
+  job.fd = job.owned ? ::open(options.job.c_str(), O_RDONLY | O_CLOEXEC) : STDIN_FILENO;
+  if (job.fd < 0) return Fail(options.job, std::strerror(errno));
+  struct stat jobStat {};
+  if (::fstat(job.fd, &jobStat) != 0) return Fail(options.job, std::strerror(errno));
+  if (S_ISDIR(jobStat.st_mode)) return Fail(options.job, std::strerror(EISDIR));
+
+  std::optional<envelope::preview::FileFailure> failure;
+  const auto files = envelope::preview::MakePageFiles(options, jobStat, failure);
+  if (!files) return Fail(*failure);
+
   const envelope::drawing::FaceMetrics metrics;
-  std::vector<envelope::pcl::Page> pages;
-  if (const int error = ReadPages(options, metrics, pages); error != 0) return FileError(options.job, error);
-  if (pages.empty()) {
+  envelope::pcl::Interpreter interpreter(options.media, &metrics);
+  long pages = 0;
+  const auto hand_on = [&](std::vector<envelope::pcl::Page> taken) -> int {
+    for (const auto& page : taken) {
+      if (++pages > options.maxPages) {
+        return Fail(options.job, "prints more than " + std::to_string(options.maxPages) +
+                                     " pages (--max-pages N allows more)");
+      }
+      if (auto failed = files->Add(page)) return Fail(*failed);
+    }
+    return 0;
+  };
+  std::vector<char> buffer(kReadSize);
+  for (;;) {
+    const ssize_t n = ::read(job.fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Fail(options.job, std::strerror(errno));
+    if (n == 0) break;
+    interpreter.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    if (const int status = hand_on(interpreter.TakePages()); status != 0) return status;
+  }
+  if (const int status = hand_on(interpreter.Finish()); status != 0) return status;
+  if (pages == 0) {
     std::fprintf(stderr, "envelope-preview: %s: the job prints no page\n", options.job.c_str());
     return 0;
   }
-  if (options.kind == envelope::preview::OutputKind::Pdf) {
-    const std::string pdf = envelope::drawing::RenderPdf(pages);
-    if (pdf.empty()) return FileError(options.out, ENOMEM);
-    if (const int error = WriteFile(options.out, pdf); error != 0) return FileError(options.out, error);
-    return 0;
-  }
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    const std::string path = envelope::preview::PngPagePath(options.out, i);
-    const std::string png = envelope::drawing::RenderPng(pages[i], options.dpi);
-    if (png.empty()) return FileError(path, ENOMEM);
-    if (const int error = WriteFile(path, png); error != 0) return FileError(path, error);
-  }
+  if (auto failed = files->Finish()) return Fail(*failed);
   return 0;
 }
 
@@ -103,5 +101,10 @@ int main(int argc, char** argv) {
     std::printf("%s\n", envelope::preview::UsageLine());
     return 0;
   }
-  return Run(*parsed.options);
+  try {
+    return Run(*parsed.options);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "envelope-preview: %s\n", std::strerror(ENOMEM));
+    return kFileStatus;
+  }
 }

@@ -25,6 +25,18 @@ std::optional<int> ParseDpi(const std::string& text) {
   return value;
 }
 
+// A whole decimal number from 1 to 1000000000.
+std::optional<long> ParseMaxPages(const std::string& text) {
+  if (text.empty() || text.size() > 10) return std::nullopt;
+  long value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < 1 || value > 1000000000) return std::nullopt;
+  return value;
+}
+
 struct Flag {
   const char* name;
   std::string (*apply)(Options& options, const std::string& value);  // the error, or ""
@@ -45,12 +57,19 @@ const Flag kFlags[] = {
        options.dpi = *dpi;
        return {};
      }},
+    {"--max-pages",
+     [](Options& options, const std::string& value) -> std::string {
+       const auto pages = ParseMaxPages(value);
+       if (!pages) return "--max-pages takes a whole number from 1 to 1000000000, not '" + value + "'";
+       options.maxPages = *pages;
+       return {};
+     }},
 };
 
 }  // namespace
 
 const char* UsageLine() {
-  return "usage: envelope-preview [--media letter|a4|com10|monarch|dl|c5] [--dpi 10..600] JOB OUT.pdf|OUT.png";
+  return "usage: envelope-preview [--media letter|a4|com10|monarch|dl|c5] [--dpi 10..600] [--max-pages N] JOB OUT.pdf|OUT.png";
 }
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {

@@ -10,6 +10,7 @@
 namespace envelope::preview {
 
 inline constexpr int kDefaultDpi = 150;
+inline constexpr long kDefaultMaxPages = 1000;
 
 enum class OutputKind { Pdf, Png };
 
@@ -19,6 +20,7 @@ struct Options {
   std::string job;  // "-": standard input
   std::string out;
   OutputKind kind = OutputKind::Pdf;
+  long maxPages = kDefaultMaxPages;  // a job that prints more is refused
   bool help = false;
 };
 

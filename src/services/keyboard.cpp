@@ -62,7 +62,7 @@ Text Keyboard::ReadLine(std::string_view prompt) {
     }
     if (!typedAhead) editor.ShowCursor();
     keyChange.reset();
-    const KeyEvent key = keys_.Next();
+    const KeyEvent key = NextKey(typedAhead);
     keyChange.emplace(screen_, true);
 
     const EditBinding binding = BindingFor(key);
@@ -101,9 +101,14 @@ Text Keyboard::ReadLine(std::string_view prompt) {
   return editor.GetText();
 }
 
+KeyEvent Keyboard::NextKey(bool keyPending) {
+  if (!keyPending && options_.beforeWait) options_.beforeWait();
+  return keys_.Next();
+}
+
 Text Keyboard::ReadKey() {
   for (;;) {
-    const KeyEvent key = keys_.Next();
+    const KeyEvent key = NextKey(keys_.KeyWaiting());
     switch (key.key) {
       case Key::Character:
         return Text(1, static_cast<char>(key.code));

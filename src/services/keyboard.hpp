@@ -18,6 +18,9 @@ struct KeyboardOptions {
   std::function<void()> closeFiles;
   // The pause before "Hit any key to return to system" waits, in milliseconds.
   int breakPauseMs = 250;
+  // Runs right before the keyboard blocks for a key with none pending (not when one is
+  // already queued); may raise the program's failure.
+  std::function<void()> beforeWait;
 };
 
 class Keyboard {
@@ -36,6 +39,8 @@ class Keyboard {
  private:
   [[noreturn]] void BreakExit(class LineEditor& editor);
   void WriteKeepingColours(std::string_view text);
+  // The next key; when none is pending, beforeWait runs first.
+  platform::KeyEvent NextKey(bool keyPending);
 
   TextScreen& screen_;
   platform::KeySource& keys_;

@@ -33,6 +33,9 @@ class LinePrinter {
   // The job boundary, right after an envelope's last byte: a port that spools hands the
   // envelope on. Sends no byte; nothing happens when the printer was never opened.
   void EndJob();
+  // The program is about to wait for the user: a port that keeps finished envelopes writes
+  // them out. Sends no byte; nothing happens when the printer was never opened.
+  void Idle();
   // Closes the port if it was opened; sends nothing, whatever the column.
   void PrinterClose();
 

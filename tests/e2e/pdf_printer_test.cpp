@@ -3,15 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "detached_command.hpp"
+#include "detached_run.hpp"
 #include "e2e.hpp"
 #include "pdf_words.hpp"
+#include "pty_session.hpp"
 
 namespace e2e {
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(PdfPrinterRun, TwoEnvelopesOfARunInOnePdfWhereTheLaserJetPutsThem) {
   ASSERT_TRUE(pdf_words::PdftotextInstalled()) << pdf_words::kPdftotextMissing;
@@ -49,6 +55,87 @@ TEST(PdfPrinterRun, TwoEnvelopesOfARunInOnePdfWhereTheLaserJetPutsThem) {
   }
   EXPECT_NE(doc.Find("Müller", 2), nullptr);
   EXPECT_EQ(doc.Find("Café", 1), nullptr);
+}
+
+// Someone typing at the terminal finds the file complete after each envelope, while the program
+// waits at the question; a write that fails there ends on the failure screen.
+TEST(PdfPrinterRun, TheFileIsCompleteWhileTheProgramWaitsForTheNextKey) {
+  ASSERT_TRUE(pdf_words::PdftotextInstalled()) << pdf_words::kPdftotextMissing;
+  TempDir dir;
+  dir.Write("ENV.DAT", std::string(kStandardSettings));
+  const fs::path pdf = dir / "run.pdf";
+  PtyOptions options;
+  options.workingDirectory = dir.Path();
+  options.environment["LPT1"] = "pdf:" + pdf.string();
+  PtySession session(options);
+  std::size_t pages = 0;
+  for (const char* name : {"First", "Second"}) {
+    ASSERT_TRUE(session.WaitForText(12, 24, "#1 -----> "));
+    session.Send(std::string(name) + "\rB\rC\rD\rE\r");
+    ASSERT_TRUE(session.WaitForText(18, 5, "OK to Print Y/N"));
+    session.Send("y");
+    ASSERT_TRUE(session.WaitForText(12, 29, " Another Envelope Y/N "));
+    ++pages;
+    ASSERT_TRUE(session.WaitUntil([&] { return fs::exists(pdf) && pdf_words::ReadWords(pdf.string()).pages.size() == pages; }));
+    EXPECT_NE(pdf_words::ReadWords(pdf.string()).Find(name, static_cast<int>(pages)), nullptr) << name;
+    session.Send(name == std::string("First") ? "y" : "n");
+  }
+  EXPECT_EQ(session.WaitForExit(), Exited(0));
+  EXPECT_EQ(pdf_words::ReadWords(pdf.string()).pages.size(), 2u);
+
+  TempDir small;
+  small.Write("ENV.DAT", std::string(kStandardSettings));
+  PtyOptions limited = options;
+  limited.workingDirectory = small.Path();
+  limited.environment["LPT1"] = "pdf:" + (small / "run.pdf").string();
+  limited.fileSizeLimit = 512;
+  limited.stderrFile = small / "stderr.txt";
+  PtySession failing(limited);
+  ASSERT_TRUE(failing.WaitForText(12, 24, "#1 -----> "));
+  failing.Send("A\rB\rC\rD\rE\ry");
+  EXPECT_EQ(failing.WaitForExit(), Exited(1));
+  EXPECT_EQ(ReadFile(small / "stderr.txt"),
+            "envelope: printer pdf:" + (small / "run.pdf").string() + ": Device I/O error: File too large\n");
+  EXPECT_FALSE(fs::exists(small / "run.pdf"));
+}
+
+// kill -9 at any moment of a long scripted run, the end where the file is written included:
+// the earlier PDF or the complete new one, and nothing else in the folder.
+TEST(PdfPrinterRun, AKilledRunLeavesTheOldFileOrTheNewAndNothingBeside) {
+  TempDir dir;
+  dir.Write("ENV.DAT", std::string(kStandardSettings));
+  std::string keys;
+  constexpr int kEnvelopes = 3000;
+  for (int i = 1; i <= kEnvelopes; ++i) keys += "Envelope " + std::to_string(i) + "\rB\rC\rD\rE\ry" + (i < kEnvelopes ? "y" : "n");
+  DetachedOptions options;
+  options.workingDirectory = dir.Path();
+  options.environment = {{"LPT1", "pdf:" + (dir / "run.pdf").string()}};
+  options.stdinFile = dir.Write("keys", keys);
+  const std::string old = "%PDF- an earlier run";
+  const auto isComplete = [](const std::string& pdf) {
+    return pdf.rfind("%PDF-", 0) == 0 && pdf.size() > 6 && pdf.compare(pdf.size() - 6, 6, "%%EOF\n") == 0;
+  };
+
+  options.timeout = Duration{30000};
+  dir.Write("run.pdf", old);
+  const DetachedEnd whole = RunDetached(options);
+  ASSERT_EQ(whole.end, Exited(0));
+  ASSERT_TRUE(isComplete(ReadFile(dir / "run.pdf")));
+  int killed = 0;
+  for (int eighth = 1; eighth <= 7; ++eighth) {
+    SCOPED_TRACE(eighth);
+    dir.Write("run.pdf", old);
+    options.timeout = Duration{whole.took.count() * eighth / 8};
+    const DetachedEnd end = RunDetached(options);
+    if (end.end == kStillRunning) ++killed;
+    const std::string pdf = ReadFile(dir / "run.pdf");
+    EXPECT_TRUE(pdf == old || isComplete(pdf)) << pdf.size() << " bytes";
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir.Path())) files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"ENV.DAT", "keys", "run.pdf"}));
+  }
+  EXPECT_GT(killed, 0);
 }
 
 TEST(PdfPrinterRun, AnUnknownMediaEndsOnTheFailureScreenAndCreatesNothing) {

@@ -51,7 +51,7 @@ std::string LastLine(const std::string& text) {
 }
 
 const char* const kUsage =
-    "usage: envelope-preview [--media letter|a4|com10|monarch|dl|c5] [--dpi 10..600] JOB OUT.pdf|OUT.png";
+    "usage: envelope-preview [--media letter|a4|com10|monarch|dl|c5] [--dpi 10..600] [--max-pages N] JOB OUT.pdf|OUT.png";
 
 struct ErrorCase {
   const char* name;

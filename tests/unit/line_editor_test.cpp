@@ -273,7 +273,7 @@ TEST(BreakExitDeathTest, RedirectedOutputGetsTheBreakMessage) {
         TextScreen screen(display, &sink);
         FakeKeySource keys(Script({"AB", Ctrl('C'), "more"}), false);
         bool closed = false;
-        Keyboard keyboard(screen, keys, {false, [&] { closed = true; std::fputs("[closed]", stderr); }, 0});
+        Keyboard keyboard(screen, keys, {false, [&] { closed = true; std::fputs("[closed]", stderr); }, 0, {}});
         keyboard.ReadLine("#3 -----> ");
       },
       ::testing::ExitedWithCode(0), "#3 -----> \\*Break\\*\\[closed\\]$");

@@ -111,5 +111,21 @@ TEST(PclStreaming, LargeValuesAndLongInputsStayBounded) {
   EXPECT_LE(glyphs, many.size());
 }
 
+// Text piled up in one place (an HMI of 0 draws every glyph where the last one stood) fills a
+// page up to its bound and no further, so a page's memory is bounded; the next page is fresh.
+TEST(PclStreaming, APageKeepsAtMostItsBoundOfGlyphs) {
+  auto glyphs = [](const Page& page) {
+    std::size_t n = 0;
+    for (const pcl::Run& run : page.runs) n += run.text.size();
+    return n;
+  };
+  const std::string piled = "\x1b&k0H" + std::string(kMaxPageGlyphs + 5000, 'W');
+  const std::vector<Page> pages = InterpretPcl(piled + "\fAfter\r\n\x1b&k12H" + std::string(3, 'x'));
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(glyphs(pages[0]), kMaxPageGlyphs);
+  EXPECT_EQ(glyphs(pages[1]), 8u) << "After, then xxx";
+  EXPECT_EQ(pages[1].runs.front().text, "After");
+}
+
 }  // namespace
 }  // namespace envelope::pcl

@@ -75,11 +75,14 @@ class PdfPrinter : public ::testing::Test {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
-  // One envelope through the channel, as the program flow prints it; the failure kind or "".
-  static std::string PrintOne(LinePrinter& printer, const AddressLines& lines, const EnvelopeSettings& settings = kStandard) {
+  // One envelope through the channel, as the program flow prints it, then the wait for the
+  // next key; the failure kind or "".
+  static std::string PrintOne(LinePrinter& printer, const AddressLines& lines, const EnvelopeSettings& settings = kStandard,
+                              bool idle = true) {
     try {
       PrintEnvelope(printer, settings, lines);
       printer.EndJob();
+      if (idle) printer.Idle();
     } catch (const Failure& f) {
       return f.Kind();
     }
@@ -98,6 +101,8 @@ TEST_F(PdfPrinter, NothingIsCreatedBeforeTheEndOfTheFirstEnvelope) {
   for (const char c : std::string("\x1b&l1OBox 42\r\n")) ASSERT_EQ(port->WriteByte(static_cast<std::uint8_t>(c)), PortStatus::Ok);
   EXPECT_TRUE(Files().empty()) << "the probe for the folder leaves nothing, the bytes are read in memory";
   ASSERT_EQ(port->EndJob(), PortStatus::Ok);
+  EXPECT_TRUE(Files().empty()) << "the pages are kept until the program waits for a key";
+  ASSERT_EQ(port->Idle(), PortStatus::Ok);
   EXPECT_EQ(Files(), std::vector<std::string>{"run.pdf"});
   EXPECT_EQ(Read(Path("run.pdf")).substr(0, 5), "%PDF-");
 }
@@ -197,6 +202,33 @@ TEST_F(PdfPrinter, AFailedWriteLeavesThePreviousPdf) {
   EXPECT_EQ(port.Reason(), std::strerror(EFBIG));
   EXPECT_EQ(Read(Path("run.pdf")), before);
   EXPECT_EQ(Files(), std::vector<std::string>{"run.pdf"});
+}
+
+// A scripted run never waits: the envelopes are written once, at the end, all of them; a wait
+// with nothing new writes nothing.
+TEST_F(PdfPrinter, EnvelopesWithoutAWaitAreWrittenAtTheEndAndOnlyOnce) {
+  ASSERT_TRUE(pdf_words::PdftotextInstalled()) << pdf_words::kPdftotextMissing;
+  PdfPort port(Path("run.pdf"), std::nullopt);
+  LinePrinter printer(port);
+  for (const char* name : {"First", "Second", "Third"}) {
+    ASSERT_EQ(PrintOne(printer, {name, "Box 42", "C", "D", "E"}, kStandard, false), "");
+  }
+  EXPECT_TRUE(Files().empty());
+  printer.PrinterClose();
+  const pdf_words::Document doc = pdf_words::ReadWords(Path("run.pdf"));
+  ASSERT_EQ(doc.pages.size(), 3u);
+  EXPECT_NE(doc.Find("Third", 3), nullptr);
+
+  PdfPort again(Path("again.pdf"), std::nullopt);
+  LinePrinter second(again);
+  ASSERT_EQ(PrintOne(second, {"A", "B", "C", "D", "E"}), "");
+  struct stat first {};
+  ASSERT_EQ(::stat(Path("again.pdf").c_str(), &first), 0);
+  second.Idle();
+  second.PrinterClose();
+  struct stat after {};
+  ASSERT_EQ(::stat(Path("again.pdf").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, first.st_ino) << "nothing new: the file is not written again";
 }
 
 TEST_F(PdfPrinter, CloseWritesNothingMore) {

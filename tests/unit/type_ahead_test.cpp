@@ -54,5 +54,29 @@ TEST(TypeAhead, TheCursorShowsWhileTheEditorWaits) {
   EXPECT_EQ(display.cursorShown, 4);  // before each of the four keys
 }
 
+// The keyboard tells the program before it blocks for a key (a PDF printer writes its file
+// then), and only then: never while typed-ahead keys are still queued.
+TEST(TypeAhead, BeforeWaitRunsOnlyWhenNoKeyIsPending) {
+  CountingDisplay display;
+  TextScreen screen(display);
+  int waits = 0;
+  KeyboardOptions options;
+  options.beforeWait = [&waits] { ++waits; };
+
+  FakeKeySource typedAhead(Script({"abc", kEnter, "y"}));
+  Keyboard pasted(screen, typedAhead, options);
+  EXPECT_EQ(pasted.ReadLine(""), "abc");
+  EXPECT_EQ(pasted.ReadKey(), "y");
+  EXPECT_EQ(waits, 0);
+
+  FakeKeySource oneByOne(Script({"ab", kEnter, "n"}));
+  oneByOne.waiting = false;
+  Keyboard typed(screen, oneByOne, options);
+  EXPECT_EQ(typed.ReadLine(""), "ab");
+  EXPECT_EQ(waits, 3);
+  EXPECT_EQ(typed.ReadKey(), "n");
+  EXPECT_EQ(waits, 4);
+}
+
 }  // namespace
 }  // namespace envelope

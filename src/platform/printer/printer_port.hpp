@@ -34,6 +34,9 @@ class PrinterPort {
   // The job boundary: every byte of one envelope has been written. Ports that spool (a PDF
   // file, a print queue) hand the envelope on here; the others have nothing to do.
   virtual PortStatus EndJob() { return PortStatus::Ok; }
+  // The program is about to wait for the user with no key pending: a port that keeps
+  // finished envelopes to write out together (a PDF file) writes them now. Sends no byte.
+  virtual PortStatus Idle() { return PortStatus::Ok; }
   virtual void Close() = 0;  // sends nothing
 
   // For the diagnostic line after a failure: what the printer is ("socket://host:9100",

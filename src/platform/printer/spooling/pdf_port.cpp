@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "drawing/face_metrics.hpp"
-#include "drawing/page_render.hpp"
+#include "drawing/pdf_document.hpp"
 #include "pcl/interpreter.hpp"
 #include "platform/printer/spooling/file_replace.hpp"
 
@@ -44,14 +44,34 @@ PortStatus PdfPort::EndJob() {
   if (!interpreter_) return PortStatus::Ok;
   std::vector<pcl::Page> pages = interpreter_->Finish();
   pages_.insert(pages_.end(), std::make_move_iterator(pages.begin()), std::make_move_iterator(pages.end()));
-  if (pages_.empty()) return PortStatus::Ok;  // nothing printed yet: no file
-  const std::string pdf = drawing::RenderPdf(pages_);
-  if (pdf.empty()) return Fail(PortStatus::IoError, std::strerror(ENOMEM));
-  const int error = ReplaceFile(path_, pdf);
-  if (error == 0) return PortStatus::Ok;
-  return Fail(error == ENOSPC ? PortStatus::OutOfPaper : PortStatus::IoError, std::strerror(error));
+  return PortStatus::Ok;
 }
 
-void PdfPort::Close() { interpreter_.reset(); }
+PortStatus PdfPort::Idle() { return pages_.size() == pagesWritten_ ? PortStatus::Ok : WriteOut(); }
+
+// The whole file, drawn page by page straight into its replacement.
+PortStatus PdfPort::WriteOut() {
+  FileReplacement file;
+  int error = file.Begin(path_);
+  if (error == 0) {
+    drawing::PdfDocument document([&file, &error](std::string_view bytes) {
+      error = file.Write(bytes);
+      return error == 0;
+    });
+    for (const pcl::Page& page : pages_) {
+      if (!document.AddPage(page)) break;
+    }
+    if (!document.Finish() && error == 0) error = ENOMEM;  // cairo's own failure
+  }
+  if (error == 0) error = file.Commit();
+  if (error != 0) return Fail(error == ENOSPC ? PortStatus::OutOfPaper : PortStatus::IoError, std::strerror(error));
+  pagesWritten_ = pages_.size();
+  return PortStatus::Ok;
+}
+
+void PdfPort::Close() {
+  Idle();
+  interpreter_.reset();
+}
 
 }  // namespace envelope::platform

@@ -1,0 +1,64 @@
+#include "drawing/pdf_document.hpp"
+
+#include <cairo-pdf.h>
+
+#include <utility>
+
+#include "drawing/page_drawing.hpp"
+#include "drawing/paper_points.hpp"
+
+namespace envelope::drawing {
+
+PdfDocument::PdfDocument(Sink sink, const FontFaces& faces) : sink_(std::move(sink)), faces_(faces) {}
+
+PdfDocument::~PdfDocument() {
+  if (cr_ != nullptr) cairo_destroy(cr_);
+  if (surface_ != nullptr) {
+    failed_ = true;  // an unfinished document: what cairo still writes is of no use
+    cairo_surface_finish(surface_);
+    cairo_surface_destroy(surface_);
+  }
+}
+
+cairo_status_t PdfDocument::Write(void* closure, const unsigned char* data, unsigned int length) {
+  auto* self = static_cast<PdfDocument*>(closure);
+  if (self->failed_) return CAIRO_STATUS_WRITE_ERROR;
+  bool kept = false;
+  try {  // nothing may unwind through cairo
+    kept = self->sink_(std::string_view(reinterpret_cast<const char*>(data), length));
+  } catch (...) {
+    kept = false;
+  }
+  if (!kept) self->failed_ = true;
+  return kept ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+bool PdfDocument::AddPage(const pcl::Page& page) {
+  if (failed_) return false;
+  const PointSize size = PaperPoints(page.paper, page.orientation);
+  if (surface_ == nullptr) {
+    surface_ = cairo_pdf_surface_create_for_stream(&PdfDocument::Write, this, size.width, size.height);
+    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "envelope");
+    cr_ = cairo_create(surface_);
+  } else {
+    cairo_pdf_surface_set_size(surface_, size.width, size.height);
+  }
+  DrawPage(cr_, page, faces_);
+  cairo_show_page(cr_);
+  ++pages_;
+  if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) failed_ = true;
+  return !failed_;
+}
+
+bool PdfDocument::Finish() {
+  if (surface_ == nullptr) return !failed_;
+  const bool drawn = !failed_ && cairo_status(cr_) == CAIRO_STATUS_SUCCESS;
+  cairo_destroy(std::exchange(cr_, nullptr));
+  cairo_surface_finish(surface_);
+  const bool written = cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS && !failed_;
+  cairo_surface_destroy(std::exchange(surface_, nullptr));
+  failed_ = failed_ || !drawn || !written;
+  return !failed_;
+}
+
+}  // namespace envelope::drawing

@@ -1,0 +1,47 @@
+// A PDF document written page by page as the pages come: each page is drawn and its content
+// handed to the sink at once, so the memory held is that of one page (and of the font subsets)
+// however many pages the document gets. Finish() writes the fonts and the trailer.
+#pragma once
+
+#include <cairo.h>
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "drawing/font_faces.hpp"
+#include "pcl/page.hpp"
+
+namespace envelope::drawing {
+
+class PdfDocument {
+ public:
+  // Takes the document's bytes in order; false when they could not be kept (the document then
+  // fails).
+  using Sink = std::function<bool(std::string_view bytes)>;
+
+  explicit PdfDocument(Sink sink, const FontFaces& faces = DefaultFaces());
+  ~PdfDocument();
+  PdfDocument(const PdfDocument&) = delete;
+  PdfDocument& operator=(const PdfDocument&) = delete;
+
+  // False once cairo or the sink has failed (out of memory, a write error).
+  bool AddPage(const pcl::Page& page);
+  // The end of the document; false when it is not complete. A document without a page is
+  // complete and empty (nothing was handed to the sink).
+  bool Finish();
+
+  int Pages() const { return pages_; }
+
+ private:
+  static cairo_status_t Write(void* closure, const unsigned char* data, unsigned int length);
+
+  Sink sink_;
+  const FontFaces& faces_;
+  cairo_surface_t* surface_ = nullptr;
+  cairo_t* cr_ = nullptr;
+  int pages_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace envelope::drawing
