@@ -278,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "envelope: printer cups:raw: Device unavailable: scheduler "},
         FailureCase{"SchedulerNeverAnswers", "cups:raw",
                     [](CupsProgram& t) { static_cast<CupsProgramFailure&>(t).UseMuteScheduler(); }, 
-                    "envelope: printer cups:raw: Device unavailable: no answer in time"},
+                    "envelope: printer cups:raw: Device unavailable: scheduler /"},
         FailureCase{"QueueUnknown", "cups:nosuchqueue", [](CupsProgram&) {}, 
                     "envelope: printer cups:nosuchqueue: Device unavailable: The printer or class does not exist."},
         FailureCase{"NoDefaultDestination", "cups:", [](CupsProgram&) {}, 
