@@ -375,6 +375,22 @@ INSTANTIATE_TEST_SUITE_P(
                                      "envelope: 2 envelopes sent to raw (jobs raw-1 to raw-2); held\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The Ctrl-C end tells it too, after the console's last question.
+TEST_F(CupsProgram, APausedQueueIsToldAfterABreakToo) {
+  ASSERT_TRUE(cupsd_.Admin({"cupsdisable", "raw"}));
+  UseLpt1("cups:raw");
+  ASSERT_TRUE(program_.StartAtFirstPrompt());
+  TypeAndPrint(kAddress);
+  ASSERT_TRUE(AtAnotherEnvelope()) << cupsd_.ReadLog();
+  program_.Session().Send("y");
+  ASSERT_TRUE(program_.WaitForPrompt(1));
+  program_.Session().Send("Mr\x03");
+  ASSERT_TRUE(program_.Session().WaitForText(e2e::PromptRow(2), 1, "Hit any key to return to system"));
+  EXPECT_EQ(ReadStandardError(), "") << "nothing while the terminal is the program's";
+  EXPECT_EQ(e2e::HitAnyKey(program_.Session()), Exited(0));
+  EXPECT_EQ(ReadStandardError(), "envelope: 1 envelope sent to raw (job raw-1); the queue is paused\n");
+}
+
 // A job of 33 MB: sixteen million empty lines before the address.
 constexpr std::string_view kLargeJobSettings = "PROPORTIONAL\r\n16777216\r\n40\r\n";
 
