@@ -4,8 +4,9 @@
 // jobs since the last envelope fails there as unavailable; one that goes in the moment between
 // that byte and the job boundary fails at the boundary, when its job cannot be created, as
 // unavailable too. Every wait on the scheduler is bounded: kSchedulerTimeout for reaching it,
-// for each request and for each part of the document it takes. The job's attributes and its
-// document go in one request, so the job exists on the scheduler only once it is complete.
+// for each request and for each part of the document it takes, the not-ready time for the
+// whole document. The job's attributes and its document go in one request, so the job exists
+// on the scheduler only once it is complete.
 #pragma once
 
 #include <chrono>
