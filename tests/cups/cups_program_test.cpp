@@ -279,6 +279,9 @@ INSTANTIATE_TEST_SUITE_P(
                       f.UseServer(f.ScratchPath("no-scheduler.sock"));
                     }, 
                     "envelope: printer cups:raw: Device unavailable: scheduler "},
+        FailureCase{"SchedulerRefusesTheConnection", "cups:raw",
+                    [](CupsProgram& t) { static_cast<CupsProgramFailure&>(t).UseServer("127.0.0.1:1"); },
+                    "envelope: printer cups:raw: Device unavailable: scheduler 127.0.0.1:1 not reachable: Connection refused\n"},
         FailureCase{"SchedulerNeverAnswers", "cups:raw",
                     [](CupsProgram& t) { static_cast<CupsProgramFailure&>(t).UseMuteScheduler(); }, 
                     "envelope: printer cups:raw: Device unavailable: scheduler /"},
@@ -330,6 +333,9 @@ TEST_F(CupsProgram, ASchedulerStoppedMidRunFailsTheNextEnvelopeWithinFiveSeconds
   EXPECT_LT(Clock::now() - yes, 5s);
   EXPECT_EQ(e2e::HitAnyKey(program_.Session()), Exited(1));
   EXPECT_EQ(raw_.Connections().size(), 1u);
+  const std::string line = ReadStandardError();
+  EXPECT_EQ(line.rfind("envelope: printer cups:raw: Device unavailable: scheduler " + cupsd_.Server() + " not reachable: ", 0), 0u)
+      << line;
 }
 
 // A queue whose jobs will not print by themselves is named on standard error once the terminal
