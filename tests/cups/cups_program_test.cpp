@@ -438,7 +438,9 @@ TEST_F(CupsLargeJob, ASchedulerThatStopsAnsweringFailsItWithinItsTime) {
   const auto failed = Clock::now();
   std::cout << "[ measure  ] scheduler stopped 0.3 s into a 33 MB job: failure screen " << Milliseconds(failed - yes)
             << " ms after the Y, " << Milliseconds(failed - stopped) << " ms after the stop\n";
-  EXPECT_LT(failed - stopped, 8s) << "the scheduler's 4 s, and the job's drawing before it";
+  // The scheduler's 4 s without progress, and up to 1 s more where libcups waits for its go-ahead
+  // before it sends the document.
+  EXPECT_LT(failed - stopped, 6s);
   EXPECT_EQ(e2e::HitAnyKey(program_.Session()), Exited(1));
   const std::string line = ReadStandardError();
   EXPECT_EQ(line.rfind("envelope: printer cups:raw: Device I/O error: scheduler " + cupsd_.Server() + ": ", 0), 0u) << line;

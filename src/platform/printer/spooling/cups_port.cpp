@@ -141,16 +141,17 @@ PortStatus CupsPort::Spool(const std::string& document, const char* format) {
   scheduler_.Extend(timeouts_.scheduler);
   const http_status_t sent = cupsSendRequest(http, request.get(), "/", ippLength(request.get()) + document.size());
   if (sent != HTTP_STATUS_CONTINUE) return FailOnTheWay();
-  // Each part has the scheduler's time to go, and the whole document the not-ready time: a
-  // scheduler that stops taking it, or takes it ever so slowly, fails it then.
+  // The scheduler's time runs from the request's start and again from each part it has taken,
+  // and the whole document has the not-ready time: a scheduler that stops taking it, or takes
+  // it ever so slowly, fails it then.
   const auto wholeDocument = std::chrono::steady_clock::now() + timeouts_.notReady;
   for (std::size_t at = 0; at < document.size(); at += kDocumentPart) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(wholeDocument - std::chrono::steady_clock::now());
-    scheduler_.Extend(std::max(std::chrono::milliseconds(0), std::min(timeouts_.scheduler, left)));
     const std::size_t length = std::min(kDocumentPart, document.size() - at);
     if (cupsWriteRequestData(http, document.data() + at, length) != HTTP_STATUS_CONTINUE) return FailMidDocument();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(wholeDocument - std::chrono::steady_clock::now());
+    scheduler_.Extend(std::max(std::chrono::milliseconds(0), std::min(timeouts_.scheduler, left)));
   }
-  scheduler_.Extend(timeouts_.scheduler);
+  scheduler_.Extend(timeouts_.scheduler);  // for its answer
   const Ipp response(cupsGetResponse(http, "/"));
   if (response == nullptr || cupsLastError() > IPP_STATUS_OK_CONFLICTING) return FailOnTheWay();
   const int jobId = ippGetInteger(ippFindAttribute(response.get(), "job-id", IPP_TAG_INTEGER), 0);
