@@ -73,7 +73,9 @@ class CupsProgram : public ::testing::Test {
     return yes;
   }
   ::testing::AssertionResult AtAnotherEnvelope() {
-    return program_.Session().WaitForText(12, 29, " Another Envelope Y/N ");
+    auto asked = program_.Session().WaitForText(12, 29, " Another Envelope Y/N ");
+    if (!asked) asked << "\nstandard error: " << ReadStandardError();
+    return asked;
   }
   void ExpectNoAddressInTheSpool() {
     for (const std::string& file : cupsd_.JobControlFiles()) {
