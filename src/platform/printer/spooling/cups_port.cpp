@@ -153,19 +153,20 @@ PortStatus CupsPort::Spool(const std::string& document, const char* format) {
   }
   scheduler_.Extend(timeouts_.scheduler);  // for its answer
   const Ipp response(cupsGetResponse(http, "/"));
-  if (response == nullptr || cupsLastError() > IPP_STATUS_OK_CONFLICTING) return FailOnTheWay();
+  if (response == nullptr) return FailOnTheWay();
+  if (cupsLastError() > IPP_STATUS_OK_CONFLICTING) return FailOnTheWay(true);
   const int jobId = ippGetInteger(ippFindAttribute(response.get(), "job-id", IPP_TAG_INTEGER), 0);
   const int state = ippGetInteger(ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM), 0);
   Record(jobId, state == IPP_JSTATE_HELD);
   return PortStatus::Ok;
 }
 
-// The request did not come back accepted. The scheduler refused the job (Unavailable) or its
+// The request did not come back accepted (`answered`: the scheduler's answer says why). The scheduler refused the job (Unavailable) or its
 // document (IoError), went away (Unavailable), or stopped answering or lost the connection on
 // the way (IoError). In no case did it make a job of it.
-PortStatus CupsPort::FailOnTheWay() {
+PortStatus CupsPort::FailOnTheWay(bool answered) {
   using Kind = SchedulerError::Kind;
-  const SchedulerError error = scheduler_.Error();
+  const SchedulerError error = answered ? SchedulerError{Kind::Answered, cupsLastErrorString()} : scheduler_.Error();
   const bool documentRefused = error.kind == Kind::Answered && RefusesTheDocument(cupsLastError());
   const bool unavailable = error.kind == Kind::Unreachable || (error.kind == Kind::Answered && !documentRefused);
   return Fail(unavailable ? PortStatus::Unavailable : PortStatus::IoError, error.reason);

@@ -57,7 +57,7 @@ class CupsPort : public PrinterPort {
 
   PortStatus BeginEnvelope();
   PortStatus Spool(const std::string& document, const char* format);
-  PortStatus FailOnTheWay();
+  PortStatus FailOnTheWay(bool answered = false);
   PortStatus FailMidDocument();
   void Record(int jobId, bool held);
   PortStatus Fail(PortStatus status, std::string reason);

@@ -17,10 +17,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How often a wait on the scheduler looks at its deadline.
-constexpr double kWaitSlice = 0.1;  // seconds
+// How long libcups waits at a time for the scheduler, before it asks KeepWaiting whether to go
+// on. Some of its reads (the body of an answer) give up after one such wait without asking, so
+// it is not short: a busy scheduler may pause that long within an answer. Once a wait has run
+// out, the next one ends at the deadline.
+constexpr double kLongestWait = 2.0;   // seconds
+constexpr double kShortestWait = 0.05;  // a zero would make libcups wait without end
+
 // How long the second try at the scheduler's address waits for it.
 constexpr int kProbeMilliseconds = 1000;
+
+double WaitFor(std::chrono::milliseconds left) {
+  return std::clamp(std::chrono::duration<double>(left).count(), kShortestWait, kLongestWait);
+}
 
 // libcups' own answer to a scheduler that wants a password is a prompt on the terminal, which
 // is this program's screen: the program never gives one, and the request is refused.
@@ -93,11 +102,14 @@ bool CupsScheduler::Connect(std::chrono::milliseconds limit) {
   const int msec = static_cast<int>(std::max<std::chrono::milliseconds::rep>(1, limit.count()));
   http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, msec, nullptr);
   if (http_ == nullptr) return false;
-  httpSetTimeout(http_, kWaitSlice, &CupsScheduler::KeepWaiting, this);
+  httpSetTimeout(http_, WaitFor(limit), &CupsScheduler::KeepWaiting, this);
   return true;
 }
 
-void CupsScheduler::Extend(std::chrono::milliseconds limit) { deadline_ = Clock::now() + limit; }
+void CupsScheduler::Extend(std::chrono::milliseconds limit) {
+  deadline_ = Clock::now() + limit;
+  if (http_ != nullptr) httpSetTimeout(http_, WaitFor(limit), &CupsScheduler::KeepWaiting, this);
+}
 
 void CupsScheduler::Disconnect() {
   if (http_ != nullptr) httpClose(http_);
@@ -123,11 +135,15 @@ SchedulerError CupsScheduler::Error() {
   return {Kind::Broken, scheduler + ": " + (httpError(http_) != 0 ? std::strerror(httpError(http_)) : libcups)};
 }
 
-// libcups asks after each slice of a wait whether to go on.
-int CupsScheduler::KeepWaiting(http_t*, void* self) {
+// libcups asks after each wait that brought nothing whether to go on: only while the deadline
+// is ahead, and then for the time left at most.
+int CupsScheduler::KeepWaiting(http_t* http, void* self) {
   auto* scheduler = static_cast<CupsScheduler*>(self);
-  scheduler->timedOut_ = Clock::now() >= scheduler->deadline_;
-  return scheduler->timedOut_ ? 0 : 1;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(scheduler->deadline_ - Clock::now());
+  scheduler->timedOut_ = left.count() <= 0;
+  if (scheduler->timedOut_) return 0;
+  httpSetTimeout(http, WaitFor(left), &CupsScheduler::KeepWaiting, self);  // the next wait ends at the deadline
+  return 1;
 }
 
 }  // namespace envelope::platform
