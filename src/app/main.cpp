@@ -23,12 +23,20 @@ int main() {
     return EXIT_FAILURE;
   }
   // Command-line arguments are ignored.
+  // What the printer has to say at the end (jobs waiting on a paused queue) follows every end,
+  // the Ctrl-C end included: registered first, this runs last, once the terminal is restored,
+  // and before the failure line.
+  const LinePrinter* endOfRun = nullptr;
+  AtProgramEnd([&endOfRun] {
+    if (endOfRun != nullptr) ReportEndOfRun(endOfRun->EndOfRunReport());
+  });
   auto console = platform::Console::Open();
   AtProgramEnd([&console] { console->Restore(); });
 
   TextScreen screen(console->GetDisplay(), console->RedirectedOutput());
   auto port = platform::MakePrinterPort(std::getenv("LPT1"));
   LinePrinter printer(*port);
+  endOfRun = &printer;
   AtProgramEnd([&printer] { printer.PrinterClose(); });
 
   KeyboardOptions options;

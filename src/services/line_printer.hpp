@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/printer/printer_port.hpp"
@@ -38,6 +39,9 @@ class LinePrinter {
   void Idle();
   // Closes the port if it was opened; sends nothing, whatever the column.
   void PrinterClose();
+
+  // What the port has to say once the run is over (where spooled jobs went); often empty.
+  std::string EndOfRunReport() const { return port_.EndOfRunReport(); }
 
   bool IsOpen() const { return isOpen_; }
   int Column() const { return column_; }

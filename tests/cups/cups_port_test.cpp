@@ -378,6 +378,7 @@ TEST_F(CupsFailures, ASchedulerStoppedWithinAnEnvelopeFailsItsJob) {
     FAIL() << "a job without a scheduler";
   } catch (const Failure& f) {
     EXPECT_EQ(f.Kind(), "Device unavailable") << "the job could not be created";
+    EXPECT_EQ(port->Reason().rfind("scheduler " + cupsd_.Server() + " not reachable: ", 0), 0u) << port->Reason();
   }
   EXPECT_LT(Clock::now() - start, 5s);
 }
@@ -404,11 +405,21 @@ class UnreachableScheduler : public ::testing::Test {
   std::filesystem::path dir_;
 };
 
-TEST_F(UnreachableScheduler, NothingAtTheSocketIsUnavailableAtOnce) {
-  const Outcome outcome = OpenWith((dir_ / "no.sock").string());
-  EXPECT_EQ(outcome.kind, "Device unavailable");
-  EXPECT_NE(outcome.reason.find("not reachable"), std::string::npos) << outcome.reason;
-  EXPECT_LT(outcome.took, 1s);
+// Nothing at the scheduler's address: the system's own reason, and the scheduler named.
+TEST_F(UnreachableScheduler, NothingThereIsUnavailableAtOnceForTheSystemsReason) {
+  const std::string socket = (dir_ / "no.sock").string();
+  struct Case {
+    std::string server;
+    std::string reason;
+  };
+  for (const Case& c : {Case{socket, "scheduler " + socket + " not reachable: No such file or directory"},
+                        Case{"127.0.0.1:1", "scheduler 127.0.0.1:1 not reachable: Connection refused"}}) {
+    SCOPED_TRACE(c.server);
+    const Outcome outcome = OpenWith(c.server);
+    EXPECT_EQ(outcome.kind, "Device unavailable");
+    EXPECT_EQ(outcome.reason, c.reason);
+    EXPECT_LT(outcome.took, 1s);
+  }
 }
 
 TEST_F(UnreachableScheduler, ASchedulerThatNeverAnswersIsUnavailableWithinFiveSeconds) {
@@ -422,7 +433,7 @@ TEST_F(UnreachableScheduler, ASchedulerThatNeverAnswersIsUnavailableWithinFiveSe
   ASSERT_EQ(::listen(mute.Get(), 8), 0);
   const Outcome outcome = OpenWith(path);
   EXPECT_EQ(outcome.kind, "Device unavailable");
-  EXPECT_EQ(outcome.reason, "no answer in time");
+  EXPECT_EQ(outcome.reason, "scheduler " + path + ": no answer in time");
   EXPECT_GE(outcome.took, 3s) << "gave up before its time";
   EXPECT_LT(outcome.took, 5s);
 }

@@ -13,7 +13,10 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <csignal>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "appsocket_listener.hpp"
 #include "e2e.hpp"
@@ -70,7 +73,9 @@ class CupsProgram : public ::testing::Test {
     return yes;
   }
   ::testing::AssertionResult AtAnotherEnvelope() {
-    return program_.Session().WaitForText(12, 29, " Another Envelope Y/N ");
+    auto asked = program_.Session().WaitForText(12, 29, " Another Envelope Y/N ");
+    if (!asked) asked << "\nstandard error: " << ReadStandardError();
+    return asked;
   }
   void ExpectNoAddressInTheSpool() {
     for (const std::string& file : cupsd_.JobControlFiles()) {
@@ -276,9 +281,12 @@ INSTANTIATE_TEST_SUITE_P(
                       f.UseServer(f.ScratchPath("no-scheduler.sock"));
                     }, 
                     "envelope: printer cups:raw: Device unavailable: scheduler "},
+        FailureCase{"SchedulerRefusesTheConnection", "cups:raw",
+                    [](CupsProgram& t) { static_cast<CupsProgramFailure&>(t).UseServer("127.0.0.1:1"); },
+                    "envelope: printer cups:raw: Device unavailable: scheduler 127.0.0.1:1 not reachable: Connection refused\n"},
         FailureCase{"SchedulerNeverAnswers", "cups:raw",
                     [](CupsProgram& t) { static_cast<CupsProgramFailure&>(t).UseMuteScheduler(); }, 
-                    "envelope: printer cups:raw: Device unavailable: no answer in time"},
+                    "envelope: printer cups:raw: Device unavailable: scheduler /"},
         FailureCase{"QueueUnknown", "cups:nosuchqueue", [](CupsProgram&) {}, 
                     "envelope: printer cups:nosuchqueue: Device unavailable: The printer or class does not exist."},
         FailureCase{"NoDefaultDestination", "cups:", [](CupsProgram&) {}, 
@@ -306,6 +314,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "envelope: printer cups:raw: Device unavailable: unknown media tabloid"},
         FailureCase{"MalformedTarget", "cups:raw?colour=red", [](CupsProgram&) {}, 
                     "envelope: printer cups:raw?colour=red: Device unavailable: not cups:[QUEUE[/INSTANCE]][?format=pcl|pdf|auto][&media=NAME]"},
+        FailureCase{"NoSuchInstance", "cups:raw/noinst", [](CupsProgram&) {},
+                    "envelope: printer cups:raw/noinst: Device unavailable: no such instance"},
         FailureCase{"QueueNameWithShellSyntax", "cups:$(touch${IFS}pwned);touch${IFS}pwned`touch${IFS}pwned`",
                     [](CupsProgram&) {}, 
                     "envelope: printer cups:$(touch${IFS}pwned);touch${IFS}pwned`touch${IFS}pwned`: Device unavailable: The printer or class does not exist."}),
@@ -325,7 +335,140 @@ TEST_F(CupsProgram, ASchedulerStoppedMidRunFailsTheNextEnvelopeWithinFiveSeconds
   EXPECT_LT(Clock::now() - yes, 5s);
   EXPECT_EQ(e2e::HitAnyKey(program_.Session()), Exited(1));
   EXPECT_EQ(raw_.Connections().size(), 1u);
+  const std::string line = ReadStandardError();
+  EXPECT_EQ(line.rfind("envelope: printer cups:raw: Device unavailable: scheduler " + cupsd_.Server() + " not reachable: ", 0), 0u)
+      << line;
 }
+
+// A queue whose jobs will not print by themselves is named on standard error once the terminal
+// is handed back, with the jobs sent to it; the run still ends with 0. A queue that prints
+// them is not mentioned.
+struct QueueStateCase {
+  const char* name;
+  std::vector<std::string> admin;  // what the queue's administrator did before the run
+  const char* line;                // standard error after the run
+};
+
+class CupsQueueState : public CupsProgram, public ::testing::WithParamInterface<QueueStateCase> {};
+
+void PrintTo(const QueueStateCase& c, std::ostream* out) { *out << c.name; }
+
+TEST_P(CupsQueueState, IsToldAfterTheRun) {
+  if (!GetParam().admin.empty()) {
+    ASSERT_TRUE(cupsd_.Admin(GetParam().admin));
+  }
+  UseLpt1("cups:raw");
+  ASSERT_TRUE(program_.StartAtFirstPrompt());
+  TypeAndPrint(kAddress);
+  ASSERT_TRUE(AtAnotherEnvelope()) << cupsd_.ReadLog();
+  program_.Session().Send("y");
+  ASSERT_TRUE(program_.WaitForPrompt(1));
+  TypeAndPrint(kOtherAddress);
+  ASSERT_TRUE(AtAnotherEnvelope()) << cupsd_.ReadLog();
+  EXPECT_EQ(ReadStandardError(), "") << "nothing while the terminal is the program's";
+  program_.Session().Send("n");
+  EXPECT_EQ(program_.Session().WaitForExit(), Exited(0));
+  EXPECT_EQ(ReadStandardError(), GetParam().line);
+  EXPECT_EQ(cupsd_.JobControlFiles().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queues, CupsQueueState,
+    ::testing::Values(QueueStateCase{"Printing", {}, ""},
+                      QueueStateCase{"Paused", {"cupsdisable", "raw"},
+                                     "envelope: 2 envelopes sent to raw (jobs raw-1 to raw-2); the queue is paused\n"},
+                      QueueStateCase{"HoldingNewJobs", {"cupsdisable", "--hold", "raw"},
+                                     "envelope: 2 envelopes sent to raw (jobs raw-1 to raw-2); held\n"},
+                      QueueStateCase{"HoldingByDefault", {"lpadmin", "-p", "raw", "-o", "job-hold-until-default=indefinite"},
+                                     "envelope: 2 envelopes sent to raw (jobs raw-1 to raw-2); held\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The Ctrl-C end tells it too, after the console's last question.
+TEST_F(CupsProgram, APausedQueueIsToldAfterABreakToo) {
+  ASSERT_TRUE(cupsd_.Admin({"cupsdisable", "raw"}));
+  UseLpt1("cups:raw");
+  ASSERT_TRUE(program_.StartAtFirstPrompt());
+  TypeAndPrint(kAddress);
+  ASSERT_TRUE(AtAnotherEnvelope()) << cupsd_.ReadLog();
+  program_.Session().Send("y");
+  ASSERT_TRUE(program_.WaitForPrompt(1));
+  program_.Session().Send("Mr\x03");
+  ASSERT_TRUE(program_.Session().WaitForText(e2e::PromptRow(2), 1, "Hit any key to return to system"));
+  EXPECT_EQ(ReadStandardError(), "") << "nothing while the terminal is the program's";
+  EXPECT_EQ(e2e::HitAnyKey(program_.Session()), Exited(0));
+  EXPECT_EQ(ReadStandardError(), "envelope: 1 envelope sent to raw (job raw-1); the queue is paused\n");
+}
+
+// A job of 33 MB: sixteen million empty lines before the address.
+constexpr std::string_view kLargeJobSettings = "PROPORTIONAL\r\n16777216\r\n40\r\n";
+
+// What is on the scheduler's queue: nothing once a submission that broke off is over.
+class CupsLargeJob : public CupsProgram {
+ protected:
+  void SetUp() override {
+    CupsProgram::SetUp();
+    program_.Dir().Write("ENV.DAT", kLargeJobSettings);
+  }
+  void TearDown() override {
+    cupsd_.Signal(SIGCONT);
+    CupsProgram::TearDown();
+  }
+  // Waits until the scheduler is receiving the job's request; false after `timeout`.
+  bool WaitForTheRequest(Clock::duration timeout) {
+    for (const auto end = Clock::now() + timeout; Clock::now() < end; std::this_thread::sleep_for(2ms)) {
+      if (cupsd_.RequestBeingReceived() > 0) return true;
+    }
+    return false;
+  }
+  void ExpectNoJob() {
+    std::this_thread::sleep_for(500ms);  // the scheduler has seen the request end
+    EXPECT_EQ(cupsd_.Run({"lpstat", "-o"}).output, "") << "a job was left on the queue";
+    EXPECT_TRUE(cupsd_.JobControlFiles().empty()) << "a job was left in the spool";
+  }
+};
+
+// A scheduler that stops answering part way through the job: the failure screen comes within
+// the scheduler's time, the reason names it, and no job is left.
+TEST_F(CupsLargeJob, ASchedulerThatStopsAnsweringFailsItWithinItsTime) {
+  UseLpt1("cups:raw");
+  ASSERT_TRUE(program_.StartAtFirstPrompt());
+  const auto yes = TypeAndPrint(kAddress);
+  std::this_thread::sleep_for(300ms);
+  cupsd_.Signal(SIGSTOP);
+  const auto stopped = Clock::now();
+  ASSERT_TRUE(program_.Session().WaitForText(11, 5, kFailureMessage, 20s));
+  const auto failed = Clock::now();
+  std::cout << "[ measure  ] scheduler stopped 0.3 s into a 33 MB job: failure screen " << Milliseconds(failed - yes)
+            << " ms after the Y, " << Milliseconds(failed - stopped) << " ms after the stop\n";
+  // The scheduler's 4 s without progress, and up to 1 s more where libcups waits for its go-ahead
+  // before it sends the document.
+  EXPECT_LT(failed - stopped, 6s);
+  EXPECT_EQ(e2e::HitAnyKey(program_.Session()), Exited(1));
+  const std::string line = ReadStandardError();
+  EXPECT_EQ(line.rfind("envelope: printer cups:raw: Device I/O error: scheduler " + cupsd_.Server() + ": ", 0), 0u) << line;
+  cupsd_.Signal(SIGCONT);
+  ExpectNoJob();
+  EXPECT_TRUE(raw_.Connections().empty());
+}
+
+// The program ended by a signal while the job is on its way leaves no job on the queue.
+class CupsJobInterrupted : public CupsLargeJob, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CupsJobInterrupted, LeavesNoJob) {
+  UseLpt1("cups:raw");
+  ASSERT_TRUE(program_.StartAtFirstPrompt());
+  TypeAndPrint(kAddress);
+  ASSERT_TRUE(WaitForTheRequest(20s)) << cupsd_.ReadLog();
+  cupsd_.Signal(SIGSTOP);  // the request stays part way
+  program_.Session().Signal(GetParam());
+  EXPECT_NE(program_.Session().WaitForExit().kind, e2e::ProcessEnd::Kind::Running);
+  cupsd_.Signal(SIGCONT);
+  ExpectNoJob();
+  EXPECT_FALSE(raw_.WaitForConnections(1, 200ms)) << "part of the job was printed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CupsJobInterrupted, ::testing::Values(SIGTERM, SIGKILL),
+                         [](const auto& info) { return std::string(info.param == SIGTERM ? "Sigterm" : "Sigkill"); });
 
 }  // namespace
 }  // namespace cups_test

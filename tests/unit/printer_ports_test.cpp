@@ -21,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -348,6 +349,7 @@ class LoopbackPrinter {
     HangUpAfter,    // reads `count` bytes, then resets the connection
     StopReading,    // accepts and reads nothing
     NeverHangUp,    // reads until the client shuts down, then keeps the connection open
+    ResetUnread,    // lets the bytes arrive, reads none of them, and resets the connection
   };
 
   // Serves `connections` connections one after the other, each as `behaviour` says.
@@ -365,6 +367,12 @@ class LoopbackPrinter {
     port_ = ntohs(address.sin_port);
     if (::pipe2(stop_, O_CLOEXEC) != 0) std::abort();
     thread_ = std::thread([this] { Serve(); });
+  }
+  // Serves one connection per entry, in order, each as its entry says.
+  LoopbackPrinter(std::vector<Behaviour> behaviours, std::size_t count)
+      : LoopbackPrinter(behaviours.front(), count, 0, static_cast<int>(behaviours.size())) {
+    std::lock_guard lock(mutex_);
+    behaviours_ = std::move(behaviours);
   }
   ~LoopbackPrinter() { Finish(); }
 
@@ -404,17 +412,27 @@ class LoopbackPrinter {
       const int connection = ::accept(listen_, nullptr, nullptr);
       if (connection < 0) return;
       connectionBytes_.emplace_back();
-      ServeOne(connection, connectionBytes_.back());
+      Behaviour behaviour = behaviour_;
+      {
+        std::lock_guard lock(mutex_);
+        if (static_cast<std::size_t>(i) < behaviours_.size()) behaviour = behaviours_[i];
+      }
+      ServeOne(connection, behaviour, connectionBytes_.back());
     }
   }
-  void ServeOne(int connection, std::string& received) {
-    if (behaviour_ == Behaviour::StopReading) {
+  void ServeOne(int connection, Behaviour behaviour, std::string& received) {
+    if (behaviour == Behaviour::StopReading) {
       WaitForStop();
+    } else if (behaviour == Behaviour::ResetUnread) {
+      // The envelope's few bytes are in by the time the client waits for the hang-up.
+      if (WaitReadable(connection)) std::this_thread::sleep_for(100ms);
+      const linger reset{1, 0};
+      ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     } else {
       char buf[65536];
       for (;;) {
         std::size_t want = sizeof buf;
-        if (behaviour_ == Behaviour::HangUpAfter) {
+        if (behaviour == Behaviour::HangUpAfter) {
           if (received.size() >= count_) break;
           want = std::min(want, count_ - received.size());
         }
@@ -423,11 +441,11 @@ class LoopbackPrinter {
         if (got <= 0) break;
         received.append(buf, static_cast<std::size_t>(got));
       }
-      if (behaviour_ == Behaviour::HangUpAfter) {
+      if (behaviour == Behaviour::HangUpAfter) {
         const linger reset{1, 0};
         ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
       }
-      if (behaviour_ == Behaviour::NeverHangUp) WaitForStop();
+      if (behaviour == Behaviour::NeverHangUp) WaitForStop();
     }
     hungUp_ = true;
     ++hangUps_;
@@ -441,6 +459,8 @@ class LoopbackPrinter {
   int stop_[2] = {-1, -1};
   std::uint16_t port_ = 0;
   std::vector<std::string> connectionBytes_;
+  std::mutex mutex_;
+  std::vector<Behaviour> behaviours_;
   std::atomic<bool> hungUp_ = false;
   std::atomic<int> hangUps_ = 0;
   std::thread thread_;
@@ -504,6 +524,35 @@ TEST(NetworkPrinter, HangingUpMidJobEndsItWithNothingAfterTheFault) {
   EXPECT_GE(port.written, kTaken);
   const std::string start = ExpectedJob({"PROPORTIONAL", 3000.0f, 40.0f}).substr(0, kTaken);  // the same first bytes
   EXPECT_EQ(printer.Finish(), start);
+}
+
+// A printer that resets the connection of the second envelope instead of hanging up has not
+// printed it, whether it read none of its bytes or only the first ones: that envelope fails.
+TEST(NetworkPrinter, AResetBeforeTheHangUpFailsTheEnvelope) {
+  using B = LoopbackPrinter::Behaviour;
+  for (const B second : {B::ResetUnread, B::HangUpAfter}) {
+    SCOPED_TRACE(second == B::ResetUnread ? "reset without reading" : "reset after reading part");
+    LoopbackPrinter printer({B::ReadAll, second}, 20);
+    auto port = MakePrinterPort(printer.Uri().c_str());
+    LinePrinter channel(*port);
+    PrintEnvelope(channel, kSettings, kLines);
+    channel.EndJob();
+    try {
+      PrintEnvelope(channel, kSettings, kLines);
+      channel.EndJob();
+      FAIL() << "a reset envelope counted as printed";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.Kind(), "Device I/O error");
+      // Bytes still being sent when the reset comes back meet it as a broken pipe.
+      const bool whileSending = second == B::HangUpAfter && port->Reason() == std::strerror(EPIPE);
+      EXPECT_TRUE(port->Reason() == std::strerror(ECONNRESET) || whileSending) << port->Reason();
+    }
+    channel.PrinterClose();
+    printer.Finish();
+    ASSERT_EQ(printer.Connections().size(), 2u);
+    EXPECT_EQ(printer.Connections()[0], ExpectedJob(kSettings));
+    EXPECT_EQ(printer.Connections()[1], second == B::ResetUnread ? "" : ExpectedJob(kSettings).substr(0, 20));
+  }
 }
 
 TEST(NetworkPrinter, APrinterThatStopsReadingTimesOut) {

@@ -62,6 +62,31 @@ std::string ResolverReason(int result) {
   return result == EAI_SYSTEM ? SystemReason(errno) : std::string(::gai_strerror(result));
 }
 
+// The envelope is sent: shuts down the sending side and lets the printer read the rest and
+// hang up, for at most `drain`. A printer that resets the connection before its own orderly
+// close has not taken the whole envelope (CUPS' socket backend counts it a failure too); one
+// that neither hangs up nor resets in time is taken to have the job.
+PortStatus AwaitHangUp(int fd, std::chrono::milliseconds drain, std::string& reason) {
+  ::shutdown(fd, SHUT_WR);
+  const auto deadline = Clock::now() + drain;
+  char discard[512];
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    const int ready = ::poll(&p, 1, MillisecondsLeft(deadline));
+    if (ready == 0) return PortStatus::Ok;
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return PortStatus::Ok;
+    }
+    const ssize_t got = ::read(fd, discard, sizeof discard);
+    if (got == 0) return PortStatus::Ok;  // the printer hung up
+    if (got < 0 && errno != EINTR && errno != EAGAIN) {
+      reason = SystemReason(errno);
+      return StatusFromErrno(errno);
+    }
+  }
+}
+
 }  // namespace
 
 SocketPort::SocketPort(std::string host, std::uint16_t port, const PrinterPortTimeouts& timeouts)
@@ -112,28 +137,18 @@ PortStatus SocketPort::FinishByte(std::uint8_t byte, ssize_t written, int error)
 }
 
 PortStatus SocketPort::EndJob() {
-  Close();
-  return PortStatus::Ok;
+  SetDirectDescriptor(-1);
+  if (!fd_.IsOpen()) return PortStatus::Ok;
+  const PortStatus status = AwaitHangUp(fd_.Get(), timeouts_.closeDrain, reason_);
+  fd_.Reset();
+  return status;
 }
 
 void SocketPort::Close() {
   SetDirectDescriptor(-1);
   if (!fd_.IsOpen()) return;
-  ::shutdown(fd_.Get(), SHUT_WR);
-  const auto deadline = Clock::now() + timeouts_.closeDrain;
-  char discard[512];
-  for (;;) {
-    pollfd p{fd_.Get(), POLLIN, 0};
-    const int ready = ::poll(&p, 1, MillisecondsLeft(deadline));
-    if (ready == 0) break;
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    const ssize_t got = ::read(fd_.Get(), discard, sizeof discard);
-    if (got == 0) break;  // the printer hung up
-    if (got < 0 && errno != EINTR && errno != EAGAIN) break;
-  }
+  std::string ignored;
+  AwaitHangUp(fd_.Get(), timeouts_.closeDrain, ignored);
   fd_.Reset();
 }
 

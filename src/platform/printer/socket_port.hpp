@@ -21,7 +21,9 @@ class SocketPort : public PrinterPort {
   PortStatus Open() override;  // connects; a refusal or no answer in time: Unavailable
   // The first byte of a later envelope connects again, as Open.
   PortStatus WriteByte(std::uint8_t byte) override;
-  PortStatus EndJob() override;  // ends the envelope's connection, as Close
+  // Ends the envelope's connection as Close does; a printer that resets it before hanging up
+  // has not taken the envelope: IoError ("Connection reset by peer").
+  PortStatus EndJob() override;
   // Shuts down the sending side, lets the printer hang up (or the drain time pass), closes.
   void Close() override;
   std::string Describe() const override;  // socket://HOST:PORT, an IPv6 address in brackets

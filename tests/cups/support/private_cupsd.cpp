@@ -304,6 +304,21 @@ std::vector<std::string> PrivateCupsd::JobControlFiles() const {
   return files;
 }
 
+std::uintmax_t PrivateCupsd::RequestBeingReceived() const {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(RequestRoot(), error)) {
+    const std::string name = entry.path().filename().string();  // 00000001: a request's body so far
+    if (name.size() != 8 || name.find_first_not_of("0123456789abcdef") != std::string::npos) continue;
+    const std::uintmax_t size = fs::file_size(entry.path(), error);
+    if (!error && size > 0) return size;
+  }
+  return 0;
+}
+
+void PrivateCupsd::Signal(int signal) const {
+  if (pid_ > 0) ::kill(pid_, signal);
+}
+
 std::string PrivateCupsd::ReadLog() const {
   std::string text;
   for (const char* name : {"log/cupsd.out", "log/error_log"}) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -34,6 +35,8 @@ class PrivateCupsd {
   // Stops it (SIGTERM, SIGKILL after 5 s) and waits for its end. Nothing when not running.
   void Stop();
   bool Running() const { return pid_ > 0; }
+  // Sends the scheduler a signal (SIGSTOP, SIGCONT) while it runs.
+  void Signal(int signal) const;
 
   // The environment a client of this scheduler needs: CUPS_SERVER, and a HOME and a client
   // configuration folder of its own so that no lpoptions or client.conf of the machine counts.
@@ -56,6 +59,9 @@ class PrivateCupsd {
 
   // Every job control file (c*) in the spool: the attributes of each job.
   std::vector<std::string> JobControlFiles() const;
+  // The size of the request the scheduler is receiving (kept in the spool as it arrives); 0
+  // when none is.
+  std::uintmax_t RequestBeingReceived() const;
   // The scheduler's own output and its error log, for failure messages.
   std::string ReadLog() const;
 

@@ -1,6 +1,8 @@
 #include "platform/printer/spooling/cups_port.hpp"
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
 #include <utility>
 
 #include "drawing/page_render.hpp"
@@ -29,6 +31,23 @@ const char* PwgMediaName(pcl::Paper paper) {
   }
   return nullptr;
 }
+
+// How much of the document goes to the scheduler at a time, each part within the scheduler's time.
+constexpr std::size_t kDocumentPart = 64 * 1024;
+
+// The scheduler's refusals of what the job carries rather than of the job itself.
+constexpr ipp_status_t kDocumentRefusals[] = {
+    IPP_STATUS_ERROR_REQUEST_ENTITY, IPP_STATUS_ERROR_REQUEST_VALUE, IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED,
+    IPP_STATUS_ERROR_DOCUMENT_FORMAT_ERROR, IPP_STATUS_ERROR_COMPRESSION_ERROR};
+
+bool RefusesTheDocument(ipp_status_t status) {
+  return std::find(std::begin(kDocumentRefusals), std::end(kDocumentRefusals), status) != std::end(kDocumentRefusals);
+}
+
+struct IppDelete {
+  void operator()(ipp_t* ipp) const { ippDelete(ipp); }
+};
+using Ipp = std::unique_ptr<ipp_t, IppDelete>;
 
 struct OptionsFree {
   int count = 0;
@@ -61,12 +80,10 @@ PortStatus CupsPort::WriteByte(std::uint8_t byte) {
 
 PortStatus CupsPort::BeginEnvelope() {
   queue_.reset();
-  if (!scheduler_.Connect(timeouts_.scheduler)) {
-    return Fail(PortStatus::Unavailable, "scheduler " + CupsScheduler::Name() + " not reachable: " + scheduler_.Error());
-  }
-  std::string reason;
-  queue_ = FindCupsQueue(scheduler_, target_.queue, target_.instance, reason);
-  if (!queue_) return Fail(PortStatus::Unavailable, reason);
+  if (!scheduler_.Connect(timeouts_.scheduler)) return Fail(PortStatus::Unavailable, scheduler_.Error().reason);
+  SchedulerError error;
+  queue_ = FindCupsQueue(scheduler_, target_.queue, target_.instance, error);
+  if (!queue_) return Fail(PortStatus::Unavailable, error.reason);
   if (!queue_->acceptingJobs) {
     return Fail(PortStatus::Unavailable,
                 "not accepting jobs" + (queue_->stateMessage.empty() ? "" : ": " + queue_->stateMessage));
@@ -102,8 +119,9 @@ PortStatus CupsPort::EndJob() {
   return status;
 }
 
-// Create-Job, then the one document streamed and finished: the job exists on the scheduler only
-// once it is complete, or not at all.
+// Print-Job: the job's attributes and its document in one request. The scheduler makes the job
+// once the whole request is in, and drops a request that breaks off: the job exists on the
+// scheduler only once it is complete, or not at all, whatever ends the program on the way.
 PortStatus CupsPort::Spool(const std::string& document, const char* format) {
   const std::string title = "envelope " + std::to_string(envelopes_);  // never any address text
   OptionsFree options;
@@ -111,30 +129,81 @@ PortStatus CupsPort::Spool(const std::string& document, const char* format) {
     options.count = cupsAddOption(name.c_str(), value.c_str(), options.count, &options.options);
   }
   if (target_.media) options.count = cupsAddOption("media", PwgMediaName(paper_), options.count, &options.options);
-  http_t* http = scheduler_.Http();
-  const char* queue = queue_->name.c_str();
-  scheduler_.Extend(timeouts_.scheduler);
-  const int jobId = cupsCreateJob(http, queue, title.c_str(), options.count, options.options);
-  if (jobId == 0) return Fail(PortStatus::Unavailable, scheduler_.Error());
+  const Ipp request(ippNewRequest(IPP_OP_PRINT_JOB));
+  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, CupsPrinterUri(queue_->name).c_str());
+  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
+  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, format);
+  cupsEncodeOptions2(request.get(), options.count, options.options, IPP_TAG_OPERATION);
+  cupsEncodeOptions2(request.get(), options.count, options.options, IPP_TAG_JOB);
 
-  scheduler_.Extend(timeouts_.notReady);
-  if (cupsStartDocument(http, queue, jobId, title.c_str(), format, 1) == HTTP_STATUS_CONTINUE) {
-    const bool written = cupsWriteRequestData(http, document.data(), document.size()) == HTTP_STATUS_CONTINUE;
-    // Finishing reads the scheduler's answer, which says why when the transfer failed.
-    const bool finished = cupsFinishDocument(http, queue) <= IPP_STATUS_OK_CONFLICTING;
-    if (written && finished) return PortStatus::Ok;
+  http_t* http = scheduler_.Http();
+  scheduler_.Extend(timeouts_.scheduler);
+  const http_status_t sent = cupsSendRequest(http, request.get(), "/", ippLength(request.get()) + document.size());
+  if (sent != HTTP_STATUS_CONTINUE) return FailOnTheWay();
+  // The scheduler's time runs from the request's start and again from each part it has taken,
+  // and the whole document has the not-ready time: a scheduler that stops taking it, or takes
+  // it ever so slowly, fails it then.
+  const auto wholeDocument = std::chrono::steady_clock::now() + timeouts_.notReady;
+  for (std::size_t at = 0; at < document.size(); at += kDocumentPart) {
+    const std::size_t length = std::min(kDocumentPart, document.size() - at);
+    if (cupsWriteRequestData(http, document.data() + at, length) != HTTP_STATUS_CONTINUE) return FailMidDocument();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(wholeDocument - std::chrono::steady_clock::now());
+    scheduler_.Extend(std::max(std::chrono::milliseconds(0), std::min(timeouts_.scheduler, left)));
   }
-  const PortStatus status = Fail(PortStatus::IoError, scheduler_.Error());
-  Cancel(jobId);
-  return status;
+  scheduler_.Extend(timeouts_.scheduler);  // for its answer
+  const Ipp response(cupsGetResponse(http, "/"));
+  if (response == nullptr) return FailOnTheWay();
+  if (cupsLastError() > IPP_STATUS_OK_CONFLICTING) return FailOnTheWay(true);
+  const int jobId = ippGetInteger(ippFindAttribute(response.get(), "job-id", IPP_TAG_INTEGER), 0);
+  const int state = ippGetInteger(ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM), 0);
+  Record(jobId, state == IPP_JSTATE_HELD);
+  return PortStatus::Ok;
 }
 
-// A job whose document did not arrive whole is never printed: cancelled over a connection of
-// its own, as the one the transfer failed on may be broken.
-void CupsPort::Cancel(int jobId) {
-  if (!scheduler_.Connect(timeouts_.scheduler)) return;
-  cupsCancelJob2(scheduler_.Http(), queue_->name.c_str(), jobId, 0);
-  scheduler_.Disconnect();
+// The request did not come back accepted (`answered`: the scheduler's answer says why). The scheduler refused the job (Unavailable) or its
+// document (IoError), went away (Unavailable), or stopped answering or lost the connection on
+// the way (IoError). In no case did it make a job of it.
+PortStatus CupsPort::FailOnTheWay(bool answered) {
+  using Kind = SchedulerError::Kind;
+  const SchedulerError error = answered ? SchedulerError{Kind::Answered, cupsLastErrorString()} : scheduler_.Error();
+  const bool documentRefused = error.kind == Kind::Answered && RefusesTheDocument(cupsLastError());
+  const bool unavailable = error.kind == Kind::Unreachable || (error.kind == Kind::Answered && !documentRefused);
+  return Fail(unavailable ? PortStatus::Unavailable : PortStatus::IoError, error.reason);
+}
+
+// A scheduler that refuses a request part way (one too large) answers before it hangs up: that
+// answer, if it came, is the reason.
+PortStatus CupsPort::FailMidDocument() {
+  http_t* http = scheduler_.Http();
+  if (!scheduler_.TimedOut()) ippDelete(cupsGetResponse(http, "/"));
+  const http_status_t answer = httpGetStatus(http);
+  if (answer >= HTTP_STATUS_BAD_REQUEST) return Fail(PortStatus::IoError, httpStatus(answer));
+  return FailOnTheWay();
+}
+
+void CupsPort::Record(int jobId, bool held) {
+  auto queue = std::find_if(jobs_.begin(), jobs_.end(), [&](const QueueJobs& q) { return q.queue == queue_->name; });
+  if (queue == jobs_.end()) {
+    queue = jobs_.insert(jobs_.end(), QueueJobs{queue_->name});
+    queue->firstJob = jobId;
+  }
+  ++queue->count;
+  queue->lastJob = jobId;
+  queue->paused = queue->paused || queue_->paused;
+  queue->held = queue->held || held;
+}
+
+std::string CupsPort::EndOfRunReport() const {
+  std::string report;
+  for (const QueueJobs& q : jobs_) {
+    if (!q.paused && !q.held) continue;
+    const std::string first = q.queue + "-" + std::to_string(q.firstJob);
+    const std::string jobs = q.count == 1 ? "job " + first : "jobs " + first + " to " + q.queue + "-" + std::to_string(q.lastJob);
+    report += "envelope: " + std::to_string(q.count) + (q.count == 1 ? " envelope" : " envelopes") + " sent to " +
+              q.queue + " (" + jobs + ")" + (q.held ? "; held" : "; the queue is paused") + "\n";
+  }
+  return report;
 }
 
 void CupsPort::Close() {

@@ -3,13 +3,16 @@
 // checked at the first byte of every envelope, so a queue that went away or stopped taking
 // jobs since the last envelope fails there as unavailable; one that goes in the moment between
 // that byte and the job boundary fails at the boundary, when its job cannot be created, as
-// unavailable too. Every wait on the scheduler is bounded (kSchedulerTimeout for reaching it
-// and creating the job, the not-ready time for the document's transfer).
+// unavailable too. Every wait on the scheduler is bounded: kSchedulerTimeout for reaching it,
+// for each request and for each part of the document it takes, the not-ready time for the
+// whole document. The job's attributes and its document go in one request, so the job exists
+// on the scheduler only once it is complete.
 #pragma once
 
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "pcl/page.hpp"
 #include "platform/printer/spooling/cups_queue.hpp"
@@ -29,19 +32,34 @@ class CupsPort : public PrinterPort {
   PortStatus Open() override;
   // Keeps the byte for the envelope's job; the first byte of a later envelope begins it as Open.
   PortStatus WriteByte(std::uint8_t byte) override;
-  // Spools the envelope as one job. Refused at creation: Unavailable. The document's transfer or
-  // its submission failing: IoError, and the job is cancelled.
+  // Spools the envelope as one job. Refused by the scheduler, or the scheduler gone:
+  // Unavailable. The submission failing on the way: IoError, and no job is left.
   PortStatus EndJob() override;
   // Drops an envelope that did not reach its job boundary; sends nothing.
   void Close() override;
 
   std::string Describe() const override;  // "cups:QUEUE", "cups: (default destination NAME)"
   std::string Reason() const override { return reason_; }
+  // For each queue whose jobs will not print by themselves (it is paused, or it holds them):
+  // "envelope: 3 envelopes sent to office (jobs office-41 to office-43); the queue is paused".
+  std::string EndOfRunReport() const override;
 
  private:
+  // The jobs of the run on one queue.
+  struct QueueJobs {
+    std::string queue;
+    int count = 0;
+    int firstJob = 0;
+    int lastJob = 0;
+    bool paused = false;  // a job went to the queue while it was stopped
+    bool held = false;    // a job was held on arrival
+  };
+
   PortStatus BeginEnvelope();
   PortStatus Spool(const std::string& document, const char* format);
-  void Cancel(int jobId);
+  PortStatus FailOnTheWay(bool answered = false);
+  PortStatus FailMidDocument();
+  void Record(int jobId, bool held);
   PortStatus Fail(PortStatus status, std::string reason);
 
   PrinterTarget target_;
@@ -54,6 +72,7 @@ class CupsPort : public PrinterPort {
   std::string envelope_;  // the envelope's bytes so far
   int envelopes_ = 0;     // begun in this run
   std::string reason_;
+  std::vector<QueueJobs> jobs_;
 };
 
 }  // namespace envelope::platform

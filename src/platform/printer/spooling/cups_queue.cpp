@@ -8,43 +8,49 @@
 namespace envelope::platform {
 namespace {
 
-struct DestFree {
-  void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
-};
 struct IppDelete {
   void operator()(ipp_t* ipp) const { ippDelete(ipp); }
 };
 using Ipp = std::unique_ptr<ipp_t, IppDelete>;
 
+// Every destination the user has: the scheduler's queues with the instances and options of
+// lpoptions, the default marked. Freed as a whole.
+class Destinations {
+ public:
+  explicit Destinations(http_t* http) : count_(cupsGetDests2(http, &dests_)) {}
+  ~Destinations() { cupsFreeDests(count_, dests_); }
+  Destinations(const Destinations&) = delete;
+  Destinations& operator=(const Destinations&) = delete;
+
+  // The scheduler did not answer the request for the list.
+  bool Failed() const { return count_ == 0 && cupsLastError() > IPP_STATUS_OK_CONFLICTING && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND; }
+  // Null queue: the default. Null instance: the queue itself.
+  const cups_dest_t* Find(const char* queue, const char* instance) const {
+    return cupsGetDest(queue, instance, count_, dests_);
+  }
+
+ private:
+  cups_dest_t* dests_ = nullptr;
+  int count_;
+};
+
 // What the check of a queue asks the scheduler for.
-constexpr const char* kAttributes[] = {"printer-is-accepting-jobs", "printer-state-message", "printer-make-and-model",
-                                       "printer-device-id", "member-names"};
+constexpr const char* kAttributes[] = {"printer-is-accepting-jobs", "printer-state", "printer-state-message",
+                                       "printer-make-and-model", "printer-device-id", "member-names"};
 
 std::string Text(ipp_t* response, const char* name) {
   const char* value = ippGetString(ippFindAttribute(response, name, IPP_TAG_ZERO), 0, nullptr);
   return value != nullptr ? value : "";
 }
 
-// One request about `queue` (none: about the scheduler), asking for kAttributes.
-Ipp Request(http_t* http, ipp_op_t operation, const std::string& queue) {
-  ipp_t* request = ippNewRequest(operation);
-  if (!queue.empty()) {
-    char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
-                     queue.c_str());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-  }
+// The scheduler's own view of the queue; null when it did not answer or knows no such queue.
+Ipp GetPrinterAttributes(http_t* http, const std::string& queue) {
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, CupsPrinterUri(queue).c_str());
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                 static_cast<int>(std::size(kAttributes)), nullptr, kAttributes);
-  return Ipp(cupsDoRequest(http, request, "/"));  // takes the request; null when nothing answered
-}
-
-// The scheduler's own view of the queue. libcups' destination lookup falls back to its own
-// connection, with its own long waits, when a request of it fails; so the queue is asked for
-// here first, on the bounded connection, and looked up only once the scheduler has answered.
-Ipp GetPrinterAttributes(http_t* http, const std::string& queue) {
-  Ipp response = Request(http, IPP_OP_GET_PRINTER_ATTRIBUTES, queue);
+  Ipp response(cupsDoRequest(http, request, "/"));  // takes the request; null when nothing answered
   if (cupsLastError() > IPP_STATUS_OK_CONFLICTING) return nullptr;
   return response;
 }
@@ -66,33 +72,51 @@ std::vector<CupsPrinterDescription> Printers(http_t* http, ipp_t* response) {
   return printers;
 }
 
-using Dest = std::unique_ptr<cups_dest_t, DestFree>;
-
-Dest NamedDest(http_t* http, const std::string& queue, const std::string& instance) {
-  return Dest(cupsGetNamedDest(http, queue.empty() ? nullptr : queue.c_str(),
-                               instance.empty() ? nullptr : instance.c_str()));
-}
+const char* OrNull(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
 
 }  // namespace
 
-std::optional<CupsQueue> FindCupsQueue(const CupsScheduler& scheduler, const std::string& queue,
-                                       const std::string& instance, std::string& reason) {
+std::string CupsPrinterUri(const std::string& queue) {
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                   queue.c_str());
+  return uri;
+}
+
+std::optional<CupsQueue> FindCupsQueue(CupsScheduler& scheduler, const std::string& queue,
+                                       const std::string& instance, SchedulerError& error) {
   http_t* http = scheduler.Http();
+  // A named queue is asked about first: the scheduler's own words when it has no such queue.
   Ipp response;
-  Dest dest;
-  if (!queue.empty()) {
-    if ((response = GetPrinterAttributes(http, queue)) != nullptr) dest = NamedDest(http, queue, instance);
-  } else if (Request(http, IPP_OP_CUPS_GET_DEFAULT, "") != nullptr && (dest = NamedDest(http, "", "")) != nullptr) {
-    response = GetPrinterAttributes(http, dest->name);  // the scheduler answered: the default is looked up
+  if (!queue.empty() && (response = GetPrinterAttributes(http, queue)) == nullptr) {
+    error = scheduler.Error();
+    return std::nullopt;
   }
-  if (response == nullptr || dest == nullptr) {
-    reason = scheduler.Error();
+  const Destinations destinations(http);
+  if (destinations.Failed()) {
+    error = scheduler.Error();
+    return std::nullopt;
+  }
+  const cups_dest_t* dest = destinations.Find(OrNull(queue), OrNull(instance));
+  if (dest == nullptr && queue.empty()) {
+    error = {SchedulerError::Kind::Answered, "No default destination."};
+    return std::nullopt;
+  }
+  if (dest == nullptr && !instance.empty()) {
+    error = {SchedulerError::Kind::Answered, "no such instance"};  // as lp says of an instance lpoptions does not define
     return std::nullopt;
   }
   CupsQueue found;
-  found.name = dest->name;
-  for (int i = 0; i < dest->num_options; ++i) found.options.emplace_back(dest->options[i].name, dest->options[i].value);
+  found.name = dest != nullptr ? dest->name : queue;
+  if (queue.empty() && (response = GetPrinterAttributes(http, found.name)) == nullptr) {
+    error = scheduler.Error();
+    return std::nullopt;
+  }
+  for (int i = 0; dest != nullptr && i < dest->num_options; ++i) {
+    found.options.emplace_back(dest->options[i].name, dest->options[i].value);
+  }
   found.acceptingJobs = ippGetBoolean(ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN), 0);
+  found.paused = ippGetInteger(ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM), 0) == IPP_PSTATE_STOPPED;
   found.stateMessage = Text(response.get(), "printer-state-message");
   found.printers = Printers(http, response.get());
   return found;

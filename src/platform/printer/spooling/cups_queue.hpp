@@ -22,15 +22,22 @@ struct CupsQueue {
   // The destination's own options (its instance's, from lpoptions), sent with every job as lp does.
   std::vector<std::pair<std::string, std::string>> options;
   bool acceptingJobs = false;
+  bool paused = false;       // stopped: takes jobs and keeps them until it is resumed
   std::string stateMessage;  // why the queue rejects jobs, when it was given a reason
   // The queue's printer; for a class, every member's (the class may send a job to any).
   std::vector<CupsPrinterDescription> printers;
 };
 
 // Looks the destination up on the connected scheduler as lp does: an empty `queue` is the
-// user's default (LPDEST, PRINTER, lpoptions, the server's default). Nullopt when there is no
-// such destination or the scheduler does not answer; `reason` then says why.
-std::optional<CupsQueue> FindCupsQueue(const CupsScheduler& scheduler, const std::string& queue,
-                                       const std::string& instance, std::string& reason);
+// user's default (LPDEST, PRINTER, lpoptions, the server's default); an instance is one the
+// user's or the system's lpoptions defines. Every request goes over the scheduler's bounded
+// connection. Nullopt when there is no such destination or instance or the scheduler does not
+// answer; `error` then says why.
+std::optional<CupsQueue> FindCupsQueue(CupsScheduler& scheduler, const std::string& queue,
+                                       const std::string& instance, SchedulerError& error);
+
+// "ipp://localhost/printers/QUEUE", the queue's name encoded as a URI path needs it; the
+// scheduler finds a class by the same form.
+std::string CupsPrinterUri(const std::string& queue);
 
 }  // namespace envelope::platform

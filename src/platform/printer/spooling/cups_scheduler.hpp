@@ -1,14 +1,29 @@
 // One connection to the CUPS scheduler, every wait on it bounded. libcups on its own waits up
 // to its default connect and I/O timeouts; here the connect and every later read or write of
-// the connection end at a deadline the caller sets.
+// the connection end at a deadline the caller sets. Every request of the program goes over this
+// connection: none of libcups' calls that open a connection of their own is used.
 #pragma once
 
 #include <cups/cups.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace envelope::platform {
+
+// Why a call to the scheduler failed.
+struct SchedulerError {
+  enum class Kind : std::uint8_t {
+    Answered,     // the scheduler answered with a refusal
+    Unreachable,  // nothing takes the connection (no scheduler there, or gone since)
+    Broken,       // the connection failed on the way, or the scheduler stopped answering
+  };
+  Kind kind = Kind::Answered;
+  // "scheduler /run/cups/cups.sock not reachable: No such file or directory", "scheduler
+  // printhost:631: no answer in time", or the scheduler's own answer ("Not allowed to print.").
+  std::string reason;
+};
 
 class CupsScheduler {
  public:
@@ -27,9 +42,12 @@ class CupsScheduler {
   http_t* Http() const { return http_; }
   // "/run/cups/cups.sock", "printhost:631": the scheduler libcups finds.
   static std::string Name();
-  // Why the last call failed: "no answer in time" when a wait reached the deadline, else
-  // libcups' reason (stale after a success).
-  std::string Error() const;
+  // Why the last call failed. A failure of the connection itself is told in the system's
+  // words, found by trying the scheduler's address once more (libcups' own report of a failed
+  // connect loses them); an answer of the scheduler is told as it gave it.
+  SchedulerError Error();
+  // The last wait reached the deadline.
+  bool TimedOut() const { return timedOut_; }
 
  private:
   static int KeepWaiting(http_t* http, void* self);
