@@ -22,7 +22,7 @@ cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL envelope_install_preview
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME envelope)
-set(CPACK_PACKAGE_VERSION 1.0.0)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "prints addressed envelopes on an HP LaserJet (PCL)")
 set(CPACK_PACKAGE_CONTACT "envelope maintainers <envelope@example.org>")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

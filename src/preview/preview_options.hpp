@@ -20,6 +20,7 @@ struct Options {
   std::string out;
   OutputKind kind = OutputKind::Pdf;
   bool help = false;
+  bool version = false;
 };
 
 struct ParsedOptions {
@@ -30,6 +31,9 @@ struct ParsedOptions {
 ParsedOptions ParseOptions(const std::vector<std::string>& args);
 
 const char* UsageLine();
+// What --help and --version print.
+std::string HelpText();
+std::string VersionText();
 
 // The file of page `index` (0-based) for a PNG output: OUT for the first, then OUT with "-2",
 // "-3" ... before its extension.
