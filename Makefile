@@ -12,7 +12,7 @@ DEPS_BUILD := cmake make g++ pkg-config libncurses-dev libcairo2-dev libfontconf
 DEPS_TEST  := libgtest-dev libgmock-dev libvterm-dev poppler-utils cups cups-daemon cups-client cups-filters
 DEPS_FUZZ  := clang libclang-rt-14-dev
 DEPS_BENCH := libbenchmark-dev
-DEPS_PACKAGE := dpkg-dev file  # dpkg-shlibdeps; file finds the ELF files for it
+DEPS_PACKAGE := dpkg-dev file lintian  # dpkg-shlibdeps; file finds the ELF files for it; lintian checks the .deb
 DEPS_MAN   := mandoc
 
 .PHONY: all build test run install package deps deps-test deps-fuzz deps-bench deps-package sanitize fuzz bench clean
