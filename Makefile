@@ -15,7 +15,7 @@ DEPS_BENCH := libbenchmark-dev
 DEPS_PACKAGE := dpkg-dev file lintian  # dpkg-shlibdeps; file finds the ELF files for it; lintian checks the .deb
 DEPS_MAN   := mandoc
 
-.PHONY: all build test run install package deps deps-test deps-fuzz deps-bench deps-package sanitize fuzz bench clean
+.PHONY: all build test run install uninstall package deps deps-test deps-fuzz deps-bench deps-package sanitize fuzz bench clean
 
 # The program alone needs only DEPS_BUILD; the tests are configured and built by `make test`.
 # Both use the same build directory, so build/envelope is the program either way.
@@ -40,6 +40,10 @@ run: deps
 # PREFIX=/usr/local by default; DESTDIR is honoured.
 install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# Removes exactly what `make install` puts there, with the same PREFIX and DESTDIR.
+uninstall: build
+	@DESTDIR="$(DESTDIR)" ./tools/uninstall.sh $(BUILD) "$(PREFIX)"
 
 # A Debian package, build/envelope_VERSION_ARCH.deb, its dependencies from dpkg-shlibdeps.
 package: build deps-package
