@@ -32,9 +32,10 @@ test: deps-test
 	@cmake --build $(BUILD) -j $(JOBS)
 	@./tools/run-tests.sh $(BUILD) $(JOBS)
 
+# Every program (envelope, envelope-preview and the printers' module), then envelope in examples/.
 run: deps
 	@$(call configure,OFF)
-	@cmake --build $(BUILD) -j $(JOBS) --target envelope
+	@cmake --build $(BUILD) -j $(JOBS)
 	@./tools/run-example.sh $(BUILD)
 
 # PREFIX=/usr/local by default; DESTDIR is honoured.
