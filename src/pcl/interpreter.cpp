@@ -54,11 +54,8 @@ const Interpreter::Handler Interpreter::kHandlers[] = {
     {'*', 'p', 'X', &Interpreter::HorizontalDots},
     {'*', 'p', 'Y', &Interpreter::VerticalDots},
     {'*', 't', 'R', &Interpreter::RasterResolution},
-    {'*', 'r', 'A', &Interpreter::RasterStart},
     {'*', 'b', 'W', &Interpreter::RasterRow},
     {'*', 'b', 'Y', &Interpreter::RasterOffset},
-    {'*', 'r', 'B', &Interpreter::RasterEnd},
-    {'*', 'r', 'C', &Interpreter::RasterEnd},
     {'%', 0, 'B', &Interpreter::EnterHpgl},
     {'%', 0, 'A', &Interpreter::LeaveHpgl},
     {'&', 'k', 'H', &Interpreter::HmiCommand},
@@ -396,11 +393,10 @@ void Interpreter::RasterResolution(const Command& c) {
 }
 
 // Raster graphics are not drawn. Their rows (ESC *b#W, the data skipped by the parser) and row
-// offsets (ESC *b#Y) move the cursor down as the printed image would; start and end move nothing.
-void Interpreter::RasterStart(const Command&) { runOpen_ = false; }
+// offsets (ESC *b#Y) move the cursor down as the printed image would; the start and the end of
+// an image (ESC *r#A, ESC *rB) move nothing and are ignored like any unknown command.
 void Interpreter::RasterRow(const Command&) { MoveDown(rasterRow_); }
 void Interpreter::RasterOffset(const Command& c) { MoveDown(Whole(c) * rasterRow_); }
-void Interpreter::RasterEnd(const Command&) {}
 
 // ESC %#B enters HP-GL/2, ESC %#A goes back to PCL with the cursor where it was.
 void Interpreter::EnterHpgl(const Command&) { hpgl_ = true; }

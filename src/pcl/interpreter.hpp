@@ -91,10 +91,8 @@ class Interpreter {
   void MoveX(const Command& c, double unit);
   void MoveY(const Command& c, double unit);
   void RasterResolution(const Command& c);
-  void RasterStart(const Command& c);
   void RasterRow(const Command& c);
   void RasterOffset(const Command& c);
-  void RasterEnd(const Command& c);
   void EnterHpgl(const Command& c);
   void LeaveHpgl(const Command& c);
   void HmiCommand(const Command& c);
