@@ -12,10 +12,10 @@ DEPS_BUILD := cmake make g++ pkg-config libncurses-dev libcairo2-dev libfontconf
 DEPS_TEST  := libgtest-dev libgmock-dev libvterm-dev poppler-utils cups cups-daemon cups-client cups-filters
 DEPS_FUZZ  := clang libclang-rt-14-dev
 DEPS_BENCH := libbenchmark-dev
-DEPS_PACKAGE := dpkg-dev file  # dpkg-shlibdeps; file finds the ELF files for it
+DEPS_PACKAGE := dpkg-dev file lintian  # dpkg-shlibdeps; file finds the ELF files for it; lintian checks the .deb
 DEPS_MAN   := mandoc
 
-.PHONY: all build test run install package deps deps-test deps-fuzz deps-bench deps-package sanitize fuzz bench clean
+.PHONY: all build test run install uninstall package deps deps-test deps-fuzz deps-bench deps-package sanitize fuzz bench clean
 
 # The program alone needs only DEPS_BUILD; the tests are configured and built by `make test`.
 # Both use the same build directory, so build/envelope is the program either way.
@@ -32,14 +32,19 @@ test: deps-test
 	@cmake --build $(BUILD) -j $(JOBS)
 	@./tools/run-tests.sh $(BUILD) $(JOBS)
 
+# Every program (envelope, envelope-preview and the printers' module), then envelope in examples/.
 run: deps
 	@$(call configure,OFF)
-	@cmake --build $(BUILD) -j $(JOBS) --target envelope
+	@cmake --build $(BUILD) -j $(JOBS)
 	@./tools/run-example.sh $(BUILD)
 
 # PREFIX=/usr/local by default; DESTDIR is honoured.
 install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# Removes exactly what `make install` puts there, with the same PREFIX and DESTDIR.
+uninstall: build
+	@DESTDIR="$(DESTDIR)" ./tools/uninstall.sh $(BUILD) "$(PREFIX)"
 
 # A Debian package, build/envelope_VERSION_ARCH.deb, its dependencies from dpkg-shlibdeps.
 package: build deps-package

@@ -22,8 +22,15 @@ cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL envelope_install_preview
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME envelope)
-set(CPACK_PACKAGE_VERSION 1.0.0)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "prints addressed envelopes on an HP LaserJet (PCL)")
+# The extended description; CPack puts the summary above it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "envelope prints one addressed envelope at a time: it shows an 80 x 25 text
+screen with a drawn envelope, reads the five lines of an address with a
+DOS-style line editor and sends the printer an exact PCL job. The printer is a
+device file, a network printer (AppSocket), a CUPS queue, a capture file or a
+PDF file. envelope-preview draws a PCL job as PDF or PNG pages.")
 set(CPACK_PACKAGE_CONTACT "envelope maintainers <envelope@example.org>")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
@@ -31,4 +38,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Beside the libraries: the faces the pdf: and cups: printers draw Courier and CG Times with.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-urw-base35 | fonts-liberation")
 set(CPACK_STRIP_FILES ON)
+# Compressed manual pages, copyright, changelog, no ldconfig scripts: cmake/deb_finish.cmake.
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/deb_finish.cmake)
 include(CPack)

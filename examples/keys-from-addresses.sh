@@ -4,7 +4,8 @@
 #
 #   sh keys-from-addresses.sh addresses.txt | envelope
 #
-# The file (UTF-8 or ASCII) holds one address per paragraph: up to five lines, paragraphs
+# The file (UTF-8 or ASCII, with or without a byte order mark, lines ended by LF or CR LF) holds
+# one address per paragraph: up to five lines, paragraphs
 # separated by blank lines; an address of fewer lines gets empty lines at its end. Each line is
 # typed as it stands, converted to code page 437, and ended with CR (13); "Y" answers
 # "OK to Print Y/N" after the fifth line, "Y" at " Another Envelope Y/N " starts each further
@@ -20,9 +21,23 @@ if [ "$file" != - ] && [ ! -r "$file" ]; then
   echo "$name: $file: cannot be read" >&2
   exit 1
 fi
-# iconv names the position of a character that code page 437 lacks.
-text=$(iconv -f UTF-8 -t CP437 -- "$file") || {
-  echo "$name: $file: not text that code page 437 can hold" >&2
+scratch=$(mktemp)
+trap 'rm -f "$scratch"' EXIT
+# The byte order mark that Windows editors put at the start of a UTF-8 file is no character.
+bom=$(printf '\357\273\277')
+if [ "$file" = - ]; then
+  LC_ALL=C sed "1s/^$bom//" >"$scratch"
+else
+  LC_ALL=C sed "1s/^$bom//" <"$file" >"$scratch"
+fi
+text=$(iconv -f UTF-8 -t CP437 <"$scratch" 2>/dev/null) || {
+  # iconv names only a byte offset: find the line it stopped at.
+  number=0
+  while IFS= read -r line || [ -n "$line" ]; do
+    number=$((number + 1))
+    printf '%s\n' "$line" | iconv -f UTF-8 -t CP437 >/dev/null 2>&1 || break
+  done <"$scratch"
+  echo "$name: $file:$number: a character that code page 437 lacks, or bytes that are not UTF-8" >&2
   exit 1
 }
 printf '%s\n' "$text" | LC_ALL=C awk -v name="$name" -v file="$file" '

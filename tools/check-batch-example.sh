@@ -35,6 +35,21 @@ cmp "$scratch/expected.prn" "$scratch/jobs.prn" || fail "the jobs are not the th
 resets=$(grep -c -a "$(printf '\033')E" "$scratch/jobs.prn")
 [ "$resets" = 3 ] || fail "$resets envelopes printed, 3 expected"
 
+# The same addresses as a Windows editor saves them: a byte order mark and CR LF line ends.
+{ printf '\357\273\277'; sed 's/$/\r/' "$root/examples/addresses.txt"; } >windows.txt
+sh "$script" "$root/examples/addresses.txt" >keys.expected
+sh "$script" windows.txt >keys.windows || fail "windows.txt: refused: $(sh "$script" windows.txt 2>&1)"
+cmp keys.expected keys.windows || fail "windows.txt: other keys than addresses.txt"
+
+# A character code page 437 lacks is named by its line, not by a byte offset.
+printf 'Order Desk\nBox 42\nPrice 5 \342\202\254\n' >euro-line-3.txt
+printf 'Order Desk\n\377\376Box 42\n' >not-utf8-line-2.txt
+for bad in euro-line-3.txt:3 not-utf8-line-2.txt:2; do
+  sh "$script" "${bad%:*}" >keys.out 2>message.txt && fail "${bad%:*}: accepted"
+  grep -q "^keys-from-addresses.sh: $bad: " message.txt || fail "${bad%:*}: the message names no line $bad: $(cat message.txt)"
+  [ ! -s keys.out ] || fail "${bad%:*}: keys written"
+done
+
 # Files the script refuses: a message on standard error, status 1, no keys at all.
 printf '1\n2\n3\n4\n5\n6\n' >six-lines.txt
 printf 'Order\tDesk\n' >tab.txt
@@ -49,4 +64,4 @@ for bad in six-lines.txt tab.txt ctrl-c.txt euro.txt empty.txt long-line.txt mis
   [ ! -s keys.out ] || fail "$bad: keys written"
   grep -q "^keys-from-addresses.sh: $bad" message.txt || fail "$bad: no message naming the file: $(cat message.txt)"
 done
-echo "3 envelopes printed from addresses.txt ($(wc -c <"$scratch/jobs.prn") bytes); 7 bad files refused"
+echo "3 envelopes printed from addresses.txt ($(wc -c <"$scratch/jobs.prn") bytes); the same keys from a BOM and CR LF copy; 9 bad files refused, each by its line"

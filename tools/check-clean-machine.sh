@@ -4,8 +4,9 @@
 # googletest, gmock, libvterm and Google Benchmark is covered (their folders by an empty
 # folder, their headers, .pc files, CMake files and libraries by an empty file), then a fresh
 # clone runs `make run` with the keys of one envelope on standard input. It must print the
-# standard envelope into build/last-job.prn without building a test. Prints the time of
-# `make run` from the fresh clone.
+# standard envelope into build/last-job.prn without building a test, and build every program,
+# so that the README's preview example runs as written. Prints the time of `make run` from the
+# fresh clone.
 #
 #   sudo tools/check-clean-machine.sh [REPOSITORY]   (default: this checkout; root is needed
 #                                                    for the mount namespace)
@@ -76,6 +77,8 @@ end=$(date +%s.%N)
 "$root/tools/expected-job.sh" A B C D E | cmp - build/last-job.prn ||
   { cat "$scratch/make-run.log"; fail "build/last-job.prn is not the standard envelope"; }
 [ ! -e build/tests ] || fail "make run configured the tests"
+[ -x build/envelope-preview ] || fail "make run built no build/envelope-preview"
+"$root/tools/check-readme-examples.sh" build || fail "the README's examples fail after make run"
 ! grep -q "Entering directory" "$scratch/make-run.log" || fail "make run printed Entering directory lines"
 echo "fresh clone of $(git log --oneline -1 | cut -c1-7): make run printed the standard envelope into build/last-job.prn ($(wc -c <build/last-job.prn) bytes) in $(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }') s"
 echo "its output, last lines:"

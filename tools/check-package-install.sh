@@ -3,7 +3,7 @@
 # build/envelope_*.deb with apt-get, checks that `envelope` is on PATH with its man page, runs
 # it from a folder holding ENV.DAT with redirected keys (one envelope, then the batch example
 # of the man page), removes it with `dpkg -r envelope` and checks that every file it brought is
-# gone.
+# gone and that dpkg lists the package no more.
 #
 #   sudo tools/check-package-install.sh [BUILD]
 set -euo pipefail
@@ -24,7 +24,7 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$scratch/apt.log"
   { cat "$scratch/apt.log"; fail "apt-get install failed"; }
 echo "installed $(basename "$deb"): $(dpkg-query -W -f='${Installed-Size}' envelope) KiB"
 [ "$(command -v envelope)" = /usr/bin/envelope ] || fail "envelope is not /usr/bin/envelope on PATH"
-[ "$(man -w envelope)" = /usr/share/man/man1/envelope.1 ] || fail "man -w envelope: $(man -w envelope)"
+[ "$(man -w envelope)" = /usr/share/man/man1/envelope.1.gz ] || fail "man -w envelope: $(man -w envelope)"
 man envelope 2>/dev/null | grep -q "print addressed envelopes" || fail "man envelope does not show the page"
 
 mkdir "$scratch/letters"
@@ -48,4 +48,10 @@ done <"$scratch/files"
 [ ! -e /usr/share/doc/envelope ] || fail "/usr/share/doc/envelope left behind"
 [ ! -e /usr/lib/envelope ] || fail "/usr/lib/envelope left behind"
 ! command -v envelope >/dev/null || fail "envelope still on PATH"
+# No maintainer scripts and no configuration files: nothing keeps the package listed ("rc").
+status=$(dpkg-query -W -f='${db:Status-Abbrev}' envelope 2>/dev/null || true)
+case "$status" in
+  "" | "un"*) ;;
+  *) fail "dpkg -r left the package listed as '$status' (dpkg -l)" ;;
+esac
 echo "dpkg -r envelope removed all $(wc -l <"$scratch/files") files: $(tr '\n' ' ' <"$scratch/files")"

@@ -1,10 +1,13 @@
 // envelope: prints one addressed envelope at a time on an HP LaserJet.
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/command_line.hpp"
 #include "app/failure_report.hpp"
 #include "app/program_flow.hpp"
 #include "platform/console.hpp"
@@ -15,14 +18,21 @@
 #include "services/program_end.hpp"
 #include "services/text_screen.hpp"
 
-int main() {
+int main(int argc, char** argv) {
   using namespace envelope;
   // Before anything else is opened: a closed standard descriptor must not become one of ours.
   if (!platform::OpenClosedStandardDescriptors()) {
     ReportFailure(Failure(failure_kind::kDeviceIoError, std::string("/dev/null: ") + std::strerror(errno)));
     return EXIT_FAILURE;
   }
-  // Command-line arguments are ignored.
+  // --help and --version answer on standard output; every other argument is ignored.
+  if (const auto text = InformationText(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc))) {
+    if (std::fputs(text->c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "envelope: standard output: %s\n", std::strerror(errno));
+      return EXIT_FAILURE;
+    }
+    return EXIT_SUCCESS;
+  }
   // What the printer has to say at the end (jobs waiting on a paused queue) follows every end,
   // the Ctrl-C end included: registered first, this runs last, once the terminal is restored,
   // and before the failure line.

@@ -29,11 +29,11 @@ std::string StringOf(FcPattern* pattern, const char* object) {
   return reinterpret_cast<const char*>(value);
 }
 
-// Fonts fontconfig offers for `family` (regular weight, upright), best match first.
-std::unique_ptr<FcFontSet, FontSetDeleter> SortedFonts(FcConfig* config, const char* family) {
+// Fonts fontconfig offers for `family` (regular or bold weight, upright), best match first.
+std::unique_ptr<FcFontSet, FontSetDeleter> SortedFonts(FcConfig* config, const char* family, pcl::Weight weight) {
   Pattern pattern(FcPatternCreate());
   FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-  FcPatternAddInteger(pattern.get(), FC_WEIGHT, FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern.get(), FC_WEIGHT, weight == pcl::Weight::Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
   FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
   FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
@@ -73,7 +73,11 @@ FontFaces::FontFaces(const std::vector<Substitutes>& substitutes) {
   FT_Library library = nullptr;
   if (!config || FT_Init_FreeType(&library) != 0) return;
   library_ = library;
-  for (const auto& entry : substitutes) ResolveTypeface(config.get(), entry.typeface, entry.families, entry.generic);
+  for (const pcl::Weight weight : {pcl::Weight::Medium, pcl::Weight::Bold}) {
+    for (const auto& entry : substitutes) {
+      ResolveTypeface(config.get(), entry.typeface, weight, entry.families, entry.generic);
+    }
+  }
 }
 
 int FontFaces::LoadFace(const std::string& file, int index, const std::string& family) {
@@ -95,15 +99,16 @@ int FontFaces::LoadFace(const std::string& file, int index, const std::string& f
 // The substitute is the first preferred family installed, else what fontconfig gives for the
 // generic family. Each code's glyph comes from the substitute when it has one, else from the
 // first font in fontconfig's order for the substitute that has it.
-void FontFaces::ResolveTypeface(FcConfig* config, pcl::Typeface typeface, const std::vector<const char*>& families, const char* generic) {
-  const int slot = Slot(typeface);
+void FontFaces::ResolveTypeface(FcConfig* config, pcl::Typeface typeface, pcl::Weight weight,
+                                const std::vector<const char*>& families, const char* generic) {
+  const int slot = Slot(typeface, weight);
   std::unique_ptr<FcFontSet, FontSetDeleter> fonts;
   for (const char* family : families) {
-    fonts = SortedFonts(config, family);
+    fonts = SortedFonts(config, family, weight);
     if (fonts && fonts->nfont > 0 && StringOf(fonts->fonts[0], FC_FAMILY) == family) break;
     fonts.reset();
   }
-  if (!fonts) fonts = SortedFonts(config, generic);
+  if (!fonts) fonts = SortedFonts(config, generic, weight);
   if (!fonts) return;
 
   std::vector<int> loaded(static_cast<std::size_t>(fonts->nfont), -2);  // -2: not loaded yet

@@ -1,7 +1,8 @@
 // The faces that stand in for the printer's fonts: for each typeface a substitute found through
 // fontconfig (Courier: Nimbus Mono PS or Liberation Mono; CG Times: Nimbus Roman or Liberation
 // Serif), and for each PC-8 code the face that draws it, a fallback face where the substitute
-// lacks the glyph. Built once; the faces stay loaded for the life of the process.
+// lacks the glyph; each in its medium and its bold weight. Built once; the faces stay loaded for
+// the life of the process.
 #pragma once
 
 #include <cairo.h>
@@ -40,14 +41,16 @@ class FontFaces {
   FontFaces(const FontFaces&) = delete;
   FontFaces& operator=(const FontFaces&) = delete;
 
-  const FaceGlyph& Glyph(pcl::Typeface typeface, std::uint8_t code) const {
-    return glyphs_[Slot(typeface)][code];
+  const FaceGlyph& Glyph(pcl::Typeface typeface, std::uint8_t code, pcl::Weight weight = pcl::Weight::Medium) const {
+    return glyphs_[Slot(typeface, weight)][code];
   }
   // The family name and file of face `faceId`, for tests and messages.
   const std::string& FamilyOf(int faceId) const { return faces_.at(faceId).family; }
   const std::string& FileOf(int faceId) const { return faces_.at(faceId).file; }
   // The substitute of `typeface` (the face of its ASCII letters).
-  int PrimaryFace(pcl::Typeface typeface) const { return primary_[Slot(typeface)]; }
+  int PrimaryFace(pcl::Typeface typeface, pcl::Weight weight = pcl::Weight::Medium) const {
+    return primary_[Slot(typeface, weight)];
+  }
 
  private:
   struct LoadedFace {
@@ -57,14 +60,18 @@ class FontFaces {
     cairo_font_face_t* cairoFace = nullptr;
     void* ftFace = nullptr;  // FT_Face, owned by cairoFace
   };
-  static int Slot(pcl::Typeface typeface) { return typeface == pcl::Typeface::CgTimes ? 1 : 0; }
+  static constexpr int kSlots = 4;  // two typefaces in two weights
+  static int Slot(pcl::Typeface typeface, pcl::Weight weight) {
+    return (typeface == pcl::Typeface::CgTimes ? 1 : 0) + (weight == pcl::Weight::Bold ? 2 : 0);
+  }
   int LoadFace(const std::string& file, int index, const std::string& family);
-  void ResolveTypeface(FcConfig* config, pcl::Typeface typeface, const std::vector<const char*>& families, const char* generic);
+  void ResolveTypeface(FcConfig* config, pcl::Typeface typeface, pcl::Weight weight,
+                       const std::vector<const char*>& families, const char* generic);
 
   void* library_ = nullptr;  // FT_Library
   std::vector<LoadedFace> faces_;
-  std::array<int, 2> primary_{-1, -1};
-  std::array<std::array<FaceGlyph, 256>, 2> glyphs_{};
+  std::array<int, kSlots> primary_{-1, -1, -1, -1};
+  std::array<std::array<FaceGlyph, 256>, kSlots> glyphs_{};
 };
 
 // The process's faces, built at the first call.

@@ -31,7 +31,7 @@ void DrawRun(cairo_t* cr, const pcl::Run& run, const FontFaces& faces) {
   double x = run.x;
   for (std::size_t i = 0; i < run.text.size(); ++i) {
     const auto code = static_cast<std::uint8_t>(run.text[i]);
-    const FaceGlyph& glyph = faces.Glyph(run.font.typeface, code);
+    const FaceGlyph& glyph = faces.Glyph(run.font.typeface, code, run.font.weight);
     if (glyph.face != nullptr && Pc8Prints(code)) {
       if (glyph.face != group.face) {
         ShowGroup(cr, group);

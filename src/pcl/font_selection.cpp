@@ -16,6 +16,7 @@ constexpr double kPointsPerInch = 72.0;
 
 Font FontOf(const FontAttributes& a) {
   Font font;
+  font.weight = a.strokeWeight > 0 ? Weight::Bold : Weight::Medium;
   if (a.spacing == Spacing::Fixed) {
     font.typeface = Typeface::Courier;
     font.spacing = Spacing::Fixed;
@@ -52,6 +53,11 @@ void SetPitch(FontAttributes& a, double value) {
 void SetHeight(FontAttributes& a, double value) {
   if (value <= 0) return;
   a.height = std::clamp(std::round(value * 4) / 4, kSmallestHeight, kLargestHeight);
+}
+
+void SetStrokeWeight(FontAttributes& a, double value) {
+  if (value < -7 || value > 7) return;
+  a.strokeWeight = static_cast<int>(value);
 }
 
 }  // namespace envelope::pcl

@@ -14,6 +14,7 @@ struct FontAttributes {
   double pitch = 10.0;   // characters per inch
   double height = 12.0;  // points
   int typeface = 3;      // the typeface number asked for (3 Courier, 4101 CG Times)
+  int strokeWeight = 0;  // -7 (thinnest) to 7 (thickest): 0 medium, 3 bold
 };
 
 Font FontOf(const FontAttributes& attributes);
@@ -22,10 +23,13 @@ Font FontOf(const FontAttributes& attributes);
 // (0.295 em) rounded to the dot, 15 dots at 12 point.
 double FontHmiDots(const Font& font);
 
-// The attribute commands ESC (s#P, #T, #H, #V; values out of range leave the attribute as it is.
+// The attribute commands ESC (s#P, #T, #H, #V, #B; values out of range leave the attribute as it
+// is. Of the two weights the printer has, a weight above medium gets bold (the next thicker one,
+// or for 4 to 7 the thickest there is), medium and below get medium.
 void SetSpacing(FontAttributes& attributes, double value);
 void SetTypeface(FontAttributes& attributes, double value);
 void SetPitch(FontAttributes& attributes, double value);
 void SetHeight(FontAttributes& attributes, double value);
+void SetStrokeWeight(FontAttributes& attributes, double value);
 
 }  // namespace envelope::pcl

@@ -12,6 +12,10 @@ constexpr double kDefaultTopMargin = kDotsPerInch / 2.0;
 constexpr double kBottomMargin = kDotsPerInch / 2.0;  // kept below the default text length
 constexpr double kDefaultVmi = kDotsPerInch / 6.0;
 constexpr int kTabColumns = 8;
+constexpr double kDecipointsPerInch = 720.0;
+constexpr double kDefaultRasterResolution = 75.0;
+// The raster resolutions a LaserJet has; another value takes the next one up.
+constexpr double kRasterResolutions[] = {75, 100, 150, 200, 300, 600};
 
 constexpr std::uint8_t kNul = 0x00, kBel = 0x07, kBs = 0x08, kHt = 0x09, kLf = 0x0A, kVt = 0x0B,
                        kFf = 0x0C, kCr = 0x0D, kSo = 0x0E, kSi = 0x0F, kSpace = 0x20;
@@ -45,6 +49,15 @@ const Interpreter::Handler Interpreter::kHandlers[] = {
     {'&', 'a', 'M', &Interpreter::RightMargin},
     {'&', 'a', 'R', &Interpreter::Row},
     {'&', 'a', 'C', &Interpreter::Column},
+    {'&', 'a', 'H', &Interpreter::HorizontalDecipoints},
+    {'&', 'a', 'V', &Interpreter::VerticalDecipoints},
+    {'*', 'p', 'X', &Interpreter::HorizontalDots},
+    {'*', 'p', 'Y', &Interpreter::VerticalDots},
+    {'*', 't', 'R', &Interpreter::RasterResolution},
+    {'*', 'b', 'W', &Interpreter::RasterRow},
+    {'*', 'b', 'Y', &Interpreter::RasterOffset},
+    {'%', 0, 'B', &Interpreter::EnterHpgl},
+    {'%', 0, 'A', &Interpreter::LeaveHpgl},
     {'&', 'k', 'H', &Interpreter::HmiCommand},
     {'(', 's', 'P', &Interpreter::PrimarySpacing},
     {'(', 's', 'T', &Interpreter::PrimaryTypeface},
@@ -54,6 +67,8 @@ const Interpreter::Handler Interpreter::kHandlers[] = {
     {')', 's', 'T', &Interpreter::SecondaryTypeface},
     {')', 's', 'H', &Interpreter::SecondaryPitch},
     {')', 's', 'V', &Interpreter::SecondaryHeight},
+    {'(', 's', 'B', &Interpreter::PrimaryStrokeWeight},
+    {')', 's', 'B', &Interpreter::SecondaryStrokeWeight},
 };
 
 Interpreter::Interpreter(Paper media, const GlyphMetrics* metrics)
@@ -84,6 +99,8 @@ std::vector<Page> Interpreter::Finish() {
 }
 
 void Interpreter::OnCommand(const Command& c) {
+  // In HP-GL/2 only the way back to PCL and the reset are read.
+  if (hpgl_ && !(c.parameter == 0 && c.letter == 'E') && !(c.parameter == '%' && c.letter == 'A')) return;
   for (const Handler& h : kHandlers) {
     if (h.parameter == c.parameter && h.group == c.group && h.letter == c.letter) {
       (this->*h.act)(c);
@@ -93,6 +110,7 @@ void Interpreter::OnCommand(const Command& c) {
 }
 
 void Interpreter::OnText(std::uint8_t byte, bool transparent) {
+  if (hpgl_) return;  // HP-GL/2 commands and labels: consumed, not printed
   if (byte == kSpace) return Space();
   if (transparent || byte > kSpace) return PrintGlyph(byte);
   switch (byte) {
@@ -118,6 +136,8 @@ void Interpreter::Reset() {
   primary_ = {};
   secondary_ = {};
   secondaryActive_ = false;
+  rasterRow_ = kDotsPerInch / kDefaultRasterResolution;
+  hpgl_ = false;
   ResetPageFormat();
 }
 
@@ -245,6 +265,9 @@ void Interpreter::LineFeed() {
   }
 }
 
+// Down by raster rows: within the logical page, no perforation skip.
+void Interpreter::MoveDown(double dots) { y_ = std::min(y_ + dots, static_cast<double>(logical_.length)); }
+
 void Interpreter::FormFeed() {
   Eject();
   y_ = FirstBaseline();
@@ -346,6 +369,45 @@ void Interpreter::Column(const Command& c) {
   dropping_ = false;
 }
 
+// ESC &a#H / ESC &a#V: to # decipoints (1/720 in); with a sign, # decipoints on.
+void Interpreter::HorizontalDecipoints(const Command& c) { MoveX(c, kDotsPerInch / kDecipointsPerInch); }
+void Interpreter::VerticalDecipoints(const Command& c) { MoveY(c, kDotsPerInch / kDecipointsPerInch); }
+
+// ESC *p#X / ESC *p#Y: to # PCL units (dots); with a sign, # dots on.
+void Interpreter::HorizontalDots(const Command& c) { MoveX(c, 1); }
+void Interpreter::VerticalDots(const Command& c) { MoveY(c, 1); }
+
+// Across from the left edge of the logical page, within it; a move clears the dropping of text
+// past the right margin, as a column move does.
+void Interpreter::MoveX(const Command& c, double unit) {
+  const double x = c.hasSign ? x_ + c.value * unit : c.value * unit;
+  x_ = std::clamp(x, 0.0, static_cast<double>(logical_.width));
+  dropping_ = false;
+}
+
+// Down from the top margin (not from the first baseline, as rows are), within the logical page.
+void Interpreter::MoveY(const Command& c, double unit) {
+  const double y = c.hasSign ? y_ + c.value * unit : topMargin_ + c.value * unit;
+  y_ = std::clamp(y, 0.0, static_cast<double>(logical_.length));
+}
+
+// ESC *t#R: raster resolution in dots per inch.
+void Interpreter::RasterResolution(const Command& c) {
+  const double* const end = std::end(kRasterResolutions);
+  const double* const r = std::lower_bound(std::begin(kRasterResolutions), end, std::fabs(c.value));
+  rasterRow_ = kDotsPerInch / (r == end ? *(end - 1) : *r);
+}
+
+// Raster graphics are not drawn. Their rows (ESC *b#W, the data skipped by the parser) and row
+// offsets (ESC *b#Y) move the cursor down as the printed image would; the start and the end of
+// an image (ESC *r#A, ESC *rB) move nothing and are ignored like any unknown command.
+void Interpreter::RasterRow(const Command&) { MoveDown(rasterRow_); }
+void Interpreter::RasterOffset(const Command& c) { MoveDown(Whole(c) * rasterRow_); }
+
+// ESC %#B enters HP-GL/2, ESC %#A goes back to PCL with the cursor where it was.
+void Interpreter::EnterHpgl(const Command&) { hpgl_ = true; }
+void Interpreter::LeaveHpgl(const Command&) { hpgl_ = false; }
+
 // ESC &k#H: HMI in 1/120 in.
 void Interpreter::HmiCommand(const Command& c) { hmi_ = std::fabs(c.value) * kDotsPerInch / 120.0; }
 
@@ -379,6 +441,15 @@ void Interpreter::SecondaryPitch(const Command& c) {
 }
 void Interpreter::SecondaryHeight(const Command& c) {
   SetHeight(secondary_, c.value);
+  FontChanged(true);
+}
+
+void Interpreter::PrimaryStrokeWeight(const Command& c) {
+  SetStrokeWeight(primary_, c.value);
+  FontChanged(false);
+}
+void Interpreter::SecondaryStrokeWeight(const Command& c) {
+  SetStrokeWeight(secondary_, c.value);
   FontChanged(true);
 }
 

@@ -5,6 +5,10 @@
 // between Feed calls, so one interpreter can read a run of jobs and hand out the pages of each
 // with TakePages().
 //
+// Besides text and the page format it reads the cursor moves (rows and columns, decipoints and
+// PCL units) and the stroke weight. Raster graphics and HP-GL/2 are not drawn: their data is
+// consumed, never printed as text, and a raster image still moves the cursor down by its rows.
+//
 // Positions are kept exactly (fractions of a dot) and rounded half up to the dot only in the
 // runs: the first baseline, 0.5 in + 3/4 of 1/6 in = 187.5 dots, is placed at 188.
 #pragma once
@@ -70,6 +74,7 @@ class Interpreter {
   void CarriageReturn();
   void LineFeed();
   void FormFeed();
+  void MoveDown(double dots);
   void ShiftFont(bool secondary);
 
   // Commands (PCL names in the .cpp).
@@ -85,6 +90,17 @@ class Interpreter {
   void RightMargin(const Command& c);
   void Row(const Command& c);
   void Column(const Command& c);
+  void HorizontalDecipoints(const Command& c);
+  void VerticalDecipoints(const Command& c);
+  void HorizontalDots(const Command& c);
+  void VerticalDots(const Command& c);
+  void MoveX(const Command& c, double unit);
+  void MoveY(const Command& c, double unit);
+  void RasterResolution(const Command& c);
+  void RasterRow(const Command& c);
+  void RasterOffset(const Command& c);
+  void EnterHpgl(const Command& c);
+  void LeaveHpgl(const Command& c);
   void HmiCommand(const Command& c);
   void PrimarySpacing(const Command& c);
   void PrimaryTypeface(const Command& c);
@@ -94,6 +110,8 @@ class Interpreter {
   void SecondaryTypeface(const Command& c);
   void SecondaryPitch(const Command& c);
   void SecondaryHeight(const Command& c);
+  void PrimaryStrokeWeight(const Command& c);
+  void SecondaryStrokeWeight(const Command& c);
 
   Paper media_;
   const GlyphMetrics* metrics_;
@@ -114,6 +132,8 @@ class Interpreter {
   double x_ = 0;  // the cursor, on the logical page; y_ is the baseline
   double y_ = 0;
   bool dropping_ = false;  // text went past the right margin: drop it up to the next CR
+  double rasterRow_ = 0;   // dots one raster row moves the cursor down
+  bool hpgl_ = false;      // in HP-GL/2: its commands are consumed up to ESC %#A or ESC E
 
   Page page_;
   std::size_t pageGlyphs_ = 0;  // glyphs kept on page_

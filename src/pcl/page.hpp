@@ -33,12 +33,15 @@ std::optional<Paper> PaperFromPclCode(int code);
 enum class Orientation : std::uint8_t { Portrait, Landscape };
 enum class Typeface : std::uint8_t { Courier, CgTimes };
 enum class Spacing : std::uint8_t { Fixed, Proportional };
+// The printer holds each typeface in two stroke weights.
+enum class Weight : std::uint8_t { Medium, Bold };
 
 struct Font {
   Typeface typeface = Typeface::Courier;
   Spacing spacing = Spacing::Fixed;
   double pointSize = 12.0;  // the glyphs' height
   double pitch = 10.0;      // characters per inch of a fixed font; 0 for a proportional one
+  Weight weight = Weight::Medium;
   bool operator==(const Font&) const = default;
 };
 

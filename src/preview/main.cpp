@@ -97,8 +97,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "envelope-preview: %s\n%s\n", parsed.error.c_str(), envelope::preview::UsageLine());
     return kUsageStatus;
   }
-  if (parsed.options->help) {
-    std::printf("%s\n", envelope::preview::UsageLine());
+  if (parsed.options->help || parsed.options->version) {
+    const std::string text = parsed.options->help ? envelope::preview::HelpText() : envelope::preview::VersionText();
+    if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) return Fail("standard output", std::strerror(errno));
     return 0;
   }
   try {

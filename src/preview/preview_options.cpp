@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "version.hpp"
+
 namespace envelope::preview {
 namespace {
 
@@ -72,6 +74,27 @@ const char* UsageLine() {
   return "usage: envelope-preview [--media letter|a4|com10|monarch|dl|c5] [--dpi 10..600] [--max-pages N] JOB OUT.pdf|OUT.png";
 }
 
+std::string HelpText() {
+  return "Usage: envelope-preview [options] JOB OUT\n"
+         "Draws a PCL job as a LaserJet prints it: one PDF of every page, or one PNG per page.\n"
+         "\n"
+         "  JOB            the PCL job: a capture of envelope's printer (LPT1=file:PATH),\n"
+         "                 any PCL file, or - for standard input\n"
+         "  OUT            NAME.pdf, or NAME.png (then NAME-2.png, NAME-3.png, ...)\n"
+         "  --media NAME   the paper until the job selects one: letter (default), a4,\n"
+         "                 com10, monarch, dl, c5\n"
+         "  --dpi N        dots per inch of the PNG pictures, 10 to 600 (default 150)\n"
+         "  --help, --version\n"
+         "\n"
+         "Files: JOB is only read; OUT is written only when the job prints a page.\n"
+         "Environment: none read (fonts are found through fontconfig).\n"
+         "Exit status: 0; 1 when JOB cannot be read or OUT written; 2 for bad arguments.\n"
+         "\n"
+         "See envelope-preview(1).\n";
+}
+
+std::string VersionText() { return std::string("envelope-preview ") + kVersion + "\n"; }
+
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   Options options;
   std::vector<std::string> operands;
@@ -90,6 +113,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       options.help = true;
       return {options, {}};
     }
+    if (arg == "--version") {
+      options.version = true;
+      return {options, {}};
+    }
     const Flag* flag = nullptr;
     std::string value;
     for (const Flag& f : kFlags) {
@@ -106,6 +133,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     if (flag == nullptr) return {std::nullopt, "unknown option '" + arg + "'"};
     if (std::string error = flag->apply(options, value); !error.empty()) return {std::nullopt, error};
   }
+  if (operands.size() > 2) return {std::nullopt, "too many arguments"};
   if (operands.size() != 2) return {std::nullopt, "a JOB and an OUT file are needed"};
   options.job = operands[0];
   options.out = operands[1];

@@ -22,6 +22,7 @@ struct Options {
   OutputKind kind = OutputKind::Pdf;
   long maxPages = kDefaultMaxPages;  // a job that prints more is refused
   bool help = false;
+  bool version = false;
 };
 
 struct ParsedOptions {
@@ -32,6 +33,9 @@ struct ParsedOptions {
 ParsedOptions ParseOptions(const std::vector<std::string>& args);
 
 const char* UsageLine();
+// What --help and --version print.
+std::string HelpText();
+std::string VersionText();
 
 // The file of page `index` (0-based) for a PNG output: OUT for the first, then OUT with "-2",
 // "-3" ... before its extension.

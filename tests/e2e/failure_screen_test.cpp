@@ -114,12 +114,14 @@ INSTANTIATE_TEST_SUITE_P(Terminals, FailureScreen,
                                            TerminalKind{"LinuxConsole", "linux", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Only --help and --version are answered (on standard output, before anything is drawn); every
+// other argument is ignored, short options and look-alikes included.
 TEST(FailureScreenStart, IgnoresCommandLineArguments) {
   TempDir dir;
   dir.Write("ENV.DAT.bak", kStandardSettings);
   PtyOptions options;
   options.workingDirectory = dir.Path();
-  options.argv = {ENVELOPE_BINARY, "ENV.DAT.bak", "--help"};
+  options.argv = {ENVELOPE_BINARY, "ENV.DAT.bak", "-h", "help", "--help=yes", "-V", "--Version"};
   options.stderrFile = dir / "stderr.txt";
   PtySession session(options);
   ASSERT_EQ(session.WaitForExit(), Exited(1));

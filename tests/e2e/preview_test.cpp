@@ -90,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ErrorCase{"NoArguments", {}, 2, "a JOB and an OUT file are needed"},
         ErrorCase{"OnlyJob", {"job.prn"}, 2, "a JOB and an OUT file are needed"},
-        ErrorCase{"ThreeFiles", {"job.prn", "a.pdf", "b.pdf"}, 2, "a JOB and an OUT file are needed"},
+        ErrorCase{"ThreeFiles", {"job.prn", "a.pdf", "b.pdf"}, 2, "too many arguments"},
+        ErrorCase{"ExtraAfterOptions", {"--dpi", "100", "job.prn", "a.png", "extra"}, 2, "too many arguments"},
         ErrorCase{"OutNeitherPdfNorPng", {"job.prn", "out.txt"}, 2, "OUT must end in .pdf or .png"},
         ErrorCase{"UnknownOption", {"--colour", "job.prn", "out.pdf"}, 2, "unknown option '--colour'"},
         ErrorCase{"UnknownMedia", {"--media", "tabloid", "job.prn", "out.pdf"}, 2, "unknown media 'tabloid'"},
@@ -105,12 +106,15 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"OutIsAFolder", {"job.prn", "folder.pdf"}, 1, "folder.pdf: Is a directory"}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
-TEST(Preview, HelpIsTheUsageOnStandardOutput) {
+TEST(Preview, HelpNamesEveryOptionOnStandardOutput) {
   TempDir dir;
   const DetachedResult run = Preview(dir, {"--help"});
   ASSERT_TRUE(WIFEXITED(run.status));
   EXPECT_EQ(WEXITSTATUS(run.status), 0);
-  EXPECT_EQ(run.out, std::string(kUsage) + "\n");
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "Usage: envelope-preview [options] JOB OUT");
+  for (const char* word : {"--media", "--dpi", "--version", "letter", "com10", "standard input"}) {
+    EXPECT_NE(run.out.find(word), std::string::npos) << word;
+  }
 }
 
 TEST(Preview, PdfOfTheStandardJob) {

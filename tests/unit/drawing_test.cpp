@@ -31,6 +31,7 @@ using pcl::Paper;
 using TextRun = pcl::Run;
 using pcl::Spacing;
 using pcl::Typeface;
+using pcl::Weight;
 
 const Font kCourier{Typeface::Courier, Spacing::Fixed, 12.0, 10.0};
 const Font kTimes{Typeface::CgTimes, Spacing::Proportional, 12.0, 10.0};
@@ -161,6 +162,29 @@ TEST(FaceMetrics, TimesAdvancesAtTwelvePointRoundedToTheDot) {
   big.pointSize = 24.0;
   EXPECT_EQ(metrics.AdvanceDots(big, 'M'), 89);  // 0.889 em at 100 dots
   EXPECT_EQ(metrics.AdvanceDots(kCourier, 'M'), 30);
+}
+
+// Bold text is drawn with the substitute's bold face and advances by its widths (Times Bold:
+// a 0.5 em, M 0.944 em, W 1.0 em); Courier bold keeps its fixed pitch.
+TEST(FaceMetrics, BoldUsesTheBoldFaceAndItsWidths) {
+  const FontFaces& faces = DefaultFaces();
+  for (const Typeface typeface : {Typeface::Courier, Typeface::CgTimes}) {
+    const int medium = faces.PrimaryFace(typeface);
+    const int bold = faces.PrimaryFace(typeface, Weight::Bold);
+    ASSERT_GE(bold, 0) << Name(typeface);
+    EXPECT_NE(bold, medium) << Name(typeface);
+    EXPECT_EQ(faces.FamilyOf(bold), faces.FamilyOf(medium));
+    EXPECT_NE(faces.FileOf(bold).find("Bold"), std::string::npos) << faces.FileOf(bold);
+  }
+  const FaceMetrics metrics;
+  Font times = kTimes;
+  times.weight = Weight::Bold;
+  for (const auto& [code, dots] : {std::pair{'a', 25}, std::pair{'M', 47}, std::pair{'W', 50}}) {
+    EXPECT_EQ(metrics.AdvanceDots(times, static_cast<std::uint8_t>(code)), dots) << code;
+  }
+  Font courier = kCourier;
+  courier.weight = Weight::Bold;
+  EXPECT_EQ(metrics.AdvanceDots(courier, 'M'), 30);
 }
 
 // The drawing's table and the screen's table are kept apart (the drawing includes nothing of the

@@ -68,8 +68,8 @@ const PlacementCase kPlacementCases[] = {
     // Combined, unknown and cut-off commands.
     {"CombinedOrientationAndEject", "A\x1B&l1o0HB", {{{75, 188, "A"}}, {{60, 188, "B"}}}},
     {"CombinedMarginAndRow", "\x1B&a4l2RA", {{{75 + 120, 288, "A"}}}},
-    {"UnknownCommandsSkipped", "A\x1B*p100x200Y\x1B&f0S\x1BZ\x1B%0A" "B", {{{75, 188, "AB"}}}},
-    {"RasterDataSkipped", "A\x1B*b4W\r\n\f\x1B" "B", {{{75, 188, "AB"}}}},
+    {"UnknownCommandsSkipped", "A\x1B*c100a200B\x1B&f0S\x1BZ\x1B%0A" "B", {{{75, 188, "AB"}}}},
+    {"RasterDataSkipped", "A\x1B*b4W\r\n\f\x1B" "B", {{{75, 188, "A"}, {105, 192, "B"}}}},
     {"CutOffInTheValue", "A\x1B&a 4", {{{75, 188, "A"}}}},
     {"CutOffAfterEsc", "A\x1B", {{{75, 188, "A"}}}},
     {"CutOffInData", "A\x1B*b10W12", {{{75, 188, "A"}}}},
@@ -185,7 +185,7 @@ TEST_P(PclFontChoice, GivesTheFont) {
   const Font& f = pages[0].runs[0].font;
   const Font& want = GetParam().font;
   EXPECT_TRUE(f == want) << "typeface " << int(f.typeface) << " spacing " << int(f.spacing) << " size "
-                         << f.pointSize << " pitch " << f.pitch;
+                         << f.pointSize << " pitch " << f.pitch << " weight " << int(f.weight);
 }
 
 constexpr Font kCourier{Typeface::Courier, Spacing::Fixed, 12.0, 10.0};
@@ -204,6 +204,19 @@ const FontCase kFontCases[] = {
     {"SecondaryFontAfterShiftOut", "\x1B)s1P\x0E", kCgTimes},
     {"ResetRestoresTheDefault", "\x1B(s1P\x1B" "E", kCourier},
     {"LandscapeKeepsTheFont", "\x1B(s1P\x1B&l1O", kCgTimes},
+
+    // Stroke weight: the printer has medium and bold; a weight above medium is bold.
+    {"BoldCourier", "\x1B(s3B", {Typeface::Courier, Spacing::Fixed, 12.0, 10.0, Weight::Bold}},
+    {"BoldCgTimes", "\x1B(s1p3B", {Typeface::CgTimes, Spacing::Proportional, 12.0, 0.0, Weight::Bold}},
+    {"WeightOneIsBold", "\x1B(s1B", {Typeface::Courier, Spacing::Fixed, 12.0, 10.0, Weight::Bold}},
+    {"WeightSevenIsBold", "\x1B(s7B", {Typeface::Courier, Spacing::Fixed, 12.0, 10.0, Weight::Bold}},
+    {"BackToMedium", "\x1B(s3B\x1B(s0B", kCourier},
+    {"LightIsMedium", "\x1B(s-3B", kCourier},
+    {"WeightOutOfRangeIgnored", "\x1B(s3B\x1B(s8B", {Typeface::Courier, Spacing::Fixed, 12.0, 10.0, Weight::Bold}},
+    {"BoldOutlivesASpacingChange", "\x1B(s3b1P", {Typeface::CgTimes, Spacing::Proportional, 12.0, 0.0, Weight::Bold}},
+    {"SecondaryWeightAfterShiftOut", "\x1B)s3B\x0E", {Typeface::Courier, Spacing::Fixed, 12.0, 10.0, Weight::Bold}},
+    {"SecondaryWeightLeavesThePrimary", "\x1B)s3B", kCourier},
+    {"ResetIsMedium", "\x1B(s3B\x1B" "E", kCourier},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PclFontChoice, testing::ValuesIn(kFontCases),
