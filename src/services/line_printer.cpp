@@ -103,6 +103,10 @@ void LinePrinter::EndJob() {
   if (isOpen_) ThrowUnlessOk(port_.EndJob());
 }
 
+void LinePrinter::Idle() {
+  if (isOpen_) ThrowUnlessOk(port_.Idle());
+}
+
 void LinePrinter::PrinterClose() {
   if (!isOpen_) return;
   port_.Close();

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/printer/printer_port.hpp"
@@ -33,8 +34,14 @@ class LinePrinter {
   // The job boundary, right after an envelope's last byte: a port that spools hands the
   // envelope on. Sends no byte; nothing happens when the printer was never opened.
   void EndJob();
+  // The port's write-out of what it keeps (see PrinterPort::Idle) when it is open; a failing
+  // status ends it as any other.
+  void Idle();
   // Closes the port if it was opened; sends nothing, whatever the column.
   void PrinterClose();
+
+  // The port's lines for standard error at the end of the run.
+  std::string EndOfRunReport() const { return port_.EndOfRunReport(); }
 
   bool IsOpen() const { return isOpen_; }
   int Column() const { return column_; }

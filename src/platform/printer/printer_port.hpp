@@ -34,6 +34,9 @@ class PrinterPort {
   // The job boundary: every byte of one envelope has been written. Ports that spool (a PDF
   // file, a print queue) hand the envelope on here; the others have nothing to do.
   virtual PortStatus EndJob() { return PortStatus::Ok; }
+  // The program is about to wait for the user with no key pending: a port that keeps
+  // finished envelopes to write out together (a PDF file) writes them now. Sends no byte.
+  virtual PortStatus Idle() { return PortStatus::Ok; }
   virtual void Close() = 0;  // sends nothing
 
   // For the diagnostic line after a failure: what the printer is ("socket://host:9100",
@@ -41,6 +44,10 @@ class PrinterPort {
   // empty when the port knows none.
   virtual std::string Describe() const { return {}; }
   virtual std::string Reason() const { return {}; }
+  // Lines for standard error once the run is over and the terminal is handed back (each
+  // ending in '\n'), such as where a spooled job went or why an envelope may print wrong;
+  // empty for most ports.
+  virtual std::string EndOfRunReport() const { return {}; }
 
   // The channel's way to send one byte. For a port whose bytes each go out in one write (or
   // send) call on a descriptor, that call is made right here, without a virtual call; only a
