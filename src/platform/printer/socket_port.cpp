@@ -111,17 +111,17 @@ PortStatus SocketPort::FinishByte(std::uint8_t byte, ssize_t written, int error)
   return FinishByteWithReason(fd_.Get(), byte, ByteCall::Send, timeouts_.notReady, written, error, reason_);
 }
 
-PortStatus SocketPort::EndJob() {
-  Close();
-  return PortStatus::Ok;
-}
+PortStatus SocketPort::EndJob() { return Hangup() ? PortStatus::Ok : PortStatus::IoError; }
 
-void SocketPort::Close() {
+void SocketPort::Close() { Hangup(); }
+
+bool SocketPort::Hangup() {
   SetDirectDescriptor(-1);
-  if (!fd_.IsOpen()) return;
+  if (!fd_.IsOpen()) return true;
   ::shutdown(fd_.Get(), SHUT_WR);
   const auto deadline = Clock::now() + timeouts_.closeDrain;
   char discard[512];
+  bool orderly = true;
   for (;;) {
     pollfd p{fd_.Get(), POLLIN, 0};
     const int ready = ::poll(&p, 1, MillisecondsLeft(deadline));
@@ -132,9 +132,14 @@ void SocketPort::Close() {
     }
     const ssize_t got = ::read(fd_.Get(), discard, sizeof discard);
     if (got == 0) break;  // the printer hung up
-    if (got < 0 && errno != EINTR && errno != EAGAIN) break;
+    if (got < 0 && errno != EINTR && errno != EAGAIN) {
+      orderly = errno != ECONNRESET;
+      if (!orderly) reason_ = SystemReason(errno);
+      break;
+    }
   }
   fd_.Reset();
+  return orderly;
 }
 
 }  // namespace envelope::platform

@@ -21,7 +21,9 @@ class SocketPort : public PrinterPort {
   PortStatus Open() override;  // connects; a refusal or no answer in time: Unavailable
   // The first byte of a later envelope connects again, as Open.
   PortStatus WriteByte(std::uint8_t byte) override;
-  PortStatus EndJob() override;  // ends the envelope's connection, as Close
+  // Ends the envelope's connection, as Close; a printer that resets it instead of hanging up
+  // has not taken the job (Device I/O error).
+  PortStatus EndJob() override;
   // Shuts down the sending side, lets the printer hang up (or the drain time pass), closes.
   void Close() override;
   std::string Describe() const override;  // socket://HOST:PORT, an IPv6 address in brackets
@@ -31,6 +33,9 @@ class SocketPort : public PrinterPort {
   PortStatus FinishByte(std::uint8_t byte, ssize_t written, int error) override;
 
  private:
+  // Shuts the sending side, waits for the printer to hang up, closes; false when the printer
+  // reset the connection (reason_ says so).
+  bool Hangup();
   std::string host_;
   std::uint16_t port_;
   PrinterPortTimeouts timeouts_;
