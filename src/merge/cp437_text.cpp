@@ -32,11 +32,23 @@ std::string Hex(long value, int digits) {
 Cp437Converter::Cp437Converter(bool transliterate)
     : converter_(::iconv_open(transliterate ? "CP437//TRANSLIT" : "CP437", "UTF-8")) {
   if (converter_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv cannot convert to CP437");
+  if (transliterate) locale_ = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
 }
 
-Cp437Converter::~Cp437Converter() { ::iconv_close(converter_); }
+Cp437Converter::~Cp437Converter() {
+  ::iconv_close(converter_);
+  if (locale_ != static_cast<locale_t>(0)) ::freelocale(locale_);
+}
 
 std::optional<std::string> Cp437Converter::Convert(const std::string& utf8, std::string& problem) {
+  // The caller's locale back on every return.
+  struct LocaleInForce {
+    explicit LocaleInForce(locale_t use) : previous(use != static_cast<locale_t>(0) ? ::uselocale(use) : static_cast<locale_t>(0)) {}
+    ~LocaleInForce() {
+      if (previous != static_cast<locale_t>(0)) ::uselocale(previous);
+    }
+    locale_t previous;
+  } inForce(locale_);
   ::iconv(converter_, nullptr, nullptr, nullptr, nullptr);
   std::string out(utf8.size() * 2 + 8, '\0');  // transliteration may lengthen ("½" is " 1/2")
   char* in = const_cast<char*>(utf8.data());

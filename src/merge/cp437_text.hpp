@@ -4,6 +4,7 @@
 #pragma once
 
 #include <iconv.h>
+#include <locale.h>
 
 #include <optional>
 #include <string>
@@ -23,6 +24,8 @@ class Cp437Converter {
 
  private:
   iconv_t converter_;
+  // glibc transliterates by the tables of the locale in force: a UTF-8 one while converting.
+  locale_t locale_ = static_cast<locale_t>(0);
 };
 
 }  // namespace envelope::merge
