@@ -257,6 +257,16 @@ INSTANTIATE_TEST_SUITE_P(
                       ProblemCase{"NotUtf8", "Caf\xE9\n", false, "1: line 1: a byte 0xE9 that is not UTF-8"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(MergeInput, TransliterationGivesTheNearestForm) {
+  const ScratchDir dir;
+  Options options;
+  options.files = {dir.Write("names.txt", "Jan \xC5\x81ukasz\n\xC5\x81\xC3\xB3" "d\xC5\xBA\n").string()};
+  options.transliterate = true;
+  const Listed listed = ListFile(options);
+  ASSERT_EQ(listed.envelopes.size(), 1u);
+  EXPECT_EQ(listed.envelopes[0], (Lines{"Jan Lukasz", "L\xA2" "dz"}));
+}
+
 TEST(MergeInput, EncodingFromTheCommandLine) {
   const ScratchDir dir;
   const auto file = dir.Write("latin1.txt", "Caf\xE9 Ren\xE9\n");
