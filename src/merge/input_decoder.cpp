@@ -1,5 +1,7 @@
 #include "merge/input_decoder.hpp"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -35,7 +37,8 @@ InputDecoder::InputDecoder(InputFile& file, const std::string& encoding)
   for (const auto& mark : kMarks) {
     if (start.substr(0, mark.length) != std::string_view(mark.bytes, mark.length)) continue;
     if (encoding_.empty()) encoding_ = mark.encoding;
-    if (encoding_.empty() || encoding_ == mark.encoding) rawStart_ = mark.skip;
+    const bool namedUtf8 = ::strcasecmp(encoding_.c_str(), "UTF-8") == 0 || ::strcasecmp(encoding_.c_str(), "UTF8") == 0;
+    if (encoding_.empty() || encoding_ == mark.encoding || (mark.skip > 0 && namedUtf8)) rawStart_ = mark.skip;
     break;
   }
   if (encoding_.empty()) return;
