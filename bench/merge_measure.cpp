@@ -118,8 +118,8 @@ std::vector<BudgetRow> MeasureMerge(int rounds) {
                   FormatSeconds(onDisk) + " = " + FormatFixed(onDisk / bestTyped, 2) + " x keys", "-", "-",
                   onDisk < std::numeric_limits<double>::infinity()});
 
-  const ChildSpec merge1k = Merge(dir, {"--restart", "--journal", (dir / "journal").string(), "1000.csv"}, "file:" + job);
-  rows.push_back(Linear("envelope-merge to file:, 10,000 against 1,000 envelopes", Best(merge1k, rounds), bestMerge));
+  const ChildSpec merge1k = Merge(dir, {"--restart", "--journal", memoryJournal, "1000.csv"}, "file:" + job);
+  rows.push_back(Linear("envelope-merge to file:, 10,000 against 1,000 envelopes (journal as above)", Best(merge1k, rounds), bestMerge));
 
   const double preview1k = Best(Merge(dir, {"--preview", (dir / "1k.pdf").string(), "1000.csv"}, ""), rounds);
   const double preview10k = Best(Merge(dir, {"--preview", (dir / "10k.pdf").string(), "10000.csv"}, ""), rounds);
