@@ -50,8 +50,7 @@ struct MergeRun {
 };
 
 MergeRun RunMerge(const TempDir& dir, const std::vector<std::string>& args, const std::string& lpt1 = {}) {
-  // The program is started by a shell-free exec of a small argv file: RunDetached runs
-  // the program under test with its arguments.
+  // Without a terminal, in `dir`, with standard output and error kept in files there.
   DetachedOptions options;
   options.workingDirectory = dir.Path();
   options.environment = {{"PATH", "/usr/bin:/bin"}};
