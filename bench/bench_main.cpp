@@ -15,6 +15,7 @@ constexpr int kJobRounds = 11;
 constexpr int kStartRounds = 41;
 constexpr int kSettingsRounds = 5;
 constexpr int kPdfRounds = 5;
+constexpr int kMergeRounds = 3;
 
 }  // namespace
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
       rows.push_back({"exec to first complete screen, 256 colours", "not run: no peer picture", "-", "-", false});
     }
     for (const auto& row : bench::MeasureSettings(kSettingsRounds)) rows.push_back(row);
+    for (const auto& row : bench::MeasureMerge(kMergeRounds)) rows.push_back(row);
   } catch (const std::exception& e) {
     std::cerr << "envelope_bench: " << e.what() << '\n';
     return 2;

@@ -42,4 +42,9 @@ BudgetRow MeasureStart(int rounds, const std::filesystem::path& picture);
 // program's peak memory. Then the peak memory for a first field of 1 GB.
 std::vector<BudgetRow> MeasureSettings(int rounds);
 
+// envelope-merge: 10,000 envelopes of a CSV to file: against the interactive program fed the
+// same addresses as keys (the same bytes); 1,000 against 10,000 envelopes to file: and to
+// --preview; the peak memory for a CSV of 1 GB. Best of `rounds` runs.
+std::vector<BudgetRow> MeasureMerge(int rounds);
+
 }  // namespace bench

@@ -1,11 +1,14 @@
 # make install and make package: the program, its man page, and its README and standard
-# ENV.DAT under share/doc/envelope, with the batch example beside them. The preview tool and its page
+# ENV.DAT under share/doc/envelope, with the batch example beside them, and envelope-merge with its page. The preview tool and its page
 # come along when that target is part of the build.
 include(GNUInstallDirs)
 install(TARGETS envelope RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The program finds its module in ../lib/envelope from its own folder.
 install(TARGETS envelope-spooling LIBRARY DESTINATION lib/envelope)
 install(FILES ${CMAKE_SOURCE_DIR}/doc/envelope.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The batch program, beside the program: it finds the same module from the same folder.
+install(TARGETS envelope-merge RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/doc/envelope-merge.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/examples/ENV.DAT
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/examples/addresses.txt DESTINATION ${CMAKE_INSTALL_DOCDIR})

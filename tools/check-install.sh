@@ -17,6 +17,8 @@ DESTDIR="$scratch/root" cmake --install "$build" --prefix /usr/local >"$scratch/
 
 {
   echo usr/local/bin/envelope
+  echo usr/local/bin/envelope-merge
+  echo usr/local/share/man/man1/envelope-merge.1
   echo usr/local/lib/envelope/envelope-spooling.so
   echo usr/local/share/doc/envelope/ENV.DAT
   echo usr/local/share/doc/envelope/README.md
@@ -51,4 +53,10 @@ status=0
 printf 'A\rB\rC\rD\rE\ryn' | LPT1="pdf:$scratch/job.pdf" setsid -w "$prefix/bin/envelope" >/dev/null 2>stderr.txt || status=$?
 [ $status = 0 ] || fail "the installed program ended with status $status on a pdf: printer: $(cat stderr.txt)"
 [ "$(head -c 5 "$scratch/job.pdf")" = "%PDF-" ] || fail "no PDF from the installed program's pdf: printer"
+# The batch program prints the same envelope from a paragraph on standard input.
+status=0
+printf 'A\nB\nC\nD\nE\n' | LPT1="file:$scratch/merge.prn" setsid -w "$prefix/bin/envelope-merge" --journal "$scratch/journal" - \
+  >/dev/null 2>stderr.txt || status=$?
+[ $status = 0 ] || fail "the installed envelope-merge ended with status $status: $(cat stderr.txt)"
+cmp "$scratch/expected.prn" "$scratch/merge.prn" || fail "envelope-merge's job is not the standard envelope"
 echo "installed $(wc -l <"$scratch/installed") files; the installed program printed the standard envelope ($(wc -c <"$scratch/job.prn") bytes)"

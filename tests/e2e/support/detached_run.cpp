@@ -39,7 +39,11 @@ DetachedEnd RunDetached(const DetachedOptions& options) {
   std::vector<char*> envp;
   for (auto& entry : env) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  char* const argv[] = {const_cast<char*>(ENVELOPE_BINARY), nullptr};
+  std::vector<std::string> args = options.argv;
+  if (args.empty()) args.push_back(ENVELOPE_BINARY);
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
   const rlimit limit{options.fileSizeLimit.value_or(RLIM_INFINITY), options.fileSizeLimit.value_or(RLIM_INFINITY)};
 
   const auto start = Clock::now();
@@ -56,7 +60,7 @@ DetachedEnd RunDetached(const DetachedOptions& options) {
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
     if (options.fileSizeLimit && setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
-    execve(ENVELOPE_BINARY, argv, envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   DetachedEnd result{kStillRunning, options.timeout};

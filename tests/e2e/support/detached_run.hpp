@@ -16,6 +16,7 @@
 namespace e2e {
 
 struct DetachedOptions {
+  std::vector<std::string> argv;  // empty: the program under test, without arguments
   std::filesystem::path workingDirectory;
   // The whole environment of the program; TERM=xterm unless given.
   std::map<std::string, std::string> environment;

@@ -1,0 +1,155 @@
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+
+#include "program_measures.hpp"
+#include "temp_dir.hpp"
+#include "timed_child.hpp"
+
+namespace bench {
+namespace {
+
+constexpr double kAgainstKeysRatio = 1.2;
+constexpr double kLinearRatio = 11.0;  // ten times the envelopes
+constexpr long kMostKilobytes = 64 * 1024;
+constexpr const char* kSettings = "PROPORTIONAL\r\n10\r\n40\r\n";
+
+std::string Csv(int envelopes) {
+  std::string text = "First Name,Last Name,Street,City,State,ZIP\n";
+  for (int k = 1; k <= envelopes; ++k) {
+    const std::string n = std::to_string(k);
+    text += "Anna " + n + ",M\xC3\xBCller,\"" + n + " Main Street, Flat 2\",Rivertown,NR," + n + "\n";
+  }
+  return text;
+}
+
+// The same addresses typed into the interactive program (code page 437).
+std::string Keys(int envelopes) {
+  std::string keys;
+  for (int k = 1; k <= envelopes; ++k) {
+    const std::string n = std::to_string(k);
+    if (k > 1) keys += "Y";
+    keys += "Anna " + n + " M\x81ller\r" + n + " Main Street, Flat 2\rRivertown NR " + n + "\r\r\rY";
+  }
+  return keys + "N";
+}
+
+ChildSpec Merge(const e2e::TempDir& dir, const std::vector<std::string>& args, const std::string& lpt1) {
+  ChildSpec spec;
+  spec.argv = {ENVELOPE_MERGE_BINARY};
+  spec.argv.insert(spec.argv.end(), args.begin(), args.end());
+  spec.environment = {"PATH=/usr/bin:/bin", "LPT1=" + lpt1};
+  spec.directory = dir.Path().string();
+  return spec;
+}
+
+// The best of `rounds` runs; infinity when one fails.
+double Best(const ChildSpec& spec, int rounds) {
+  double best = std::numeric_limits<double>::infinity();
+  for (int i = 0; i < rounds; ++i) {
+    const ChildEnd end = RunTimed(spec);
+    if (!end.exitedZero) return std::numeric_limits<double>::infinity();
+    best = std::min(best, end.seconds);
+  }
+  return best;
+}
+
+BudgetRow Linear(const char* measure, double small, double large) {
+  BudgetRow row{measure, "", "", "<= " + FormatFixed(kLinearRatio, 0) + " x", false};
+  const double ratio = large / small;
+  row.measured = FormatSeconds(large) + " = " + FormatFixed(ratio, 2) + " x";
+  row.floor = FormatSeconds(small) + " (1,000)";
+  row.pass = ratio <= kLinearRatio;
+  return row;
+}
+
+}  // namespace
+
+std::vector<BudgetRow> MeasureMerge(int rounds) {
+  std::vector<BudgetRow> rows;
+  e2e::TempDir dir;
+  dir.Write("ENV.DAT", kSettings);
+  dir.Write("1000.csv", Csv(1000));
+  dir.Write("10000.csv", Csv(10000));
+  dir.Write("keys", Keys(10000));
+  const std::string job = (dir / "job.prn").string();
+
+  // Against the interactive program fed the same addresses as keys, the same bytes to file:.
+  ChildSpec typed;
+  typed.argv = {ENVELOPE_BINARY};
+  typed.environment = {"PATH=/usr/bin:/bin", "LPT1=file:" + (dir / "typed.prn").string()};
+  typed.directory = dir.Path().string();
+  typed.stdinPath = (dir / "keys").string();
+  // The journal's fsync after each envelope costs what the disk's cache flush costs (a quarter
+  // of a millisecond on a virtual disk, 10,000 of them here), the same for any program: the
+  // budget row keeps the journal in memory (tmpfs), the row after it on the disk.
+  std::error_code noShm;
+  const bool shm = std::filesystem::is_directory("/dev/shm", noShm);
+  std::string memoryJournal = (dir / "journal").string();
+  if (shm) {
+    std::string pattern = "/dev/shm/envelope-bench.XXXXXX";
+    if (::mkdtemp(pattern.data()) != nullptr) memoryJournal = pattern + "/journal";
+  }
+  const ChildSpec merge10k = Merge(dir, {"--restart", "--journal", memoryJournal, "10000.csv"}, "file:" + job);
+  const ChildSpec merge10kDisk = Merge(dir, {"--restart", "--journal", (dir / "journal").string(), "10000.csv"}, "file:" + job);
+  double bestTyped = std::numeric_limits<double>::infinity();
+  double bestMerge = bestTyped;
+  for (int i = 0; i < rounds; ++i) {
+    const ChildEnd t = RunTimed(typed);
+    const ChildEnd m = RunTimed(merge10k);
+    if (!t.exitedZero || !m.exitedZero) bestMerge = std::numeric_limits<double>::infinity();
+    bestTyped = std::min(bestTyped, t.seconds);
+    bestMerge = std::min(bestMerge, m.seconds);
+  }
+  BudgetRow against{std::string("envelope-merge: 10,000 envelopes from a CSV to file:") + (shm ? " (journal on tmpfs)" : ""), "", "",
+                    "<= " + FormatFixed(kAgainstKeysRatio, 1) + " x keys", false};
+  const bool same = e2e::ReadFile(job) == e2e::ReadFile(dir / "typed.prn") && !e2e::ReadFile(job).empty();
+  against.measured = same ? FormatSeconds(bestMerge) + " = " + FormatFixed(bestMerge / bestTyped, 2) + " x keys"
+                          : "error: not the bytes of the typed envelopes";
+  against.floor = FormatSeconds(bestTyped) + " (envelope, same keys)";
+  against.pass = same && bestMerge / bestTyped <= kAgainstKeysRatio;
+  rows.push_back(against);
+  const double onDisk = Best(merge10kDisk, rounds);
+  rows.push_back({"the same, journal on the disk (one fsync per envelope)",
+                  FormatSeconds(onDisk) + " = " + FormatFixed(onDisk / bestTyped, 2) + " x keys", "-", "-",
+                  onDisk < std::numeric_limits<double>::infinity()});
+
+  const ChildSpec merge1k = Merge(dir, {"--restart", "--journal", memoryJournal, "1000.csv"}, "file:" + job);
+  rows.push_back(Linear("envelope-merge to file:, 10,000 against 1,000 envelopes (journal as above)", Best(merge1k, rounds), bestMerge));
+
+  const double preview1k = Best(Merge(dir, {"--preview", (dir / "1k.pdf").string(), "1000.csv"}, ""), rounds);
+  const double preview10k = Best(Merge(dir, {"--preview", (dir / "10k.pdf").string(), "10000.csv"}, ""), rounds);
+  rows.push_back(Linear("envelope-merge --preview, 10,000 against 1,000 envelopes", preview1k, preview10k));
+
+  // A CSV of 1 GB: the first pass checks every record, the second lists them.
+  {
+    const auto big = dir / "big.csv";
+    std::ofstream out(big, std::ios::binary);
+    const std::string block = Csv(10000);
+    const std::string rows10k = block.substr(block.find('\n') + 1);
+    out << block.substr(0, block.find('\n') + 1);
+    std::uintmax_t written = 0;
+    while (written < (1ull << 30)) {
+      out << rows10k;
+      written += rows10k.size();
+    }
+    out.close();
+    const ChildEnd end = RunTimed(Merge(dir, {"--dry-run", "big.csv"}, ""));
+    BudgetRow memory{"envelope-merge --dry-run of a 1 GB CSV: peak memory", "", "-", "< 64 MB", false};
+    memory.measured = end.exitedZero ? std::to_string(end.peakKilobytes / 1024) + " MB in " + FormatSeconds(end.seconds)
+                                     : "error: the run failed";
+    memory.pass = end.exitedZero && end.peakKilobytes < kMostKilobytes;
+    rows.push_back(memory);
+    std::filesystem::remove(big);
+  }
+  if (shm && memoryJournal != (dir / "journal").string()) {
+    std::filesystem::remove_all(std::filesystem::path(memoryJournal).parent_path(), noShm);
+  }
+  return rows;
+}
+
+}  // namespace bench

@@ -1,0 +1,44 @@
+// Fuzz target: any bytes read as a CSV file give records whose values line up with the
+// header, whose lines lie inside the text, and each of which makes an envelope or names why
+// not; nothing crashes, and no field grows past the longest one kept.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "merge/csv_reader.hpp"
+#include "merge/envelope_builder.hpp"
+
+namespace {
+
+void Check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "csv_fuzz: %s\n", what);
+    std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace envelope::merge;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  TextStream text(bytes);
+  CsvReader csv(text);
+  EnvelopeBuilder builder({}, AddressChoice::Preferred, true);
+  (void)builder.UseFields(csv.Header(), RecordKind::Columns);
+  AddressRecord record;
+  std::size_t lastLine = 0;
+  while (csv.Next(record)) {
+    Check(record.values.size() == csv.Header().size(), "values not one per column");
+    Check(record.line > lastLine && record.line <= size + 1, "a record's line out of order or past the text");
+    lastLine = record.line;
+    for (const auto& value : record.values) Check(value.size() <= kLongestField, "a field past the longest kept");
+    const Envelope e = builder.Build(record);
+    if (e.state == Envelope::State::Ready) {
+      for (const auto& line : e.lines) Check(line.size() <= kLongestLine, "an envelope line over 255 characters");
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,39 @@
+// Fuzz target: any bytes read as a vCard file give cards of the seven fields, each at a line
+// inside the text, each making an envelope or naming why not; nothing crashes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "merge/envelope_builder.hpp"
+#include "merge/vcard_reader.hpp"
+
+namespace {
+
+void Check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "vcard_fuzz: %s\n", what);
+    std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace envelope::merge;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  TextStream text(bytes);
+  const AddressChoice choice = size > 0 && data[0] % 3 == 1 ? AddressChoice::Home : AddressChoice::Preferred;
+  VcardReader cards(text, choice);
+  EnvelopeBuilder builder({}, choice, false);
+  (void)builder.UseFields(CardFieldNames(), RecordKind::Card);
+  AddressRecord record;
+  while (cards.Next(record)) {
+    Check(record.values.size() == CardFieldNames().size(), "a card without its seven fields");
+    Check(record.line >= 1 && record.line <= size + 1, "a card's line past the text");
+    const Envelope e = builder.Build(record);
+    if (e.state == Envelope::State::Ready) Check(!e.lines[0].empty(), "a ready envelope without a first line");
+  }
+  return 0;
+}

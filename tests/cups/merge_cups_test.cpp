@@ -1,0 +1,49 @@
+// envelope-merge through a CUPS scheduler of the test's own: one job per envelope reaches the
+// printer behind the queue, each the interactive program's job for that address.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "appsocket_listener.hpp"
+#include "e2e.hpp"
+#include "private_cupsd.hpp"
+#include "robustness_steps.hpp"
+
+namespace cups_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(MergeThroughCups, EachEnvelopeIsAJobOfItsOwnWithTheProgramsBytes) {
+  PrivateCupsd cupsd;
+  AppSocketListener printer;
+  ASSERT_TRUE(cupsd.Start());
+  ASSERT_TRUE(cupsd.AddRawQueue("office", printer.DeviceUri()));
+  e2e::TempDir dir;
+  dir.Write("ENV.DAT", std::string(e2e::kStandardSettings));
+  dir.Write("club.csv",
+            "Name,Street,City,ZIP\n"
+            "Order Desk,Box 42,Rivertown,1234\n"
+            "Ms Ada Quill,\"Flat 9, 12 Lantern Row\",Oldport,5678\n");
+  e2e::DetachedOptions options;
+  options.argv = {ENVELOPE_MERGE_BINARY, "club.csv"};
+  options.workingDirectory = dir.Path();
+  for (const auto& [name, value] : cupsd.ClientEnvironment()) {
+    if (value) options.environment[name] = *value;
+  }
+  options.environment["LPT1"] = "cups:office";
+  options.stderrFile = dir / "stderr.txt";
+  options.timeout = e2e::Duration{20000};
+  ASSERT_EQ(e2e::RunDetached(options).end, e2e::Exited(0)) << e2e::ReadFile(dir / "stderr.txt") << cupsd.ReadLog();
+  EXPECT_NE(e2e::ReadFile(dir / "stderr.txt").find("2 envelopes printed to cups:office"), std::string::npos)
+      << e2e::ReadFile(dir / "stderr.txt");
+  ASSERT_TRUE(printer.WaitForConnections(2, 10s)) << cupsd.ReadLog();
+  const auto jobs = printer.Connections();
+  EXPECT_EQ(jobs[0].bytes, e2e::StandardJob({"Order Desk", "Box 42", "Rivertown 1234", "", ""}));
+  EXPECT_EQ(jobs[1].bytes, e2e::StandardJob({"Ms Ada Quill", "Flat 9, 12 Lantern Row", "Oldport 5678", "", ""}));
+  cupsd.Stop();
+}
+
+}  // namespace
+}  // namespace cups_test

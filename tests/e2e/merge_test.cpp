@@ -1,0 +1,295 @@
+// envelope-merge end to end: the jobs at a capture file and a network printer, envelope by
+// envelope, the journal across a failing run and its rerun, a file with bad records, the
+// pause prompt, the progress line and Ctrl-C on a pseudo-terminal.
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e.hpp"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::filesystem::path kFixtures = std::filesystem::path(ENVELOPE_SOURCE_DIR) / "tests/fixtures/merge";
+constexpr const char* kFixedSettings = "FIXED,0,10\r\n";
+
+// The job of one envelope with kFixedSettings.
+std::string FixedJob(const std::vector<std::string>& lines) {
+  std::string job = "\x1b(s0P\r\n\x1b(s3T\r\n\x1b&l1O\r\n\x1b&a 10 L\r\n";
+  for (std::size_t k = 0; k < 5; ++k) job += (k < lines.size() ? lines[k] : "") + "\r\n";
+  return job + "\x1b&l0H\r\n\x1b" "E\r\n";
+}
+
+// Ten short addresses, as paragraphs, and their jobs.
+std::string TenAddresses() {
+  std::string text;
+  for (int k = 1; k <= 10; ++k) text += "Person " + std::to_string(k) + "\nStreet " + std::to_string(k) + "\n\n";
+  return text;
+}
+std::string TenthJob(int k) { return FixedJob({"Person " + std::to_string(k), "Street " + std::to_string(k)}); }
+
+struct MergeRun {
+  ProcessEnd end;
+  std::string out;
+  std::string err;
+};
+
+MergeRun RunMerge(const TempDir& dir, const std::vector<std::string>& args, const std::string& lpt1 = {}) {
+  // Without a terminal, in `dir`, with standard output and error kept in files there.
+  DetachedOptions options;
+  options.workingDirectory = dir.Path();
+  options.environment = {{"PATH", "/usr/bin:/bin"}};
+  if (!lpt1.empty()) options.environment["LPT1"] = lpt1;
+  options.stdoutFile = dir / "merge.out";
+  options.stderrFile = dir / "merge.err";
+  options.argv = {ENVELOPE_MERGE_BINARY};
+  options.argv.insert(options.argv.end(), args.begin(), args.end());
+  options.timeout = Duration{20000};
+  const DetachedEnd end = RunDetached(options);
+  return {end.end, ReadFile(dir / "merge.out"), ReadFile(dir / "merge.err")};
+}
+
+// A network printer on the loopback interface: one connection per envelope, read to its end.
+// The connection numbered `resetAt` (from 1) is reset instead of hung up, its bytes not kept.
+class NetworkPrinter {
+ public:
+  explicit NetworkPrinter(int resetAt = 0, Duration hold = Duration{0}) : resetAt_(resetAt), hold_(hold) {
+    listen_ = UniqueFd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listen_.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(listen_.Get(), 16);
+    socklen_t length = sizeof address;
+    getsockname(listen_.Get(), reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~NetworkPrinter() {
+    shutdown(listen_.Get(), SHUT_RDWR);  // wakes the accept
+    thread_.join();
+  }
+  std::string Uri() const { return "socket://127.0.0.1:" + std::to_string(port_); }
+  std::vector<std::string> Jobs() const {
+    std::lock_guard lock(mutex_);
+    return jobs_;
+  }
+  int Connections() const { return connections_; }
+
+ private:
+  void Serve() {
+    for (;;) {
+      const UniqueFd peer(accept4(listen_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+      if (!peer.IsOpen()) return;
+      const int number = ++connections_;
+      std::this_thread::sleep_for(hold_);
+      std::string bytes;
+      char buffer[4096];
+      for (ssize_t got; (got = read(peer.Get(), buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(got));
+      if (number == resetAt_) {
+        const linger abort{1, 0};
+        setsockopt(peer.Get(), SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        continue;  // closing now resets the connection
+      }
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(bytes);
+    }
+  }
+
+  int resetAt_;
+  Duration hold_;
+  UniqueFd listen_;
+  int port_ = 0;
+  std::atomic<int> connections_{0};
+  mutable std::mutex mutex_;
+  std::vector<std::string> jobs_;
+  std::thread thread_;
+};
+
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  const char* out;  // the start of standard output
+  const char* err;  // part of standard error
+};
+
+class MergeUsage : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(MergeUsage, StatusAndOutput) {
+  TempDir dir;
+  dir.Write("ENV.DAT", kFixedSettings);
+  const MergeRun run = RunMerge(dir, GetParam().args);
+  EXPECT_EQ(run.end, Exited(GetParam().status)) << run.err;
+  EXPECT_EQ(run.out.substr(0, std::string(GetParam().out).size()), GetParam().out);
+  EXPECT_NE(run.err.find(GetParam().err), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Merge, MergeUsage,
+    ::testing::Values(UsageCase{"Help", {"--help"}, 0, "Usage: envelope-merge [options] FILE...\n", ""},
+                      UsageCase{"Version", {"--version"}, 0, "envelope-merge ", ""},
+                      UsageCase{"NoFile", {}, 2, "", "envelope-merge: no FILE given\nUsage: envelope-merge"},
+                      UsageCase{"UnknownOption", {"--colour", "a.csv"}, 2, "", "unknown option --colour"},
+                      UsageCase{"SixTemplates", {"--line", "a", "--line", "b", "--line", "c", "--line", "d", "--line", "e", "--line", "f", "x"}, 2, "", "at most 5 times"},
+                      UsageCase{"BadOnly", {"--only", "9-3", "x"}, 2, "", "--only takes"},
+                      UsageCase{"MissingFile", {"nothing.csv"}, 1, "", "nothing.csv: No such file or directory"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Merge, HelpEndsPointingToTheManual) {
+  TempDir dir;
+  const MergeRun run = RunMerge(dir, {"--help"});
+  EXPECT_EQ(run.out.substr(run.out.size() - 23), "See envelope-merge(1).\n");
+}
+
+TEST(Merge, BytesAtAFileAreTheInteractiveProgramsForTheSameAddresses) {
+  TempDir dir;
+  dir.Write("ENV.DAT", std::string(kStandardSettings));
+  std::filesystem::copy_file(kFixtures / "paragraphs.txt", dir / "paragraphs.txt");
+  const MergeRun run = RunMerge(dir, {"paragraphs.txt"}, "file:" + (dir / "merge.prn").string());
+  ASSERT_EQ(run.end, Exited(0)) << run.err;
+  EXPECT_EQ(run.err, "envelope-merge: 3 envelopes printed to file:" + (dir / "merge.prn").string() + "\n");
+
+  // The same three addresses typed into the interactive program (code page 437 keys).
+  dir.Write("keys.txt",
+            "Order Desk\rBox 42\r7 Main Street\rRivertown\rNorth Region\rYY"
+            "Mrs. Anna M\x81ller\rLindenstra\xE1" "e 5\r80331 M\x81nchen\rGermany\r\rYY"
+            "Se\xA4or I\xA4" "aki Pe\xA4" "a\rCalle \xA5u 9\rBilbao\r\r\rYN");
+  DetachedOptions keys;
+  keys.workingDirectory = dir.Path();
+  keys.environment = {{"LPT1", "file:" + (dir / "keys.prn").string()}};
+  keys.stdinFile = dir / "keys.txt";
+  ASSERT_EQ(RunDetached(keys).end, Exited(0));
+  const std::string typed = ReadFile(dir / "keys.prn");
+  ASSERT_FALSE(typed.empty());
+  EXPECT_EQ(ReadFile(dir / "merge.prn"), typed);
+}
+
+TEST(Merge, APrinterFailingAtTheThirdEnvelopeThenARerunPrintsThreeToTenOnce) {
+  TempDir dir;
+  dir.Write("ENV.DAT", kFixedSettings);
+  dir.Write("ten.txt", TenAddresses());
+  {
+    NetworkPrinter printer(3);
+    const MergeRun run = RunMerge(dir, {"ten.txt"}, printer.Uri());
+    EXPECT_EQ(run.end, Exited(1));
+    EXPECT_NE(run.err.find("envelope 3 of 10"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Device I/O error"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("2 envelopes printed to " + printer.Uri() + "; 8 not printed"), std::string::npos) << run.err;
+    EXPECT_EQ(printer.Jobs(), (std::vector<std::string>{TenthJob(1), TenthJob(2)}));
+    EXPECT_EQ(printer.Connections(), 3);
+  }
+  NetworkPrinter printer;
+  const MergeRun rerun = RunMerge(dir, {"ten.txt"}, printer.Uri());
+  EXPECT_EQ(rerun.end, Exited(0)) << rerun.err;
+  EXPECT_NE(rerun.err.find("8 envelopes printed to " + printer.Uri() + ", 2 printed before"), std::string::npos)
+      << rerun.err;
+  std::vector<std::string> expected;
+  for (int k = 3; k <= 10; ++k) expected.push_back(TenthJob(k));
+  EXPECT_EQ(printer.Jobs(), expected);
+
+  // Once all are printed, a third run prints none; --restart prints them all again.
+  const MergeRun third = RunMerge(dir, {"ten.txt"}, printer.Uri());
+  EXPECT_EQ(third.end, Exited(0));
+  EXPECT_EQ(printer.Jobs().size(), 8u);
+  const MergeRun again = RunMerge(dir, {"--restart", "--only", "4-5", "ten.txt"}, printer.Uri());
+  EXPECT_EQ(again.end, Exited(0)) << again.err;
+  ASSERT_EQ(printer.Jobs().size(), 10u);
+  EXPECT_EQ(printer.Jobs()[8], TenthJob(4));
+  EXPECT_EQ(printer.Jobs()[9], TenthJob(5));
+}
+
+TEST(Merge, AFileWithTwoBadRecordsPrintsNothingAndNamesBoth) {
+  TempDir dir;
+  dir.Write("ENV.DAT", kFixedSettings);
+  dir.Write("bad.csv",
+            "Name,Street,City\n"
+            "Good One,1 Road,Town\n"
+            "Jan \xC5\x81ukasz,2 Road,Town\n"
+            "Good Two,3 Road,Town\n"
+            "Long Street," + std::string(300, 'x') + ",Town\n");
+  const MergeRun run = RunMerge(dir, {"bad.csv"}, "file:" + (dir / "job.prn").string());
+  EXPECT_EQ(run.end, Exited(1));
+  EXPECT_NE(run.err.find("bad.csv:3: record 2 (Jan \xC5\x81ukasz): line 1: no '\xC5\x81' (U+0141)"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("bad.csv:5: record 4 (Long Street): line 2: 300 characters, at most 255"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("2 errors; nothing printed"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir / "job.prn"));
+}
+
+TEST(Merge, PauseAsksOnTheTerminalBeforeEachEnvelope) {
+  TempDir dir;
+  dir.Write("ENV.DAT", kFixedSettings);
+  dir.Write("ten.txt", TenAddresses());
+  PtyOptions options;
+  options.argv = {ENVELOPE_MERGE_BINARY, "--pause", "ten.txt"};
+  options.workingDirectory = dir.Path();
+  options.environment["LPT1"] = "file:" + (dir / "job.prn").string();
+  PtySession session(options);
+  ASSERT_TRUE(session.WaitForText(1, 1, "Envelope 1 of 10, Person 1: insert it and press Enter (s skips, q stops)"));
+  session.Send("\r");
+  ASSERT_TRUE(session.WaitForText(2, 1, "Envelope 2 of 10, Person 2: insert it"));
+  session.Send("s\r");
+  ASSERT_TRUE(session.WaitForText(3, 1, "Envelope 3 of 10, Person 3: insert it"));
+  session.Send("\r");
+  ASSERT_TRUE(session.WaitForText(4, 1, "Envelope 4 of 10, Person 4: insert it"));
+  session.Send("q\r");
+  EXPECT_EQ(session.WaitForExit(), Exited(1));
+  EXPECT_EQ(ReadFile(dir / "job.prn"), TenthJob(1) + TenthJob(3));
+}
+
+TEST(Merge, ProgressLineAndCtrlCStopAfterTheCurrentEnvelope) {
+  TempDir dir;
+  dir.Write("ENV.DAT", kFixedSettings);
+  dir.Write("ten.txt", TenAddresses());
+  NetworkPrinter printer(0, Duration{300});  // each envelope takes a while
+  PtyOptions options;
+  options.argv = {ENVELOPE_MERGE_BINARY, "ten.txt"};
+  options.workingDirectory = dir.Path();
+  options.environment["LPT1"] = printer.Uri();
+  PtySession session(options);
+  ASSERT_TRUE(session.WaitForText(1, 1, "envelope 2 of 10, Person 2"));
+  session.Signal(SIGINT);
+  EXPECT_EQ(session.WaitForExit(Duration{10000}), Exited(1));
+  const auto jobs = printer.Jobs();
+  ASSERT_GE(jobs.size(), 2u);
+  ASSERT_LE(jobs.size(), 3u);  // the envelope under way when Ctrl-C came is completed
+  for (std::size_t k = 0; k < jobs.size(); ++k) EXPECT_EQ(jobs[k], TenthJob(static_cast<int>(k) + 1));
+  const std::string rows = session.Screen().TextAt(1, 1, 80) + session.Screen().TextAt(2, 1, 80);
+  EXPECT_NE(rows.find("stopped: " + std::to_string(jobs.size()) + " envelopes printed"), std::string::npos) << rows;
+
+  // The journal knows them: the rerun prints the rest.
+  NetworkPrinter rest;
+  const MergeRun rerun = RunMerge(dir, {"ten.txt"}, rest.Uri());
+  EXPECT_EQ(rerun.end, Exited(0)) << rerun.err;
+  EXPECT_EQ(rest.Jobs().size(), 10 - jobs.size());
+  EXPECT_EQ(rest.Jobs().front(), TenthJob(static_cast<int>(jobs.size()) + 1));
+}
+
+TEST(Merge, PreviewDrawsOnePagePerEnvelope) {
+  TempDir dir;
+  dir.Write("ENV.DAT", std::string(kStandardSettings));
+  std::filesystem::copy_file(kFixtures / "google.csv", dir / "google.csv");
+  const MergeRun run = RunMerge(dir, {"--preview", "batch.pdf", "google.csv"});
+  EXPECT_EQ(run.end, Exited(0)) << run.err;
+  const std::string pdf = ReadFile(dir / "batch.pdf");
+  EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+  EXPECT_NE(pdf.find("/Count 3"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace e2e
