@@ -109,6 +109,14 @@ class Interpreter {
   double y_ = 0;
   bool dropping_ = false;  // text went past the right margin: drop it up to the next CR
 
+  // Where the text stands in the job, for the page's source.
+  int envelope_ = 1;
+  bool jobMarked_ = false;      // a glyph was drawn since the last reset
+  int line_ = 1;
+  bool commandOnLine_ = false;  // a command on this line, before any text of the job
+  int lineCharacters_ = 0;      // printed on this line since the last CR or LF
+  void CharacterDropped();
+
   Page page_;
   bool runOpen_ = false;  // the last run of page_ may take the next glyph
   int runEnd_ = 0;        // where that run's next glyph would stand
