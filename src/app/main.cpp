@@ -1,5 +1,6 @@
 // envelope: prints one addressed envelope at a time on an HP LaserJet.
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -39,6 +40,7 @@ int main() {
   Session session{screen, keyboard, printer};
   const std::optional<Failure> failure = RunProgramFlow(session);
   RunProgramEndActions();
+  if (const std::string report = printer.EndOfRunReport(); !report.empty()) std::fputs(report.c_str(), stderr);
   if (!failure) return EXIT_SUCCESS;
   ReportFailure(*failure);  // after the terminal is handed back
   return EXIT_FAILURE;

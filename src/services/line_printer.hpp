@@ -36,6 +36,9 @@ class LinePrinter {
   // Closes the port if it was opened; sends nothing, whatever the column.
   void PrinterClose();
 
+  // The port's lines for standard error at the end of the run (PrinterPort::EndOfRunReport).
+  std::string EndOfRunReport() const { return port_.EndOfRunReport(); }
+
   bool IsOpen() const { return isOpen_; }
   int Column() const { return column_; }
 

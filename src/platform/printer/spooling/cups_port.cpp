@@ -94,6 +94,10 @@ PortStatus CupsPort::EndJob() {
     status = Spool(envelope_, CUPS_FORMAT_RAW);  // the channel's bytes, untouched
   } else if (const auto pages = drawing::PrintedPages(envelope_, paper_); !pages.empty()) {
     // An envelope without ink has no page, and a LaserJet would feed no paper for it: no job.
+    for (pcl::LayoutWarning w : pcl::FindLayoutWarnings(pages)) {
+      w.envelope = envelopes_;  // each envelope is read on its own
+      warnings_.push_back(w);
+    }
     const std::string pdf = drawing::RenderPdf(pages);
     status = pdf.empty() ? Fail(PortStatus::IoError, "the envelope could not be drawn as PDF") : Spool(pdf, kPdfFormat);
   }
@@ -142,6 +146,8 @@ void CupsPort::Close() {
   envelope_.clear();
   scheduler_.Disconnect();
 }
+
+std::string CupsPort::EndOfRunReport() const { return pcl::LayoutWarningLines(warnings_, "envelope"); }
 
 std::string CupsPort::Describe() const {
   if (!target_.queue.empty()) {

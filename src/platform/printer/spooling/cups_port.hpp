@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "pcl/layout_warnings.hpp"
 #include "pcl/page.hpp"
 #include "platform/printer/spooling/cups_queue.hpp"
 #include "platform/printer/spooling/cups_scheduler.hpp"
@@ -37,6 +38,8 @@ class CupsPort : public PrinterPort {
 
   std::string Describe() const override;  // "cups:QUEUE", "cups: (default destination NAME)"
   std::string Reason() const override { return reason_; }
+  // What may print wrong on the envelopes sent as PDF (pcl/layout_warnings.hpp).
+  std::string EndOfRunReport() const override;
 
  private:
   PortStatus BeginEnvelope();
@@ -54,6 +57,7 @@ class CupsPort : public PrinterPort {
   std::string envelope_;  // the envelope's bytes so far
   int envelopes_ = 0;     // begun in this run
   std::string reason_;
+  std::vector<pcl::LayoutWarning> warnings_;
 };
 
 }  // namespace envelope::platform

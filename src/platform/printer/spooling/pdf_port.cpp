@@ -43,6 +43,7 @@ PortStatus PdfPort::WriteByte(std::uint8_t byte) {
 PortStatus PdfPort::EndJob() {
   if (!interpreter_) return PortStatus::Ok;
   std::vector<pcl::Page> pages = interpreter_->Finish();
+  for (const pcl::LayoutWarning& w : pcl::FindLayoutWarnings(pages)) warnings_.push_back(w);
   pages_.insert(pages_.end(), std::make_move_iterator(pages.begin()), std::make_move_iterator(pages.end()));
   if (pages_.empty()) return PortStatus::Ok;  // nothing printed yet: no file
   const std::string pdf = drawing::RenderPdf(pages_);
@@ -51,6 +52,8 @@ PortStatus PdfPort::EndJob() {
   if (error == 0) return PortStatus::Ok;
   return Fail(error == ENOSPC ? PortStatus::OutOfPaper : PortStatus::IoError, std::strerror(error));
 }
+
+std::string PdfPort::EndOfRunReport() const { return pcl::LayoutWarningLines(warnings_, "envelope"); }
 
 void PdfPort::Close() { interpreter_.reset(); }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "pcl/layout_warnings.hpp"
 #include "pcl/page.hpp"
 #include "platform/printer/printer_port.hpp"
 
@@ -35,6 +36,8 @@ class PdfPort : public PrinterPort {
 
   std::string Describe() const override { return "pdf:" + path_; }
   std::string Reason() const override { return reason_; }
+  // What may print wrong on the envelopes of the run (pcl/layout_warnings.hpp).
+  std::string EndOfRunReport() const override;
 
  private:
   PortStatus Fail(PortStatus status, std::string reason);
@@ -45,6 +48,7 @@ class PdfPort : public PrinterPort {
   std::unique_ptr<pcl::Interpreter> interpreter_;  // from Open() on
   std::vector<pcl::Page> pages_;                   // every page of the run
   std::string reason_;
+  std::vector<pcl::LayoutWarning> warnings_;  // of every envelope handed on so far
 };
 
 }  // namespace envelope::platform
