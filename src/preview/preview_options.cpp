@@ -50,7 +50,7 @@ const Flag kFlags[] = {
 }  // namespace
 
 const char* UsageLine() {
-  return "usage: envelope-preview [--media letter|a4|com10|monarch|dl|c5] [--dpi 10..600] JOB OUT.pdf|OUT.png";
+  return "usage: envelope-preview [--media letter|a4|com10|monarch|dl|c5] [--dpi 10..600] JOB OUT.pdf|OUT.png|-";
 }
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
@@ -90,12 +90,14 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   if (operands.size() != 2) return {std::nullopt, "a JOB and an OUT file are needed"};
   options.job = operands[0];
   options.out = operands[1];
-  if (EndsWithNoCase(options.out, ".pdf")) {
+  if (options.out == "-") {
+    options.kind = OutputKind::Standard;
+  } else if (EndsWithNoCase(options.out, ".pdf")) {
     options.kind = OutputKind::Pdf;
   } else if (EndsWithNoCase(options.out, ".png")) {
     options.kind = OutputKind::Png;
   } else {
-    return {std::nullopt, "OUT must end in .pdf or .png"};
+    return {std::nullopt, "OUT must end in .pdf or .png, or be -"};
   }
   return {options, {}};
 }
