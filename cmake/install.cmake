@@ -10,6 +10,12 @@ install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/examples/ENV.DAT
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/examples/addresses.txt DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/examples/keys-from-addresses.sh DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The settings that fit each envelope paper, in CG Times and in Courier.
+foreach(paper com10 monarch dl c5)
+  install(FILES ${CMAKE_SOURCE_DIR}/examples/${paper}/ENV.DAT DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/${paper})
+  install(FILES ${CMAKE_SOURCE_DIR}/examples/${paper}/courier/ENV.DAT
+    DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/${paper}/courier)
+endforeach()
 
 # Run at the end of the top directory, so the target may be defined anywhere before that.
 function(envelope_install_preview)
