@@ -5,6 +5,8 @@ include(GNUInstallDirs)
 install(TARGETS envelope RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The program finds its module in ../lib/envelope from its own folder.
 install(TARGETS envelope-spooling LIBRARY DESTINATION lib/envelope)
+# The picture of a job at "OK to Print Y/N", loaded only with ENVELOPE_PREVIEW set.
+install(TARGETS envelope-picture LIBRARY DESTINATION lib/envelope)
 install(FILES ${CMAKE_SOURCE_DIR}/doc/envelope.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/examples/ENV.DAT
   DESTINATION ${CMAKE_INSTALL_DOCDIR})

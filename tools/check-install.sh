@@ -18,6 +18,7 @@ DESTDIR="$scratch/root" cmake --install "$build" --prefix /usr/local >"$scratch/
 {
   echo usr/local/bin/envelope
   echo usr/local/lib/envelope/envelope-spooling.so
+  echo usr/local/lib/envelope/envelope-picture.so
   echo usr/local/share/doc/envelope/ENV.DAT
   echo usr/local/share/doc/envelope/README.md
   echo usr/local/share/doc/envelope/addresses.txt

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -37,7 +38,8 @@ int main() {
   options.closeFiles = [&printer] { printer.PrinterClose(); };
   Keyboard keyboard(screen, console->Keys(), options);
 
-  Session session{screen, keyboard, printer};
+  const std::unique_ptr<JobPreview> preview = JobPreview::FromEnvironment();
+  Session session{screen, keyboard, printer, preview.get()};
   const std::optional<Failure> failure = RunProgramFlow(session);
   RunProgramEndActions();
   if (const std::string report = printer.EndOfRunReport(); !report.empty()) std::fputs(report.c_str(), stderr);
