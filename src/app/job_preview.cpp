@@ -51,8 +51,18 @@ void JobPreview::Show(TextScreen& screen, const EnvelopeSettings& settings, cons
     LinePrinter printer(port);
     PrintEnvelope(printer, settings, lines);
   }
+  if (port.bytes != job_ || !picture_) {
+    job_ = port.bytes;
+    picture_ = Draw(job_);
+  }
+  if (!picture_) return;
+  screen.ShowOverlay(picture_->draw);
+  shown_ = true;
+}
+
+std::optional<platform::JobPicture> JobPreview::Draw(const std::string& job) const {
   platform::JobPictureRequest request;
-  request.job = std::move(port.bytes);
+  request.job = job;
   request.media = media_;
   request.protocol = protocol_;
   request.top = kTop;
@@ -61,17 +71,13 @@ void JobPreview::Show(TextScreen& screen, const EnvelopeSettings& settings, cons
   request.columns = kColumns;
   request.warningRow = kWarningRow;
   request.warningRows = kWarningRows;
-  const auto picture = platform::DrawJobPicture(request);
-  if (!picture) return;
-  screen.ShowOverlay(picture->draw);
-  erase_ = picture->erase;
-  shown_ = true;
+  return platform::DrawJobPicture(request);
 }
 
 void JobPreview::Remove(TextScreen& screen) {
   if (!shown_) return;
   shown_ = false;
-  screen.RemoveOverlay(erase_);
+  screen.RemoveOverlay(picture_ ? picture_->erase : std::string());
 }
 
 }  // namespace envelope

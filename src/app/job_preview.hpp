@@ -6,10 +6,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/address_lines.hpp"
 #include "app/envelope_settings.hpp"
+#include "platform/job_picture.hpp"
 #include "services/text_screen.hpp"
 
 namespace envelope {
@@ -27,10 +29,13 @@ class JobPreview {
   void Remove(TextScreen& screen);
 
  private:
+  std::optional<platform::JobPicture> Draw(const std::string& job) const;
+
   std::string protocol_;
   std::string media_;
   bool shown_ = false;
-  std::string erase_;
+  std::string job_;  // the job last drawn, and its picture: asked again, the same is shown
+  std::optional<platform::JobPicture> picture_;
 };
 
 }  // namespace envelope

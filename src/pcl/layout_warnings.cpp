@@ -35,7 +35,8 @@ std::vector<LayoutWarning> FindLayoutWarnings(const std::vector<Page>& pages) {
 std::string LayoutWarningLines(const std::vector<LayoutWarning>& warnings, std::string_view program) {
   std::string text;
   std::vector<std::pair<Paper, Typeface>> papers;
-  const std::string prefix = std::string(program) + ": envelope ";
+  const std::string name = program.empty() ? std::string() : std::string(program) + ": ";
+  const std::string prefix = name + "envelope ";
   for (const LayoutWarning& w : warnings) {
     text += prefix + std::to_string(w.envelope);
     if (w.kind == LayoutWarning::Kind::RunsOntoNextPage) {
@@ -51,7 +52,7 @@ std::string LayoutWarningLines(const std::vector<LayoutWarning>& warnings, std::
   for (const auto& [paper, typeface] : papers) {
     const std::string file = FittingSettingsFile(paper, typeface);
     if (file.empty()) continue;
-    text += std::string(program) + ": settings that fit " + SizeOf(paper).name + " with " +
+    text += name + "settings that fit " + SizeOf(paper).name + " with " +
             (typeface == Typeface::CgTimes ? "CG Times" : "Courier") + ": " + file + "\n";
   }
   return text;

@@ -35,9 +35,9 @@ struct LayoutWarning {
 // warning; a run of such pages (a third, a fourth) gives none more.
 std::vector<LayoutWarning> FindLayoutWarnings(const std::vector<Page>& pages);
 
-// One line per warning, each "PROGRAM: ..." ending in '\n', then for each paper and typeface
-// warned about the settings file of examples/ that fits it (envelope papers only); empty
-// without warnings.
+// One line per warning, each "PROGRAM: ..." ending in '\n' (without "PROGRAM: " when `program`
+// is empty), then for each paper and typeface warned about the settings file of examples/ that
+// fits it (envelope papers only); empty without warnings.
 std::string LayoutWarningLines(const std::vector<LayoutWarning>& warnings, std::string_view program);
 
 // The settings file of examples/ that puts an address inside the address area of an envelope

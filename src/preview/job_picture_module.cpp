@@ -45,13 +45,12 @@ PictureProtocol Protocol(const std::string& requested, const Environment& enviro
 
 // The warnings as screen lines: without the program's name, cut to the area's width.
 std::vector<std::string> WarningRows(const std::vector<envelope::pcl::Page>& pages, int columns) {
-  const std::string text =
-      envelope::pcl::LayoutWarningLines(envelope::pcl::FindLayoutWarnings(pages), "x");
+  const std::string text = envelope::pcl::LayoutWarningLines(envelope::pcl::FindLayoutWarnings(pages), "");
   std::vector<std::string> rows;
   std::size_t start = 0;
   while (start < text.size()) {
     const std::size_t end = text.find('\n', start);
-    std::string line = text.substr(start + 3, end - start - 3);  // after "x: "
+    std::string line = text.substr(start, end - start);
     if (line.size() > static_cast<std::size_t>(columns)) line.resize(static_cast<std::size_t>(columns));
     rows.push_back(line);
     start = end + 1;

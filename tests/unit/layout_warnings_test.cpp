@@ -77,6 +77,13 @@ TEST(LayoutWarningsPageByPage, FindTheSameAsTheWholeRun) {
   EXPECT_EQ(byPage.size(), 2u);
 }
 
+TEST(LayoutWarningsWithoutAProgram, AreTheBareSentences) {
+  const std::vector<Page> pages = InterpretPcl(JobBytes("PROPORTIONAL", 12, 40, kAddress), Paper::Monarch);
+  EXPECT_EQ(LayoutWarningLines(FindLayoutWarnings(pages), ""),
+            "envelope 1 runs onto a second page of monarch (line 4)\n"
+            "settings that fit monarch with CG Times: examples/monarch/ENV.DAT\n");
+}
+
 TEST(LayoutWarningsSettingsFile, NamesTheExamplesOfEnvelopePapersOnly) {
   EXPECT_EQ(FittingSettingsFile(Paper::C5, Typeface::CgTimes), "examples/c5/ENV.DAT");
   EXPECT_EQ(FittingSettingsFile(Paper::Monarch, Typeface::Courier), "examples/monarch/courier/ENV.DAT");
