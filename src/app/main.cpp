@@ -24,6 +24,13 @@ int main() {
     ReportFailure(Failure(failure_kind::kDeviceIoError, std::string("/dev/null: ") + std::strerror(errno)));
     return EXIT_FAILURE;
   }
+  // The printer's report goes to standard error at every end, once the terminal is handed back:
+  // registered first, it runs last.
+  const LinePrinter* reporting = nullptr;
+  AtProgramEnd([&reporting] {
+    if (reporting == nullptr) return;
+    if (const std::string report = reporting->EndOfRunReport(); !report.empty()) std::fputs(report.c_str(), stderr);
+  });
   // Command-line arguments are ignored.
   auto console = platform::Console::Open();
   AtProgramEnd([&console] { console->Restore(); });
@@ -31,6 +38,7 @@ int main() {
   TextScreen screen(console->GetDisplay(), console->RedirectedOutput());
   auto port = platform::MakePrinterPort(std::getenv("LPT1"));
   LinePrinter printer(*port);
+  reporting = &printer;
   AtProgramEnd([&printer] { printer.PrinterClose(); });
 
   KeyboardOptions options;
@@ -42,7 +50,6 @@ int main() {
   Session session{screen, keyboard, printer, preview.get()};
   const std::optional<Failure> failure = RunProgramFlow(session);
   RunProgramEndActions();
-  if (const std::string report = printer.EndOfRunReport(); !report.empty()) std::fputs(report.c_str(), stderr);
   if (!failure) return EXIT_SUCCESS;
   ReportFailure(*failure);  // after the terminal is handed back
   return EXIT_FAILURE;

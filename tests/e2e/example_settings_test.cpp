@@ -84,18 +84,22 @@ INSTANTIATE_TEST_SUITE_P(Papers, ExampleSettings, testing::ValuesIn(kExamples),
 
 // The standard settings on a No. 10 envelope: the fifth line on a second envelope, said on
 // standard error after the run, with the file that fits; the status is the run's.
+// The same when the keys run out at " Another Envelope Y/N ", an end outside the program flow.
 TEST(LayoutWarningsOfTheProgram, StandardSettingsOnCom10) {
-  TempDir dir;
-  dir.Write("ENV.DAT", std::string(kStandardSettings));
-  const std::string pdf = (dir / "run.pdf").string();
-  const DetachedResult run =
-      RunDetachedIn(dir.Path(), {ENVELOPE_BINARY}, {"LPT1=pdf:" + pdf + "?media=com10", "TERM=xterm"}, kKeys);
-  ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
-  EXPECT_EQ(WEXITSTATUS(run.status), 0);
-  EXPECT_EQ(run.err,
-            "envelope: envelope 1 runs onto a second page of com10 (line 5)\n"
-            "envelope: settings that fit com10 with CG Times: examples/com10/ENV.DAT\n");
-  EXPECT_EQ(pdf_words::ReadWords(pdf).pages.size(), 2u);
+  for (const std::string& keys : {kKeys, kKeys.substr(0, kKeys.size() - 1)}) {
+    SCOPED_TRACE(keys.back() == 'n' ? "normal end" : "keys run out");
+    TempDir dir;
+    dir.Write("ENV.DAT", std::string(kStandardSettings));
+    const std::string pdf = (dir / "run.pdf").string();
+    const DetachedResult run =
+        RunDetachedIn(dir.Path(), {ENVELOPE_BINARY}, {"LPT1=pdf:" + pdf + "?media=com10", "TERM=xterm"}, keys);
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    EXPECT_EQ(run.err,
+              "envelope: envelope 1 runs onto a second page of com10 (line 5)\n"
+              "envelope: settings that fit com10 with CG Times: examples/com10/ENV.DAT\n");
+    EXPECT_EQ(pdf_words::ReadWords(pdf).pages.size(), 2u);
+  }
 }
 
 }  // namespace
