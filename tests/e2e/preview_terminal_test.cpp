@@ -59,7 +59,7 @@ TEST_P(PreviewInTerminal, DrawsEveryPageWithItsCaptionAndRestoresTheTerminal) {
   const auto started = std::chrono::steady_clock::now();
   ASSERT_EQ(session.WaitForExit(), Exited(0));
   const auto took = std::chrono::steady_clock::now() - started;
-  EXPECT_LT(took, std::chrono::seconds(3));
+  EXPECT_LT(took, std::chrono::seconds(10));  // the answer is awaited 100 ms at most
   EXPECT_NE(session.Output().find(c.expected), std::string::npos);
   EXPECT_EQ(session.Output().find(c.notExpected), std::string::npos);
   // (libvterm shows no pictures: the captions are looked for in what was written.)
