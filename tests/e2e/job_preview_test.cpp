@@ -105,21 +105,30 @@ TEST(JobPreview, AnotherKeyAsksAgainWithThePictureStillThere) {
   EXPECT_EQ(Take(shown.Session()), first);
 }
 
-// Unset and empty: the feature is off, the bytes are those of the program without it (no
-// saved cursor, no picture).
+// Unset and empty: the feature is off, the bytes are those of the program without it. The keys
+// come from a file, so that every run reads them alike; after "N" they run out at the first
+// prompt, which ends on the failure screen. Set, the same keys bring the picture.
+std::string RunWithKeysFromAFile(std::optional<std::string> preview) {
+  TempDir dir;
+  dir.Write("ENV.DAT", std::string(kStandardSettings));
+  dir.Write("keys", "Order Desk\rBox 42\r7 Main Street\rRivertown\rNorth Region\rn");
+  PtyOptions options;
+  options.workingDirectory = dir.Path();
+  options.environment["ENVELOPE_PREVIEW"] = preview;
+  options.environment["LPT1"] = "pdf:" + (dir / "run.pdf").string() + "?media=com10";
+  options.stdinFile = dir / "keys";
+  PtySession session(options);
+  EXPECT_EQ(session.WaitForExit(), Exited(1));
+  return session.Output();
+}
+
 TEST(JobPreview, WithoutTheVariableTheBytesAreTheSame) {
-  JobPreviewRun unset(Environment{{"ENVELOPE_PREVIEW", std::nullopt}});
-  ASSERT_TRUE(unset.ToTheQuestion());
-  unset.Session().Send("n");
-  ASSERT_TRUE(unset.Session().WaitForText(12, 24, "#1 -----> "));
-  ASSERT_TRUE(unset.Session().WaitForQuiet());
-  JobPreviewRun empty(Environment{{"ENVELOPE_PREVIEW", ""}});
-  ASSERT_TRUE(empty.ToTheQuestion());
-  empty.Session().Send("n");
-  ASSERT_TRUE(empty.Session().WaitForText(12, 24, "#1 -----> "));
-  ASSERT_TRUE(empty.Session().WaitForQuiet());
-  EXPECT_EQ(unset.Session().Output(), empty.Session().Output());
-  EXPECT_EQ(unset.Session().Output().find("\x1b" "7"), std::string::npos);
+  const std::string unset = RunWithKeysFromAFile(std::nullopt);
+  EXPECT_EQ(RunWithKeysFromAFile(""), unset);
+  EXPECT_EQ(unset.find("\x1b" "7"), std::string::npos);
+  const std::string shown = RunWithKeysFromAFile("symbols");
+  EXPECT_NE(shown.find("\x1b" "7"), std::string::npos);
+  EXPECT_NE(shown, unset);
 }
 
 }  // namespace
