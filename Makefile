@@ -7,7 +7,7 @@ PREFIX     ?= /usr/local
 MAKEFLAGS  += --no-print-directory
 
 # Debian 12 packages the build, the tests and the tools need.
-DEPS_BUILD := cmake make g++ pkg-config libncurses-dev libcairo2-dev libfontconfig-dev libfreetype-dev fonts-urw-base35 fonts-liberation libcups2-dev
+DEPS_BUILD := cmake make g++ pkg-config libncurses-dev libcairo2-dev libfontconfig-dev libfreetype-dev fonts-urw-base35 fonts-liberation libcups2-dev libchafa-dev
 # cups: the scheduler, its socket backend and filters for the tests against a private cupsd.
 DEPS_TEST  := libgtest-dev libgmock-dev libvterm-dev poppler-utils cups cups-daemon cups-client cups-filters
 DEPS_FUZZ  := clang libclang-rt-14-dev

@@ -5,6 +5,8 @@ include(GNUInstallDirs)
 install(TARGETS envelope RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The program finds its module in ../lib/envelope from its own folder.
 install(TARGETS envelope-spooling LIBRARY DESTINATION lib/envelope)
+# The picture of a job at "OK to Print Y/N", loaded only with ENVELOPE_PREVIEW set.
+install(TARGETS envelope-picture LIBRARY DESTINATION lib/envelope)
 install(FILES ${CMAKE_SOURCE_DIR}/doc/envelope.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The batch program, beside the program: it finds the same module from the same folder.
 install(TARGETS envelope-merge RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -13,6 +15,12 @@ install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/examples/ENV.DAT
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/examples/addresses.txt DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/examples/keys-from-addresses.sh DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The settings that fit each envelope paper, in CG Times and in Courier.
+foreach(paper com10 monarch dl c5)
+  install(FILES ${CMAKE_SOURCE_DIR}/examples/${paper}/ENV.DAT DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/${paper})
+  install(FILES ${CMAKE_SOURCE_DIR}/examples/${paper}/courier/ENV.DAT
+    DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/${paper}/courier)
+endforeach()
 
 # Run at the end of the top directory, so the target may be defined anywhere before that.
 function(envelope_install_preview)

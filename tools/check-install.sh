@@ -20,10 +20,15 @@ DESTDIR="$scratch/root" cmake --install "$build" --prefix /usr/local >"$scratch/
   echo usr/local/bin/envelope-merge
   echo usr/local/share/man/man1/envelope-merge.1
   echo usr/local/lib/envelope/envelope-spooling.so
+  echo usr/local/lib/envelope/envelope-picture.so
   echo usr/local/share/doc/envelope/ENV.DAT
   echo usr/local/share/doc/envelope/README.md
   echo usr/local/share/doc/envelope/addresses.txt
   echo usr/local/share/doc/envelope/keys-from-addresses.sh
+  for paper in c5 com10 dl monarch; do
+    echo usr/local/share/doc/envelope/examples/$paper/ENV.DAT
+    echo usr/local/share/doc/envelope/examples/$paper/courier/ENV.DAT
+  done
   echo usr/local/share/man/man1/envelope.1
   if [ "$with_preview" = 1 ]; then
     echo usr/local/bin/envelope-preview

@@ -2,7 +2,8 @@
 # Removes what `make install` puts under PREFIX (and DESTDIR, when set) for this build tree:
 # the list is what `cmake --install` writes into a scratch folder with the same prefix, so it
 # is exactly the install's own, whatever was installed since. Then the program's own folders
-# (lib/envelope, share/doc/envelope), when empty; shared folders such as bin/ stay.
+# (lib/envelope, share/doc/envelope and the folders in them), when empty; shared folders such as
+# bin/ stay.
 #
 #   DESTDIR=... tools/uninstall.sh BUILD PREFIX
 set -eu
@@ -25,7 +26,9 @@ while IFS= read -r path; do
     removed=$((removed + 1))
   fi
 done <"$scratch/files"
-find . -depth -type d -name envelope | while IFS= read -r path; do
+# The program's own folders and the folders inside them (share/doc/envelope/examples/...),
+# deepest first, each when empty.
+find . -depth -type d \( -name envelope -o -path '*/envelope/*' \) | while IFS= read -r path; do
   target="$destdir/${path#./}"
   [ -d "$target" ] && rmdir -- "$target" 2>/dev/null && echo "removed $target/" || true
 done

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,7 +56,8 @@ int main(int argc, char** argv) {
   options.beforeWait = [&printer] { printer.Idle(); };
   Keyboard keyboard(screen, console->Keys(), options);
 
-  Session session{screen, keyboard, printer};
+  const std::unique_ptr<JobPreview> preview = JobPreview::FromEnvironment();
+  Session session{screen, keyboard, printer, preview.get()};
   const std::optional<Failure> failure = RunProgramFlow(session);
   RunProgramEndActions();
   if (!failure) return EXIT_SUCCESS;

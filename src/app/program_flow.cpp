@@ -17,18 +17,28 @@ struct Question {
   int row, column;
   const char* text;
   bool setsColours;  // light grey on black before each showing
+  bool showsJob;     // the job's preview while it is asked, when there is one
   State onYes, onNo;
 };
 
-constexpr Question kConfirmPrint{18, 5, "OK to Print Y/N", false, State::PrintEnvelope, State::AddressEntry};
-constexpr Question kAnotherEnvelope{12, 29, " Another Envelope Y/N ", true, State::TitleScreen, State::End};
+constexpr Question kConfirmPrint{18, 5, "OK to Print Y/N", false, true, State::PrintEnvelope, State::AddressEntry};
+constexpr Question kAnotherEnvelope{12, 29, " Another Envelope Y/N ", true, false, State::TitleScreen, State::End};
 
-State Ask(Session& s, const Question& q) {
+// The envelope the questions are about.
+struct Envelope {
+  const EnvelopeSettings& settings;
+  const AddressLines& lines;
+};
+
+State Ask(Session& s, const Question& q, const Envelope& envelope) {
+  JobPreview* const preview = q.showsJob ? s.preview : nullptr;
   for (;;) {
     s.screen.MoveCursor(q.row, q.column);
     if (q.setsColours) s.screen.SetColors(7, 0);
     s.screen.WriteLine(q.text);
+    if (preview != nullptr) preview->Show(s.screen, envelope.settings, envelope.lines);
     const Text answer = UpperCase(s.keyboard.ReadKey());
+    if (preview != nullptr) preview->Remove(s.screen);
     if (TextEquals(answer, "Y")) return q.onYes;
     if (TextEquals(answer, "N")) return q.onNo;
   }
@@ -49,7 +59,7 @@ void RunStates(Session& s, const EnvelopeSettings& settings) {
         state = State::ConfirmPrint;
         break;
       case State::ConfirmPrint:
-        state = Ask(s, kConfirmPrint);
+        state = Ask(s, kConfirmPrint, {settings, lines});
         break;
       case State::PrintEnvelope:
         PrintEnvelope(s.printer, settings, lines);
@@ -58,7 +68,7 @@ void RunStates(Session& s, const EnvelopeSettings& settings) {
         state = State::AnotherEnvelope;
         break;
       case State::AnotherEnvelope:
-        state = Ask(s, kAnotherEnvelope);
+        state = Ask(s, kAnotherEnvelope, {settings, lines});
         if (state == State::End) s.screen.ClearScreen();
         break;
       case State::End:

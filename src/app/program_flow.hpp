@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/envelope_settings.hpp"
+#include "app/job_preview.hpp"
 #include "services/keyboard.hpp"
 #include "services/failure.hpp"
 #include "services/line_printer.hpp"
@@ -17,6 +18,7 @@ struct Session {
   TextScreen& screen;
   Keyboard& keyboard;
   LinePrinter& printer;
+  JobPreview* preview = nullptr;  // shown at "OK to Print Y/N" when the user asked for it
 };
 
 // Loads the settings and runs the states until the user ends the program; a failure anywhere

@@ -104,9 +104,10 @@ void Interpreter::OnCommand(const Command& c) {
   for (const Handler& h : kHandlers) {
     if (h.parameter == c.parameter && h.group == c.group && h.letter == c.letter) {
       (this->*h.act)(c);
-      return;
+      break;
     }
   }
+  if (!jobMarked_) commandOnLine_ = true;
 }
 
 void Interpreter::OnText(std::uint8_t byte, bool transparent) {
@@ -174,11 +175,15 @@ void Interpreter::Home() {
 
 void Interpreter::Eject() {
   runOpen_ = false;
-  if (page_.runs.empty()) return;
+  if (page_.runs.empty()) {
+    page_.source = PageSource{};  // an unmarked page tells nothing
+    return;
+  }
   page_.paper = paper_;
   page_.orientation = (orientation_ & 1) != 0 ? Orientation::Landscape : Orientation::Portrait;
   page_.widthDots = logical_.pageWidth;
   page_.heightDots = logical_.pageHeight;
+  page_.source.envelope = envelope_;
   pages_.push_back(std::move(page_));
   page_ = Page{};
   pageGlyphs_ = 0;
@@ -194,11 +199,11 @@ void Interpreter::FontChanged(bool secondary) {
 // ---- text
 
 void Interpreter::PrintGlyph(std::uint8_t code) {
-  if (dropping_) return;
+  if (dropping_) return CharacterDropped();
   const double limit = RightLimit();
   if (x_ >= limit) {
     dropping_ = true;
-    return;
+    return CharacterDropped();
   }
   const Font font = ActiveFont();
   const double advance =
@@ -215,6 +220,9 @@ void Interpreter::PrintGlyph(std::uint8_t code) {
   }
   ++pageGlyphs_;
 
+  if (page_.runs.empty()) page_.source.firstLine = line_;
+  jobMarked_ = true;
+  ++lineCharacters_;
   if (!runOpen_ || page_.runs.back().font != font || page_.runs.back().y != y || runEnd_ != x) {
     page_.runs.push_back(Run{font, x, y, {}, {}});
     runOpen_ = true;
@@ -234,8 +242,15 @@ void Interpreter::Space() {
     return;
   }
   x_ += hmi_;
+  ++lineCharacters_;
   if (x_ > limit) dropping_ = true;
   x_ = std::min(x_, static_cast<double>(logical_.width));
+}
+
+// A glyph past the edge; the line is noted once.
+void Interpreter::CharacterDropped() {
+  auto& clipped = page_.source.clipped;
+  if (clipped.empty() || clipped.back().line != line_) clipped.push_back({line_, lineCharacters_});
 }
 
 // Tab stops every 8 columns from the left margin; none past the right margin.
@@ -253,14 +268,20 @@ void Interpreter::Backspace() {
 
 void Interpreter::CarriageReturn() {
   x_ = leftMargin_;
+  lineCharacters_ = 0;
   dropping_ = false;
 }
 
 // Perforation skip: a line feed that goes below the text length continues on the next page.
 void Interpreter::LineFeed() {
+  line_ = commandOnLine_ ? 1 : line_ + 1;
+  commandOnLine_ = false;
+  lineCharacters_ = 0;
   y_ += vmi_;
   if (y_ > topMargin_ + textLength_) {
+    const bool ranOver = PageHoldsMarks();
     Eject();
+    page_.source.continued = ranOver;
     y_ = FirstBaseline();
   }
 }
@@ -285,6 +306,8 @@ void Interpreter::ShiftFont(bool secondary) {
 void Interpreter::ResetCommand(const Command&) {
   Eject();
   Reset();
+  if (jobMarked_) ++envelope_;
+  jobMarked_ = false;
 }
 
 // ESC &l#O: 0 portrait, 1 landscape, 2 and 3 the same turned over; the current one is ignored.

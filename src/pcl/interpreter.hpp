@@ -135,6 +135,14 @@ class Interpreter {
   double rasterRow_ = 0;   // dots one raster row moves the cursor down
   bool hpgl_ = false;      // in HP-GL/2: its commands are consumed up to ESC %#A or ESC E
 
+  // Where the text stands in the job, for the page's source.
+  int envelope_ = 1;
+  bool jobMarked_ = false;      // a glyph was drawn since the last reset
+  int line_ = 1;
+  bool commandOnLine_ = false;  // a command on this line, before any text of the job
+  int lineCharacters_ = 0;      // printed on this line since the last CR or LF
+  void CharacterDropped();
+
   Page page_;
   std::size_t pageGlyphs_ = 0;  // glyphs kept on page_
   bool runOpen_ = false;  // the last run of page_ may take the next glyph

@@ -56,12 +56,32 @@ struct Run {
   bool operator==(const Run&) const = default;
 };
 
+// A line whose text ran past the right edge: how many characters (spaces included) printed
+// before the first glyph that did not.
+struct ClippedLine {
+  int line = 0;
+  int characters = 0;
+  bool operator==(const ClippedLine&) const = default;
+};
+
+// Where a page's text came from, for the warnings about how a job lands on the paper
+// (pcl/layout_warnings.hpp). Lines are counted within one envelope's job, from the first line
+// after its last command before any text, so the program's five address lines are lines 1-5.
+struct PageSource {
+  int envelope = 1;        // the job it belongs to: a printer reset after text starts the next one
+  int firstLine = 0;       // the line of its first glyph
+  bool continued = false;  // the text of the previous page ran down onto this one
+  std::vector<ClippedLine> clipped;
+  bool operator==(const PageSource&) const = default;
+};
+
 struct Page {
   Paper paper = Paper::Letter;
   Orientation orientation = Orientation::Portrait;
   int widthDots = 0;   // of the page as seen: the long edge in landscape
   int heightDots = 0;
   std::vector<Run> runs;
+  PageSource source;
   bool operator==(const Page&) const = default;
 };
 

@@ -1,6 +1,7 @@
 // envelope-preview: renders a PCL job (a capture of LPT1=file:, or any PCL file) as a LaserJet
-// would print it, to one PDF or to one PNG per page, page by page: the memory it takes is that
-// of one page, however long the job. Every failure is one line and status 1.
+// would print it, to one PDF or to one PNG per page, or draws it in the terminal (OUT "-"),
+// page by page: the memory it takes is that of one page, however long the job. Then it says on
+// standard error what may print wrong. Every failure is one line and status 1.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,8 +17,10 @@
 
 #include "drawing/face_metrics.hpp"
 #include "pcl/interpreter.hpp"
+#include "pcl/layout_warnings.hpp"
 #include "preview/page_files.hpp"
 #include "preview/preview_options.hpp"
+#include "preview/standard_output_pages.hpp"
 
 namespace {
 
@@ -54,13 +57,17 @@ int Run(const Options& options) {
   if (S_ISDIR(jobStat.st_mode)) return Fail(options.job, std::strerror(EISDIR));
 
   std::optional<envelope::preview::FileFailure> failure;
-  const auto files = envelope::preview::MakePageFiles(options, jobStat, failure);
+  const auto files = options.kind == envelope::preview::OutputKind::Standard
+                         ? envelope::preview::MakeStandardOutputPages()
+                         : envelope::preview::MakePageFiles(options, jobStat, failure);
   if (!files) return Fail(*failure);
 
   const envelope::drawing::FaceMetrics metrics;
   envelope::pcl::Interpreter interpreter(options.media, &metrics);
   long pages = 0;
+  std::vector<envelope::pcl::LayoutWarning> warnings;
   const auto hand_on = [&](std::vector<envelope::pcl::Page> taken) -> int {
+    for (const auto& warning : envelope::pcl::FindLayoutWarnings(taken)) warnings.push_back(warning);
     for (const auto& page : taken) {
       if (++pages > options.maxPages) {
         return Fail(options.job, "prints more than " + std::to_string(options.maxPages) +
@@ -85,6 +92,8 @@ int Run(const Options& options) {
     return 0;
   }
   if (auto failed = files->Finish()) return Fail(*failed);
+  // Printing goes on whatever these say: the status is the output's.
+  std::fputs(envelope::pcl::LayoutWarningLines(warnings, "envelope-preview").c_str(), stderr);
   return 0;
 }
 

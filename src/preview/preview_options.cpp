@@ -71,7 +71,7 @@ const Flag kFlags[] = {
 }  // namespace
 
 const char* UsageLine() {
-  return "usage: envelope-preview [--media letter|a4|com10|monarch|dl|c5] [--dpi 10..600] [--max-pages N] JOB OUT.pdf|OUT.png";
+  return "usage: envelope-preview [--media letter|a4|com10|monarch|dl|c5] [--dpi 10..600] [--max-pages N] JOB OUT.pdf|OUT.png|-";
 }
 
 std::string HelpText() {
@@ -80,14 +80,17 @@ std::string HelpText() {
          "\n"
          "  JOB            the PCL job: a capture of envelope's printer (LPT1=file:PATH),\n"
          "                 any PCL file, or - for standard input\n"
-         "  OUT            NAME.pdf, or NAME.png (then NAME-2.png, NAME-3.png, ...)\n"
+         "  OUT            NAME.pdf, or NAME.png (then NAME-2.png, NAME-3.png, ...), or -:\n"
+         "                 drawn in the terminal, or the PDF when standard output is none\n"
          "  --media NAME   the paper until the job selects one: letter (default), a4,\n"
          "                 com10, monarch, dl, c5\n"
          "  --dpi N        dots per inch of the PNG pictures, 10 to 600 (default 150)\n"
+         "  --max-pages N  the most pages the job may print (default 1000)\n"
          "  --help, --version\n"
          "\n"
          "Files: JOB is only read; OUT is written only when the job prints a page.\n"
-         "Environment: none read (fonts are found through fontconfig).\n"
+         "Environment: ENVELOPE_PREVIEW (symbols, sixel, kitty) forces how OUT - draws;\n"
+         "TERM, COLORTERM and TMUX tell the terminal (fonts are found through fontconfig).\n"
          "Exit status: 0; 1 when JOB cannot be read or OUT written; 2 for bad arguments.\n"
          "\n"
          "See envelope-preview(1).\n";
@@ -137,12 +140,14 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   if (operands.size() != 2) return {std::nullopt, "a JOB and an OUT file are needed"};
   options.job = operands[0];
   options.out = operands[1];
-  if (EndsWithNoCase(options.out, ".pdf")) {
+  if (options.out == "-") {
+    options.kind = OutputKind::Standard;
+  } else if (EndsWithNoCase(options.out, ".pdf")) {
     options.kind = OutputKind::Pdf;
   } else if (EndsWithNoCase(options.out, ".png")) {
     options.kind = OutputKind::Png;
   } else {
-    return {std::nullopt, "OUT must end in .pdf or .png"};
+    return {std::nullopt, "OUT must end in .pdf or .png, or be -"};
   }
   return {options, {}};
 }

@@ -1,4 +1,4 @@
-// The command line of envelope-preview: [--media NAME] [--dpi N] JOB OUT.
+// The command line of envelope-preview: [--media NAME] [--dpi N] JOB OUT (OUT "-": standard output).
 #pragma once
 
 #include <optional>
@@ -12,7 +12,8 @@ namespace envelope::preview {
 inline constexpr int kDefaultDpi = 150;
 inline constexpr long kDefaultMaxPages = 1000;
 
-enum class OutputKind { Pdf, Png };
+// Standard: OUT "-", the pages drawn in the terminal, or the PDF when standard output is none.
+enum class OutputKind { Pdf, Png, Standard };
 
 struct Options {
   pcl::Paper media = pcl::Paper::Letter;

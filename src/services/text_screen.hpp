@@ -42,6 +42,11 @@ class TextScreen {
   void ShowCursor(platform::CursorShape shape);
   void HideCursor();
 
+  // A picture over the screen for a while (Display::ShowOverlay); removing it draws the screen
+  // again from its cells, whole.
+  void ShowOverlay(std::string_view bytes) { display_.ShowOverlay(bytes); }
+  void RemoveOverlay(std::string_view erase) { display_.RemoveOverlay(erase); }
+
   // Key label line on row 25.
   void SetKeyLabelLine(bool on);  // flips the flag and draws its state on row 25
   bool KeyLabelLine() const { return keyLabelLine_; }

@@ -141,6 +141,27 @@ TEST_F(CupsProgram, APdfPrinterGetsThePagesWithTheAddressAsText) {
   ExpectNoAddressInTheSpool();
 }
 
+// On a No. 10 envelope the standard settings put the fifth line on a second page: said for
+// each envelope on standard error once the program has ended, and the status is not changed.
+TEST_F(CupsProgram, APdfPrinterSaysAtTheEndWhatPrintedWrong) {
+  UseLpt1("cups:pdfq?format=pdf&media=com10");
+  ASSERT_TRUE(program_.StartAtFirstPrompt());
+  TypeAndPrint(kAddress);
+  ASSERT_TRUE(AtAnotherEnvelope());
+  program_.Session().Send("y");
+  ASSERT_TRUE(program_.WaitForPrompt(1));
+  TypeAndPrint(kOtherAddress);
+  ASSERT_TRUE(AtAnotherEnvelope());
+  ASSERT_TRUE(pdf_.WaitForConnections(2, 10s)) << cupsd_.ReadLog();
+  EXPECT_EQ(ReadStandardError(), "");  // nothing while the program runs
+  program_.Session().Send("n");
+  EXPECT_EQ(program_.Session().WaitForExit(), Exited(0));
+  EXPECT_EQ(ReadStandardError(),
+            "envelope: envelope 1 runs onto a second page of com10 (line 5)\n"
+            "envelope: envelope 2 runs onto a second page of com10 (line 5)\n"
+            "envelope: settings that fit com10 with CG Times: examples/com10/ENV.DAT\n");
+}
+
 // How `cups:` finds the user's default destination: as lp does.
 struct DefaultCase {
   const char* name;

@@ -51,7 +51,7 @@ std::string LastLine(const std::string& text) {
 }
 
 const char* const kUsage =
-    "usage: envelope-preview [--media letter|a4|com10|monarch|dl|c5] [--dpi 10..600] [--max-pages N] JOB OUT.pdf|OUT.png";
+    "usage: envelope-preview [--media letter|a4|com10|monarch|dl|c5] [--dpi 10..600] [--max-pages N] JOB OUT.pdf|OUT.png|-";
 
 struct ErrorCase {
   const char* name;
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"OnlyJob", {"job.prn"}, 2, "a JOB and an OUT file are needed"},
         ErrorCase{"ThreeFiles", {"job.prn", "a.pdf", "b.pdf"}, 2, "too many arguments"},
         ErrorCase{"ExtraAfterOptions", {"--dpi", "100", "job.prn", "a.png", "extra"}, 2, "too many arguments"},
-        ErrorCase{"OutNeitherPdfNorPng", {"job.prn", "out.txt"}, 2, "OUT must end in .pdf or .png"},
+        ErrorCase{"OutNeitherPdfNorPng", {"job.prn", "out.txt"}, 2, "OUT must end in .pdf or .png, or be -"},
         ErrorCase{"UnknownOption", {"--colour", "job.prn", "out.pdf"}, 2, "unknown option '--colour'"},
         ErrorCase{"UnknownMedia", {"--media", "tabloid", "job.prn", "out.pdf"}, 2, "unknown media 'tabloid'"},
         ErrorCase{"MediaWithoutValue", {"job.prn", "out.pdf", "--media"}, 2, "--media needs a value"},

@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(Papers, PdfPaper,
                          [](const testing::TestParamInfo<PaperCase>& info) { return std::string(info.param.name); });
 
 TEST(RenderPdf, PagesOfDifferentPapersKeepTheirSizes) {
-  const Page portrait{Paper::A4, Orientation::Portrait, 0, 0, {MakeRun(kCourier, 300, 300, "Up")}};
+  const Page portrait{Paper::A4, Orientation::Portrait, 0, 0, {MakeRun(kCourier, 300, 300, "Up")}, {}};
   const std::string pdf = RenderPdf({LandscapePage(Paper::Letter, {MakeRun(kCourier, 600, 300, "One")}), portrait,
                                      LandscapePage(Paper::Com10, {MakeRun(kCourier, 600, 300, "Three")})});
   const auto boxes = MediaBoxes(pdf);
@@ -373,7 +373,7 @@ class PngSize : public testing::TestWithParam<PngCase> {};
 
 TEST_P(PngSize, IsThePaperAtTheResolution) {
   const PngCase& c = GetParam();
-  const Page page{c.paper, c.orientation, 0, 0, {}};
+  const Page page{c.paper, c.orientation, 0, 0, {}, {}};
   const Picture picture(RenderPng(page, c.dpi));
   ASSERT_EQ(cairo_surface_status(picture.surface), CAIRO_STATUS_SUCCESS);
   EXPECT_EQ(picture.Width(), c.width);

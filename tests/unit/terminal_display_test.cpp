@@ -131,5 +131,26 @@ TEST_F(TerminalDisplayTest, FullSizeTerminalIsNotAsked) {
   EXPECT_EQ(pty_.ReadOutput().find("\x1b[8;"), std::string::npos);
 }
 
+// A picture over the screen goes out as given; taking it away writes what erases it, then
+// draws every cell of the image again, over whatever the picture left.
+TEST_F(TerminalDisplayTest, OverlayIsDrawnAndThenPaintedOver) {
+  TerminalDisplay display(terminal_, RenderCaps{});
+  display.ShowOverlay("\x1b" "7picture\x1b" "8");
+  EXPECT_EQ(pty_.ReadOutput(), "");  // nothing before the first image
+  display.Present(BlueScreenWithText());
+  VtReader vt(kRows, kColumns);
+  vt.Feed(pty_.ReadOutput());
+  display.ShowOverlay("\x1b" "7\x1b[11;5HPICTURE\x1b" "8");
+  const std::string overlay = pty_.ReadOutput();
+  EXPECT_EQ(overlay, "\x1b" "7\x1b[11;5HPICTURE\x1b" "8");
+  vt.Feed(overlay);
+  EXPECT_EQ(vt.At(11, 5).code, 'P');
+  display.RemoveOverlay("\x1b_Ga=d\x1b\\");
+  const std::string removal = pty_.ReadOutput();
+  EXPECT_EQ(removal.rfind("\x1b_Ga=d\x1b\\", 0), 0u);
+  vt.Feed(removal);
+  ExpectBlueScreenWithText(vt);
+}
+
 }  // namespace
 }  // namespace envelope::platform

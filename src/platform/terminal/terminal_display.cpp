@@ -28,6 +28,17 @@ void TerminalDisplay::Present(const ScreenImage& image) {
 
 void TerminalDisplay::Bell() { terminal_.WriteAll("\a"); }
 
+void TerminalDisplay::ShowOverlay(std::string_view bytes) {
+  if (last_) terminal_.WriteAll(bytes);
+}
+
+void TerminalDisplay::RemoveOverlay(std::string_view erase) {
+  if (!last_) return;
+  if (!erase.empty()) terminal_.WriteAll(erase);
+  renderer_.Invalidate();
+  Present(*last_);
+}
+
 void TerminalDisplay::Repaint() {
   size_.reset();  // asked for after a resize (and a stop, which may hide one) only
   if (!last_) return;

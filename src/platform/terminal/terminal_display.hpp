@@ -23,6 +23,8 @@ class TerminalDisplay final : public Display {
   // first image is asked once to become 80 x 25; a size change repaints everything.
   void Present(const ScreenImage& image) override;
   void Bell() override;  // BEL to the terminal
+  void ShowOverlay(std::string_view bytes) override;
+  void RemoveOverlay(std::string_view erase) override;
 
   // The terminal's content and size are unknown (resize, continue after a stop): reads the size
   // again and draws the last image, whole. Nothing before the first image.

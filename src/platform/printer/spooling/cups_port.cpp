@@ -111,6 +111,10 @@ PortStatus CupsPort::EndJob() {
     status = Spool(envelope_, CUPS_FORMAT_RAW);  // the channel's bytes, untouched
   } else if (const auto pages = drawing::PrintedPages(envelope_, paper_); !pages.empty()) {
     // An envelope without ink has no page, and a LaserJet would feed no paper for it: no job.
+    for (pcl::LayoutWarning w : pcl::FindLayoutWarnings(pages)) {
+      w.envelope = envelopes_;  // each envelope is read on its own
+      warnings_.push_back(w);
+    }
     const std::string pdf = drawing::RenderPdf(pages);
     status = pdf.empty() ? Fail(PortStatus::IoError, "the envelope could not be drawn as PDF") : Spool(pdf, kPdfFormat);
   }
@@ -203,7 +207,8 @@ std::string CupsPort::EndOfRunReport() const {
     report += "envelope: " + std::to_string(q.count) + (q.count == 1 ? " envelope" : " envelopes") + " sent to " +
               q.queue + " (" + jobs + ")" + (q.held ? "; held" : "; the queue is paused") + "\n";
   }
-  return report;
+  // What may print wrong on the envelopes sent as PDF.
+  return report + pcl::LayoutWarningLines(warnings_, "envelope");
 }
 
 void CupsPort::Close() {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "pcl/layout_warnings.hpp"
 #include "pcl/page.hpp"
 #include "platform/printer/spooling/cups_queue.hpp"
 #include "platform/printer/spooling/cups_scheduler.hpp"
@@ -42,6 +43,7 @@ class CupsPort : public PrinterPort {
   std::string Reason() const override { return reason_; }
   // For each queue whose jobs will not print by themselves (it is paused, or it holds them):
   // "envelope: 3 envelopes sent to office (jobs office-41 to office-43); the queue is paused".
+  // What may print wrong on the envelopes sent as PDF (pcl/layout_warnings.hpp).
   std::string EndOfRunReport() const override;
 
  private:
@@ -73,6 +75,7 @@ class CupsPort : public PrinterPort {
   int envelopes_ = 0;     // begun in this run
   std::string reason_;
   std::vector<QueueJobs> jobs_;
+  std::vector<pcl::LayoutWarning> warnings_;
 };
 
 }  // namespace envelope::platform

@@ -43,6 +43,7 @@ PortStatus PdfPort::WriteByte(std::uint8_t byte) {
 PortStatus PdfPort::EndJob() {
   if (!interpreter_) return PortStatus::Ok;
   std::vector<pcl::Page> pages = interpreter_->Finish();
+  for (const pcl::LayoutWarning& w : pcl::FindLayoutWarnings(pages)) warnings_.push_back(w);
   pages_.insert(pages_.end(), std::make_move_iterator(pages.begin()), std::make_move_iterator(pages.end()));
   return PortStatus::Ok;
 }
@@ -73,5 +74,7 @@ void PdfPort::Close() {
   Idle();
   interpreter_.reset();
 }
+
+std::string PdfPort::EndOfRunReport() const { return pcl::LayoutWarningLines(warnings_, "envelope"); }
 
 }  // namespace envelope::platform

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "pcl/layout_warnings.hpp"
 #include "pcl/page.hpp"
 #include "platform/printer/printer_port.hpp"
 
@@ -38,6 +39,8 @@ class PdfPort : public PrinterPort {
 
   std::string Describe() const override { return "pdf:" + path_; }
   std::string Reason() const override { return reason_; }
+  // What may print wrong on the envelopes of the run (pcl/layout_warnings.hpp).
+  std::string EndOfRunReport() const override;
 
  private:
   PortStatus Fail(PortStatus status, std::string reason);
@@ -50,6 +53,7 @@ class PdfPort : public PrinterPort {
   std::vector<pcl::Page> pages_;                   // every finished page of the run
   std::size_t pagesWritten_ = 0;                   // how many of them the file holds
   std::string reason_;
+  std::vector<pcl::LayoutWarning> warnings_;  // of every envelope handed on so far
 };
 
 }  // namespace envelope::platform

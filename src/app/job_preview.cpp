@@ -1,0 +1,83 @@
+#include "app/job_preview.hpp"
+
+#include <cstdlib>
+
+#include "app/print_job.hpp"
+#include "platform/job_picture.hpp"
+#include "platform/printer/printer_port.hpp"
+#include "platform/printer/printer_target.hpp"
+#include "services/line_printer.hpp"
+
+namespace envelope {
+namespace {
+
+// The envelope's area (the panel above the question's row) and the rows for the warnings.
+constexpr int kTop = 6, kLeft = 3, kRows = 12, kColumns = 74;
+constexpr int kWarningRow = 19, kWarningRows = 4;
+
+// A printer that keeps the job's bytes.
+class CapturePort final : public platform::PrinterPort {
+ public:
+  platform::PortStatus Open() override { return platform::PortStatus::Ok; }
+  platform::PortStatus WriteByte(std::uint8_t byte) override {
+    bytes.push_back(static_cast<char>(byte));
+    return platform::PortStatus::Ok;
+  }
+  void Close() override {}
+  std::string bytes;
+};
+
+std::string PrinterPaper() {
+  const platform::PrinterTarget target = platform::ParsePrinterTarget(std::getenv("LPT1"));
+  const bool spooled = target.kind == platform::PrinterTarget::Kind::Pdf ||
+                       target.kind == platform::PrinterTarget::Kind::Cups;
+  return spooled && target.media ? *target.media : std::string();
+}
+
+}  // namespace
+
+std::unique_ptr<JobPreview> JobPreview::FromEnvironment() {
+  const char* value = std::getenv("ENVELOPE_PREVIEW");
+  if (value == nullptr || *value == '\0') return nullptr;
+  return std::make_unique<JobPreview>(value, PrinterPaper());
+}
+
+JobPreview::JobPreview(std::string protocol, std::string media)
+    : protocol_(std::move(protocol)), media_(std::move(media)) {}
+
+void JobPreview::Show(TextScreen& screen, const EnvelopeSettings& settings, const AddressLines& lines) {
+  CapturePort port;
+  {
+    LinePrinter printer(port);
+    PrintEnvelope(printer, settings, lines);
+  }
+  if (port.bytes != job_ || !picture_) {
+    job_ = port.bytes;
+    picture_ = Draw(job_);
+  }
+  if (!picture_) return;
+  screen.ShowOverlay(picture_->draw);
+  shown_ = true;
+}
+
+std::optional<platform::JobPicture> JobPreview::Draw(const std::string& job) const {
+  platform::JobPictureRequest request;
+  request.job = job;
+  request.media = media_;
+  request.protocol = protocol_;
+  request.top = kTop;
+  request.left = kLeft;
+  request.rows = kRows;
+  request.columns = kColumns;
+  request.warningRow = kWarningRow;
+  request.warningRows = kWarningRows;
+  return platform::DrawJobPicture(request);
+}
+
+void JobPreview::Remove(TextScreen& screen) {
+  if (!shown_) return;
+  shown_ = false;
+  screen.RemoveOverlay(picture_ ? picture_->erase : std::string());
+}
+
+}  // namespace envelope

@@ -1,0 +1,41 @@
+// The job shown as it will print while "OK to Print Y/N" is asked, when the user opts in with
+// ENVELOPE_PREVIEW (1, or symbols, sixel, kitty to choose how it is drawn): the envelope's area
+// of the screen shows the pages the printer's paper will get (media= of LPT1, else Letter), and
+// below them what may print wrong. After the answer the screen is drawn again from its cells.
+// Without the variable nothing is done at all.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/address_lines.hpp"
+#include "app/envelope_settings.hpp"
+#include "platform/job_picture.hpp"
+#include "services/text_screen.hpp"
+
+namespace envelope {
+
+class JobPreview {
+ public:
+  // Null when ENVELOPE_PREVIEW is not set (or empty).
+  static std::unique_ptr<JobPreview> FromEnvironment();
+
+  JobPreview(std::string protocol, std::string media);
+
+  // Draws the picture over the screen; nothing when it cannot be drawn.
+  void Show(TextScreen& screen, const EnvelopeSettings& settings, const AddressLines& lines);
+  // Takes it away again, if it was shown.
+  void Remove(TextScreen& screen);
+
+ private:
+  std::optional<platform::JobPicture> Draw(const std::string& job) const;
+
+  std::string protocol_;
+  std::string media_;
+  bool shown_ = false;
+  std::string job_;  // the job last drawn, and its picture: asked again, the same is shown
+  std::optional<platform::JobPicture> picture_;
+};
+
+}  // namespace envelope

@@ -1,0 +1,48 @@
+// What may print wrong on an envelope, read from the pages a job printed: text that ran down
+// onto a second page, and lines clipped at the right edge. Printing goes on either way; these
+// are for standard error, so that the user can change the settings (examples/ holds a settings
+// file for each envelope paper).
+//
+//   std::vector<LayoutWarning> found = FindLayoutWarnings(pages);   // page by page is fine
+//   std::string text = LayoutWarningLines(found, "envelope-preview");
+//
+// gives, for example:
+//   envelope-preview: envelope 1 runs onto a second page of com10 (line 5)
+//   envelope-preview: envelope 1 line 2 is clipped at the right edge after 66 characters
+//   envelope-preview: settings that fit com10 with CG Times: examples/com10/ENV.DAT
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pcl/page.hpp"
+
+namespace envelope::pcl {
+
+struct LayoutWarning {
+  enum class Kind : std::uint8_t { RunsOntoNextPage, ClippedAtRightEdge };
+  Kind kind = Kind::RunsOntoNextPage;
+  int envelope = 1;    // PageSource::envelope of the page
+  int line = 0;        // the first line on the next page, or the clipped line
+  int characters = 0;  // ClippedAtRightEdge: how many printed
+  Paper paper = Paper::Letter;
+  Typeface typeface = Typeface::Courier;  // of the page's first text
+  bool operator==(const LayoutWarning&) const = default;
+};
+
+// The warnings of these pages, in page order. A page that continues the one before gives one
+// warning; a run of such pages (a third, a fourth) gives none more.
+std::vector<LayoutWarning> FindLayoutWarnings(const std::vector<Page>& pages);
+
+// One line per warning, each "PROGRAM: ..." ending in '\n' (without "PROGRAM: " when `program`
+// is empty), then for each paper and typeface warned about the settings file of examples/ that
+// fits it (envelope papers only); empty without warnings.
+std::string LayoutWarningLines(const std::vector<LayoutWarning>& warnings, std::string_view program);
+
+// The settings file of examples/ that puts an address inside the address area of an envelope
+// of this paper in this typeface ("examples/com10/ENV.DAT", "examples/com10/courier/ENV.DAT");
+// empty for Letter and A4.
+std::string FittingSettingsFile(Paper paper, Typeface typeface);
+
+}  // namespace envelope::pcl

@@ -1,0 +1,97 @@
+#include "preview/standard_output_pages.hpp"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "drawing/pdf_document.hpp"
+#include "preview/picture_protocol.hpp"
+#include "preview/terminal_pages.hpp"
+
+namespace envelope::preview {
+namespace {
+
+constexpr const char* kName = "-";
+
+// 0 or the errno.
+int WriteAll(int fd, std::string_view rest) {
+  while (!rest.empty()) {
+    const ssize_t n = ::write(fd, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+FileFailure Failure(int error) { return FileFailure{kName, std::strerror(error)}; }
+
+// The pages drawn to the terminal's width. They are kept until the end: each caption says how
+// many there are ("page 1 of 2"), and the page bound keeps them few.
+class TerminalOutput : public PageFiles {
+ public:
+  std::optional<FileFailure> Add(const pcl::Page& page) override {
+    pages_.push_back(page);
+    return std::nullopt;
+  }
+
+  std::optional<FileFailure> Finish() override {
+    if (pages_.empty()) return std::nullopt;
+    winsize size{};
+    int columns = 80, cellWidth = 10, cellHeight = 20;
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+      columns = size.ws_col;
+      if (size.ws_xpixel > 0 && size.ws_ypixel > 0 && size.ws_row > 0) {
+        cellWidth = size.ws_xpixel / size.ws_col;
+        cellHeight = size.ws_ypixel / size.ws_row;
+      }
+    }
+    const Environment environment = ProcessEnvironment();
+    const std::string text = TerminalPages(pages_, ChooseProtocol(environment), ColorDepthFromEnvironment(environment),
+                                           columns, cellWidth, cellHeight);
+    if (text.empty()) return Failure(ENOMEM);
+    if (const int error = WriteAll(STDOUT_FILENO, text); error != 0) return Failure(error);
+    return std::nullopt;
+  }
+
+ private:
+  std::vector<pcl::Page> pages_;
+};
+
+// The PDF written to standard output as cairo makes it.
+class PdfOutput : public PageFiles {
+ public:
+  PdfOutput()
+      : document_([this](std::string_view bytes) {
+          error_ = WriteAll(STDOUT_FILENO, bytes);
+          return error_ == 0;
+        }) {}
+
+  std::optional<FileFailure> Add(const pcl::Page& page) override {
+    if (document_.AddPage(page)) return std::nullopt;
+    return Failure(error_ != 0 ? error_ : ENOMEM);
+  }
+
+  std::optional<FileFailure> Finish() override {
+    if (document_.Finish()) return std::nullopt;
+    return Failure(error_ != 0 ? error_ : ENOMEM);
+  }
+
+ private:
+  int error_ = 0;
+  drawing::PdfDocument document_;
+};
+
+}  // namespace
+
+std::unique_ptr<PageFiles> MakeStandardOutputPages() {
+  if (::isatty(STDOUT_FILENO)) return std::make_unique<TerminalOutput>();
+  return std::make_unique<PdfOutput>();
+}
+
+}  // namespace envelope::preview

@@ -1,0 +1,135 @@
+// The program with ENVELOPE_PREVIEW: at "OK to Print Y/N" the envelope's area shows the job as
+// it will print and the warnings below it; after the answer the screen is the specified one
+// again, cell for cell. Without the variable the program writes the same bytes as ever.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e.hpp"
+
+namespace e2e {
+namespace {
+
+const std::vector<std::string> kLines = {"Order Desk", "Box 42", "7 Main Street", "Rivertown", "North Region"};
+
+struct Snapshot {
+  std::vector<std::string> text;
+  std::vector<std::string> colours;
+  bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot Take(const PtySession& session) { return {session.Screen().TextRows(), session.Screen().ColourRows()}; }
+
+using Environment = std::map<std::string, std::optional<std::string>>;
+
+class JobPreviewRun {
+ public:
+  explicit JobPreviewRun(Environment environment) {
+    dir_.Write("ENV.DAT", std::string(kStandardSettings));
+    PtyOptions options;
+    options.workingDirectory = dir_.Path();
+    options.environment = std::move(environment);
+    options.environment["LPT1"] = "pdf:" + (dir_ / "run.pdf").string() + "?media=com10";
+    session_ = std::make_unique<PtySession>(options);
+  }
+  // Types the five lines and waits at the question until the screen is still.
+  ::testing::AssertionResult ToTheQuestion() {
+    if (auto ok = session_->WaitForText(12, 24, "#1 -----> "); !ok) return ok;
+    for (std::size_t k = 0; k < kLines.size(); ++k) {
+      session_->Send(kLines[k] + "\r");
+      const int row = 13 + static_cast<int>(k);
+      auto ok = k + 1 < kLines.size() ? session_->WaitForText(row, 24, "#" + std::to_string(k + 2) + " -----> ")
+                                      : session_->WaitForText(18, 5, "OK to Print Y/N");
+      if (!ok) return ok;
+    }
+    return session_->WaitForQuiet();
+  }
+  PtySession& Session() { return *session_; }
+
+ private:
+  TempDir dir_;
+  std::unique_ptr<PtySession> session_;
+};
+
+bool RowHas(const Snapshot& s, int row, const std::string& text) {
+  return s.text[static_cast<std::size_t>(row - 1)].find(text) != std::string::npos;
+}
+
+TEST(JobPreview, ShownAtTheQuestionAndGoneAfterTheAnswer) {
+  JobPreviewRun plain(Environment{});
+  ASSERT_TRUE(plain.ToTheQuestion());
+  const Snapshot plainAsked = Take(plain.Session());
+  plain.Session().Send("n");
+  ASSERT_TRUE(plain.Session().WaitForQuiet());
+  const Snapshot plainAgain = Take(plain.Session());
+
+  JobPreviewRun shown(Environment{{"ENVELOPE_PREVIEW", "1"}});
+  ASSERT_TRUE(shown.ToTheQuestion());
+  const Snapshot asked = Take(shown.Session());
+  EXPECT_NE(asked.text, plainAsked.text);
+  // The picture lies in the envelope's area; the question and the rest stay.
+  for (int row : {1, 2, 3, 4, 5, 18, 23, 24, 25}) {
+    if (row == 18) {
+      EXPECT_EQ(asked.text[17].substr(0, 19), plainAsked.text[17].substr(0, 19));
+      continue;
+    }
+    EXPECT_EQ(asked.text[static_cast<std::size_t>(row - 1)], plainAsked.text[static_cast<std::size_t>(row - 1)])
+        << "row " << row;
+  }
+  bool pictureDrawn = false;
+  for (int row = 6; row <= 17; ++row) {
+    pictureDrawn = pictureDrawn || asked.colours[static_cast<std::size_t>(row - 1)] !=
+                                       plainAsked.colours[static_cast<std::size_t>(row - 1)];
+  }
+  EXPECT_TRUE(pictureDrawn);
+  EXPECT_TRUE(RowHas(asked, 19, "envelope 1 runs onto a second page of com10 (line 5)"));
+  EXPECT_TRUE(RowHas(asked, 20, "settings that fit com10 with CG Times: examples/com10/ENV.DAT"));
+
+  shown.Session().Send("n");
+  ASSERT_TRUE(shown.Session().WaitForQuiet());
+  EXPECT_EQ(Take(shown.Session()), plainAgain);
+  EXPECT_EQ(shown.Session().Screen().CursorRow(), plain.Session().Screen().CursorRow());
+  EXPECT_EQ(shown.Session().Screen().CursorCol(), plain.Session().Screen().CursorCol());
+}
+
+TEST(JobPreview, AnotherKeyAsksAgainWithThePictureStillThere) {
+  JobPreviewRun shown(Environment{{"ENVELOPE_PREVIEW", "symbols"}});
+  ASSERT_TRUE(shown.ToTheQuestion());
+  const Snapshot first = Take(shown.Session());
+  shown.Session().Send("x");
+  ASSERT_TRUE(shown.Session().WaitForQuiet());
+  EXPECT_EQ(Take(shown.Session()), first);
+}
+
+// Unset and empty: the feature is off, the bytes are those of the program without it. The keys
+// come from a file, so that every run reads them alike; after "N" they run out at the first
+// prompt, which ends on the failure screen. Set, the same keys bring the picture.
+std::string RunWithKeysFromAFile(std::optional<std::string> preview) {
+  TempDir dir;
+  dir.Write("ENV.DAT", std::string(kStandardSettings));
+  dir.Write("keys", "Order Desk\rBox 42\r7 Main Street\rRivertown\rNorth Region\rn");
+  PtyOptions options;
+  options.workingDirectory = dir.Path();
+  options.environment["ENVELOPE_PREVIEW"] = preview;
+  options.environment["LPT1"] = "pdf:" + (dir / "run.pdf").string() + "?media=com10";
+  options.stdinFile = dir / "keys";
+  PtySession session(options);
+  EXPECT_EQ(session.WaitForExit(), Exited(1));
+  return session.Output();
+}
+
+TEST(JobPreview, WithoutTheVariableTheBytesAreTheSame) {
+  const std::string unset = RunWithKeysFromAFile(std::nullopt);
+  EXPECT_EQ(RunWithKeysFromAFile(""), unset);
+  EXPECT_EQ(unset.find("\x1b" "7"), std::string::npos);
+  const std::string shown = RunWithKeysFromAFile("symbols");
+  EXPECT_NE(shown.find("\x1b" "7"), std::string::npos);
+  EXPECT_NE(shown, unset);
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,93 @@
+// envelope-preview with OUT "-": the pages drawn on a pseudo-terminal in the protocol the
+// terminal speaks, the warnings on standard error, and a PDF when standard output is a pipe.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "detached_command.hpp"
+#include "e2e.hpp"
+
+namespace e2e {
+namespace {
+
+std::string StandardJob() {
+  std::string job = "\x1b(s1P\r\n\x1b(s4101T\r\n\x1b&l1O\r\n";
+  for (int i = 0; i < 12; ++i) job += "\r\n";
+  return job + "\x1b&a 40 L\r\nOrder Desk\r\nBox 42\r\n7 Main Street\r\nRivertown\r\nNorth Region\r\n\x1b&l0H\r\n\x1b" "E\r\n";
+}
+
+bool ScreenHas(const PtySession& session, const std::string& text) {
+  for (const std::string& row : session.Screen().TextRows()) {
+    if (row.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+struct TerminalCase {
+  const char* name;
+  std::map<std::string, std::optional<std::string>> environment;
+  std::string expected;    // a sequence that must come out
+  std::string notExpected;  // one that must not
+};
+
+void PrintTo(const TerminalCase& c, std::ostream* out) { *out << c.name; }
+
+const TerminalCase kTerminals[] = {
+    {"KittyTermGetsKittyGraphics", {{"TERM", "xterm-kitty"}}, "\x1b_Ga=T", "\x1bP"},
+    // libvterm's answer to DA1 names no sixels, and it has no kitty graphics.
+    {"XtermWithoutGraphicsGetsSymbols", {{"TERM", "xterm-256color"}}, "\x1b[38;2;", "\x1b_Ga=T"},
+    {"TmuxGetsSymbolsWithoutAsking", {{"TERM", "tmux-256color"}, {"TMUX", "/tmp/x,1,0"}}, "\x1b[38;", "\x1b[c"},
+    {"LinuxConsoleGetsSixteenColours", {{"TERM", "linux"}}, "\x1b[", "\x1b[38;2;"},
+    {"SixelsWhenAsked", {{"TERM", "xterm"}, {"ENVELOPE_PREVIEW", "sixel"}}, "\x1bP0;1;0q", "\x1b_Ga=T"},
+};
+
+class PreviewInTerminal : public testing::TestWithParam<TerminalCase> {};
+
+TEST_P(PreviewInTerminal, DrawsEveryPageWithItsCaptionAndRestoresTheTerminal) {
+  const TerminalCase& c = GetParam();
+  TempDir dir;
+  dir.Write("job.prn", StandardJob());
+  PtyOptions options;
+  options.rows = 60;
+  options.argv = {ENVELOPE_PREVIEW_BINARY, "--media", "com10", (dir / "job.prn").string(), "-"};
+  options.environment = c.environment;
+  options.stderrFile = dir / "err.txt";
+  PtySession session(options);
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(session.WaitForExit(), Exited(0));
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_LT(took, std::chrono::seconds(10));  // the answer is awaited 100 ms at most
+  EXPECT_NE(session.Output().find(c.expected), std::string::npos);
+  EXPECT_EQ(session.Output().find(c.notExpected), std::string::npos);
+  // (libvterm shows no pictures: the captions are looked for in what was written.)
+  EXPECT_NE(session.Output().find("page 1 of 2, com10 (9.5 x 4.125 in)\r\n"), std::string::npos);
+  EXPECT_TRUE(ScreenHas(session, "page 2 of 2, com10 (9.5 x 4.125 in)"));
+  EXPECT_TRUE(TermiosRestored(session));
+  EXPECT_TRUE(session.Screen().CursorVisible());
+  EXPECT_NE(LastCursorVisibility(session.Output()), std::optional<bool>(false));
+  const std::string& out = session.Output();
+  EXPECT_EQ(out.substr(out.size() - 4), "\x1b[0m");
+  EXPECT_EQ(ReadFile(dir / "err.txt"),
+            "envelope-preview: envelope 1 runs onto a second page of com10 (line 5)\n"
+            "envelope-preview: settings that fit com10 with CG Times: examples/com10/ENV.DAT\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, PreviewInTerminal, testing::ValuesIn(kTerminals),
+                         [](const testing::TestParamInfo<TerminalCase>& info) { return info.param.name; });
+
+TEST(PreviewToStandardOutput, APipeGetsThePdf) {
+  TempDir dir;
+  dir.Write("job.prn", StandardJob());
+  const DetachedResult run = RunDetachedIn(dir.Path(), {ENVELOPE_PREVIEW_BINARY, "job.prn", "-"}, {});
+  ASSERT_TRUE(WIFEXITED(run.status));
+  EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.err;
+  EXPECT_EQ(run.out.substr(0, 5), "%PDF-");
+  EXPECT_EQ(run.out.substr(run.out.size() - 6), "%%EOF\n");
+  EXPECT_EQ(run.err, "");  // the standard job fits on Letter
+}
+
+}  // namespace
+}  // namespace e2e

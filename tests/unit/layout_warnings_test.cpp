@@ -1,0 +1,95 @@
+// The warnings about how a job lands on its paper, from the program's own job bytes: an
+// address that runs onto a second envelope, a line the printer clips, and jobs that fit.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pcl/layout_warnings.hpp"
+#include "pcl_test_support.hpp"
+
+namespace envelope::pcl {
+namespace {
+
+using test_support::JobBytes;
+using test_support::kAddress;
+
+struct WarningCase {
+  const char* name;
+  const char* fontMode;
+  float blankLines;
+  float leftMargin;
+  AddressLines lines;
+  int envelopes;  // the same job this many times, as one run
+  Paper paper;
+  const char* expected;
+};
+
+void PrintTo(const WarningCase& c, std::ostream* out) { *out << c.name; }
+
+const std::string kHundred(100, 'x');
+
+const WarningCase kCases[] = {
+    {"StandardJobOnCom10", "PROPORTIONAL", 12, 40, kAddress, 1, Paper::Com10,
+     "envelope-preview: envelope 1 runs onto a second page of com10 (line 5)\n"
+     "envelope-preview: settings that fit com10 with CG Times: examples/com10/ENV.DAT\n"},
+    {"StandardJobOnMonarch", "PROPORTIONAL", 12, 40, kAddress, 1, Paper::Monarch,
+     "envelope-preview: envelope 1 runs onto a second page of monarch (line 4)\n"
+     "envelope-preview: settings that fit monarch with CG Times: examples/monarch/ENV.DAT\n"},
+    {"EveryEnvelopeOfARunIsCounted", "COURIER", 12, 40, kAddress, 2, Paper::Com10,
+     "envelope-preview: envelope 1 runs onto a second page of com10 (line 5)\n"
+     "envelope-preview: envelope 2 runs onto a second page of com10 (line 5)\n"
+     "envelope-preview: settings that fit com10 with Courier: examples/com10/courier/ENV.DAT\n"},
+    // The channel breaks the line after 80 characters; the printer keeps 66 of them.
+    {"CourierLineClippedOnLetter", "COURIER", 12, 40, {"Order Desk", kHundred, "", "", ""}, 1, Paper::Letter,
+     "envelope-preview: envelope 1 line 2 is clipped at the right edge after 66 characters\n"},
+    // Line 2 takes two lines of the printer: line 5 is the fourth address line.
+    {"ClipAndSpillTogether", "COURIER", 12, 40, {"Order Desk", kHundred, "Box 42", "Rivertown", "North"}, 1,
+     Paper::Com10,
+     "envelope-preview: envelope 1 line 2 is clipped at the right edge after 51 characters\n"
+     "envelope-preview: envelope 1 runs onto a second page of com10 (line 5)\n"
+     "envelope-preview: settings that fit com10 with Courier: examples/com10/courier/ENV.DAT\n"},
+    {"StandardJobOnLetterFits", "PROPORTIONAL", 12, 40, kAddress, 1, Paper::Letter, ""},
+    {"ALineThatEndsAtTheEdgeFits", "COURIER", 0, 40, {std::string(66, 'x'), "", "", "", ""}, 1, Paper::Letter, ""},
+    {"EmptyAddressFits", "PROPORTIONAL", 12, 40, {"", "", "", "", ""}, 1, Paper::Com10, ""},
+};
+
+class LayoutWarnings : public testing::TestWithParam<WarningCase> {};
+
+TEST_P(LayoutWarnings, SaysWhatPrintsWrong) {
+  const WarningCase& c = GetParam();
+  std::string run;
+  for (int i = 0; i < c.envelopes; ++i) run += JobBytes(c.fontMode, c.blankLines, c.leftMargin, c.lines);
+  const std::vector<Page> pages = InterpretPcl(run, c.paper);
+  EXPECT_EQ(LayoutWarningLines(FindLayoutWarnings(pages), "envelope-preview"), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, LayoutWarnings, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<WarningCase>& info) { return info.param.name; });
+
+TEST(LayoutWarningsPageByPage, FindTheSameAsTheWholeRun) {
+  const std::string job = JobBytes("PROPORTIONAL", 12, 40, kAddress);
+  const std::vector<Page> pages = InterpretPcl(job + job, Paper::Com10);
+  std::vector<LayoutWarning> byPage;
+  for (const Page& page : pages) {
+    for (const LayoutWarning& w : FindLayoutWarnings({page})) byPage.push_back(w);
+  }
+  EXPECT_EQ(byPage, FindLayoutWarnings(pages));
+  EXPECT_EQ(byPage.size(), 2u);
+}
+
+TEST(LayoutWarningsWithoutAProgram, AreTheBareSentences) {
+  const std::vector<Page> pages = InterpretPcl(JobBytes("PROPORTIONAL", 12, 40, kAddress), Paper::Monarch);
+  EXPECT_EQ(LayoutWarningLines(FindLayoutWarnings(pages), ""),
+            "envelope 1 runs onto a second page of monarch (line 4)\n"
+            "settings that fit monarch with CG Times: examples/monarch/ENV.DAT\n");
+}
+
+TEST(LayoutWarningsSettingsFile, NamesTheExamplesOfEnvelopePapersOnly) {
+  EXPECT_EQ(FittingSettingsFile(Paper::C5, Typeface::CgTimes), "examples/c5/ENV.DAT");
+  EXPECT_EQ(FittingSettingsFile(Paper::Monarch, Typeface::Courier), "examples/monarch/courier/ENV.DAT");
+  EXPECT_EQ(FittingSettingsFile(Paper::Letter, Typeface::CgTimes), "");
+  EXPECT_EQ(FittingSettingsFile(Paper::A4, Typeface::Courier), "");
+}
+
+}  // namespace
+}  // namespace envelope::pcl
