@@ -76,7 +76,7 @@ void ReportEndOfRun(std::string_view report) {
   std::string lines;
   while (!report.empty()) {
     const std::size_t end = report.find('\n');
-    lines += Printable(report.substr(0, end)) + "\n";
+    lines += "envelope: " + Printable(report.substr(0, end)) + "\n";
     report.remove_prefix(end == std::string_view::npos ? report.size() : end + 1);
   }
   (void)platform::WriteAllToFd(STDERR_FILENO, lines.data(), lines.size());

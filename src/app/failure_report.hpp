@@ -20,8 +20,8 @@ std::string Printable(std::string_view text);
 // Writes FailureLine to standard error; a refusing standard error is ignored.
 void ReportFailure(const Failure& failure);
 
-// Writes the printer's end-of-run lines to standard error, each made Printable; nothing for
-// an empty report.
+// Writes the printer's end-of-run lines to standard error, each made Printable and after
+// "envelope: "; nothing for an empty report.
 void ReportEndOfRun(std::string_view report);
 
 }  // namespace envelope

@@ -1,19 +1,21 @@
 #include "merge/batch_preview.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/print_job.hpp"
 #include "drawing/face_metrics.hpp"
-#include "drawing/page_render.hpp"
+#include "drawing/pdf_document.hpp"
 #include "merge/messages.hpp"
 #include "pcl/interpreter.hpp"
+#include "pcl/layout_warnings.hpp"
 #include "platform/printer/printer_port.hpp"
+#include "platform/printer/spooling/file_replace.hpp"
 #include "services/line_printer.hpp"
 
 namespace envelope::merge {
@@ -34,65 +36,68 @@ class CapturePort : public platform::PrinterPort {
   std::string bytes_;
 };
 
-// 0 or the errno.
-int WriteFile(const std::string& path, const std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return errno;
-  std::string_view rest = bytes;
-  int error = 0;
-  while (!rest.empty()) {
-    const ssize_t n = ::write(fd, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = errno;
-      break;
-    }
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
-  if (::close(fd) != 0 && error == 0) error = errno;
-  return error;
-}
-
 }  // namespace
 
 int PreviewBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSettings& settings) {
+  // The file is drawn page by page straight into its replacement: a failure, or a batch that
+  // draws nothing, leaves an earlier file as it was.
+  platform::FileReplacement file;
+  int error = platform::CheckReplaceable(options.preview);
+  if (error == 0) error = file.Begin(options.preview);
+  if (error != 0) {
+    Say(Shown(options.preview) + ": " + std::strerror(error));
+    return EXIT_FAILURE;
+  }
+  drawing::PdfDocument document([&file, &error](std::string_view bytes) {
+    error = file.Write(bytes);
+    return error == 0;
+  });
   const drawing::FaceMetrics metrics;
   pcl::Interpreter interpreter(options.media, &metrics);
   CapturePort capture;
   LinePrinter printer(capture);
-  std::vector<pcl::Page> pages;
+  std::vector<pcl::LayoutWarning> warnings;
   std::size_t envelopes = 0;
   bool failed = false;
+  const auto draw = [&](const std::vector<pcl::Page>& pages) {
+    for (const auto& warning : pcl::FindLayoutWarnings(pages)) warnings.push_back(warning);
+    for (const auto& page : pages) {
+      if (!document.AddPage(page)) return false;
+    }
+    return true;
+  };
   batch.ForEach(
       [&](const BatchItem& item) {
         if (item.envelope->state != Envelope::State::Ready || !options.only.Contains(item.record)) return true;
         PrintEnvelope(printer, settings, item.envelope->lines);
         printer.EndJob();
         interpreter.Feed(capture.Take());
-        const std::size_t first = pages.size();
-        for (auto& page : interpreter.TakePages()) pages.push_back(std::move(page));
-        // The print-layout warnings of this envelope's pages (pages[first] onwards: text onto a
-        // second page, text cut at the right edge) are reported here, naming the record.
-        (void)first;
         ++envelopes;
-        return true;
+        if (draw(interpreter.TakePages())) return true;
+        failed = true;
+        return false;
       },
       [&](const std::string& problem) {
         Say(problem);
         failed = true;
       });
-  for (auto& page : interpreter.Finish()) pages.push_back(std::move(page));
-  if (failed) return EXIT_FAILURE;
-  if (pages.empty()) {
+  if (!failed && !draw(interpreter.Finish())) failed = true;
+  if (!failed && !document.Finish()) failed = true;
+  if (failed && error == 0 && document.Pages() > 0) error = ENOMEM;  // cairo's own failure
+  if (failed) {
+    if (error != 0) Say(Shown(options.preview) + ": " + std::strerror(error));
+    return EXIT_FAILURE;
+  }
+  if (document.Pages() == 0) {
     Say("no envelope to draw");
     return EXIT_FAILURE;
   }
-  const std::string pdf = drawing::RenderPdf(pages);
-  const int error = pdf.empty() ? ENOMEM : WriteFile(options.preview, pdf);
-  if (error != 0) {
-    Say(Shown(options.preview) + ": " + std::strerror(error));
+  if (const int commit = file.Commit(); commit != 0) {
+    Say(Shown(options.preview) + ": " + std::strerror(commit));
     return EXIT_FAILURE;
   }
+  // What may print wrong: drawing goes on whatever these say.
+  std::fputs(pcl::LayoutWarningLines(warnings, "envelope-merge").c_str(), stderr);
   Say(std::to_string(envelopes) + (envelopes == 1 ? " envelope" : " envelopes") + " drawn into " + Shown(options.preview));
   return EXIT_SUCCESS;
 }

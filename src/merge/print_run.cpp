@@ -105,9 +105,14 @@ int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSetti
   printer.PrinterClose();
   progress.Clear();
 
-  std::fputs(printer.EndOfRunReport().c_str(), stderr);
+  // Where spooled jobs wait (a paused queue) and what may print wrong, one line each.
+  std::string_view report = printer.EndOfRunReport();
+  while (!report.empty()) {
+    const std::size_t end = report.find('\n');
+    Say(Shown(std::string(report.substr(0, end))));
+    report.remove_prefix(end == std::string_view::npos ? report.size() : end + 1);
+  }
   const std::string where = port->Describe().empty() ? "the printer" : port->Describe();
-  // The job ids of a spooling port join this line once the port reports them.
   std::string summary = Envelopes(tally.printed) + " printed to " + where;
   if (tally.before > 0) summary += ", " + std::to_string(tally.before) + " printed before";
   const std::size_t remain = check.selected - tally.before - tally.printed;

@@ -293,3 +293,34 @@ TEST(Merge, PreviewDrawsOnePagePerEnvelope) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// The standard settings on a Com-10 envelope put each address's fifth line on a second page:
+// the warnings name the envelope and the settings file that fits, and the file is drawn.
+TEST(Merge, PreviewWarnsOfAnAddressRunningOntoASecondEnvelope) {
+  TempDir dir;
+  dir.Write("ENV.DAT", std::string(kStandardSettings));
+  dir.Write("five.txt", "One\nTwo\nThree\nFour\nFive\n");
+  const MergeRun run = RunMerge(dir, {"--media", "com10", "--preview", "batch.pdf", "five.txt"});
+  EXPECT_EQ(run.end, Exited(0)) << run.err;
+  EXPECT_NE(run.err.find("envelope-merge: envelope 1 runs onto a second page of com10 (line 5)\n"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("examples/com10/ENV.DAT"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadFile(dir / "batch.pdf").substr(0, 5), "%PDF-");
+}
+
+// A batch that cannot be drawn leaves the earlier file as it was.
+TEST(Merge, PreviewOfNothingKeepsTheEarlierFile) {
+  TempDir dir;
+  dir.Write("ENV.DAT", std::string(kStandardSettings));
+  dir.Write("batch.pdf", "earlier");
+  dir.Write("one.txt", "One\n");
+  const MergeRun run = RunMerge(dir, {"--only", "2", "--preview", "batch.pdf", "one.txt"});
+  EXPECT_NE(run.end, Exited(0)) << run.err;
+  EXPECT_EQ(ReadFile(dir / "batch.pdf"), "earlier");
+}
+
+}  // namespace
+}  // namespace e2e

@@ -45,8 +45,8 @@ class PrinterPort {
   virtual std::string Describe() const { return {}; }
   virtual std::string Reason() const { return {}; }
   // Lines for standard error once the run is over and the terminal is handed back (each
-  // ending in '\n'), such as where a spooled job went or why an envelope may print wrong;
-  // empty for most ports.
+  // ending in '\n', without the program's name, which the program puts before each), such as
+  // where a spooled job went or why an envelope may print wrong; empty for most ports.
   virtual std::string EndOfRunReport() const { return {}; }
 
   // The channel's way to send one byte. For a port whose bytes each go out in one write (or

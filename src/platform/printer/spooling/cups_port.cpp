@@ -204,11 +204,11 @@ std::string CupsPort::EndOfRunReport() const {
     if (!q.paused && !q.held) continue;
     const std::string first = q.queue + "-" + std::to_string(q.firstJob);
     const std::string jobs = q.count == 1 ? "job " + first : "jobs " + first + " to " + q.queue + "-" + std::to_string(q.lastJob);
-    report += "envelope: " + std::to_string(q.count) + (q.count == 1 ? " envelope" : " envelopes") + " sent to " +
+    report += std::to_string(q.count) + (q.count == 1 ? " envelope" : " envelopes") + " sent to " +
               q.queue + " (" + jobs + ")" + (q.held ? "; held" : "; the queue is paused") + "\n";
   }
   // What may print wrong on the envelopes sent as PDF.
-  return report + pcl::LayoutWarningLines(warnings_, "envelope");
+  return report + pcl::LayoutWarningLines(warnings_, "");
 }
 
 void CupsPort::Close() {

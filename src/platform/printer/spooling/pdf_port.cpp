@@ -75,6 +75,6 @@ void PdfPort::Close() {
   interpreter_.reset();
 }
 
-std::string PdfPort::EndOfRunReport() const { return pcl::LayoutWarningLines(warnings_, "envelope"); }
+std::string PdfPort::EndOfRunReport() const { return pcl::LayoutWarningLines(warnings_, ""); }
 
 }  // namespace envelope::platform
