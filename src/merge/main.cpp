@@ -17,6 +17,7 @@
 #include "merge/print_run.hpp"
 #include "platform/standard_descriptors.hpp"
 #include "services/failure.hpp"
+#include "version.hpp"
 
 namespace {
 
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
     return EXIT_SUCCESS;
   }
   if (parsed.options->version) {
-    std::printf("envelope-merge %s\n", kVersion);
+    std::printf("envelope-merge %s\n", envelope::kVersion);
     return EXIT_SUCCESS;
   }
   return Run(*parsed.options);

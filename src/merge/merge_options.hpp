@@ -13,7 +13,6 @@
 
 namespace envelope::merge {
 
-inline constexpr const char* kVersion = "1.0.0";
 inline constexpr std::size_t kMostTemplates = 5;
 
 // Record numbers given with --only ("3,7-9"): closed ranges from 1.
