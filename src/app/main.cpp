@@ -8,7 +8,7 @@
 #include "app/failure_report.hpp"
 #include "app/program_flow.hpp"
 #include "platform/console.hpp"
-#include "platform/printer/printer_ports.hpp"
+#include "platform/printer/printer_port_factory.hpp"
 #include "platform/standard_descriptors.hpp"
 #include "services/keyboard.hpp"
 #include "services/line_printer.hpp"
@@ -19,7 +19,7 @@ int main() {
   using namespace envelope;
   // Before anything else is opened: a closed standard descriptor must not become one of ours.
   if (!platform::OpenClosedStandardDescriptors()) {
-    ReportFailure(Failure(failure_kind::kDeviceIoError, std::string("/dev/null: ") + std::strerror(errno)));
+    ReportFailure(Failure(FailureKind::DeviceIoError, std::string("/dev/null: ") + std::strerror(errno)));
     return EXIT_FAILURE;
   }
   // Command-line arguments are ignored.
@@ -27,8 +27,10 @@ int main() {
   AtProgramEnd([&console] { console->Restore(); });
 
   TextScreen screen(console->GetDisplay(), console->RedirectedOutput());
-  auto port = platform::MakePrinterPort(std::getenv("LPT1"));
-  LinePrinter printer(*port);
+  // The printer named now and checked at start; nothing of it is opened before the first byte.
+  const platform::PrinterPortChoice choice =
+      platform::ChoosePrinterPort(std::getenv("LPT1"), {}, &LinePrinter::RepaintWhileWaiting());
+  LinePrinter printer(*choice.port, choice.usable);
   AtProgramEnd([&printer] { printer.PrinterClose(); });
 
   KeyboardOptions options;

@@ -9,9 +9,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/printer/printer_port.hpp"
+#include "platform/printer/printer_wait_watch.hpp"
 
 namespace envelope {
 
@@ -20,6 +22,9 @@ class LinePrinter {
   static constexpr std::uint8_t kWidth = 80;
 
   explicit LinePrinter(platform::PrinterPort& port);
+  // A port that can never work (an LPT1 value naming no printer this program can use):
+  // `CheckSetting` fails at once, with the port's description and reason.
+  LinePrinter(platform::PrinterPort& port, bool usable);
   ~LinePrinter();  // closes the port if it is open, sending nothing
   LinePrinter(const LinePrinter&) = delete;
   LinePrinter& operator=(const LinePrinter&) = delete;
@@ -33,8 +38,19 @@ class LinePrinter {
   // The job boundary, right after an envelope's last byte: a port that spools hands the
   // envelope on. Sends no byte; nothing happens when the printer was never opened.
   void EndJob();
+  // The program is about to wait for the user: the port writes out what it keeps, if open.
+  void Idle();
   // Closes the port if it was opened; sends nothing, whatever the column.
   void PrinterClose();
+  // At start, before the first screen: fails as the printer being unavailable when the port
+  // can never work, so that the user types no address for it.
+  void CheckSetting() const;
+  // The port's lines for standard error at the end of the run.
+  std::string EndOfRunReport() const { return port_.EndOfRunReport(); }
+
+  // What a port's wait for a busy printer watches: a resize or a continue of the terminal is
+  // repainted at once, while the printer takes no byte.
+  static platform::PrinterWaitWatch& RepaintWhileWaiting();
 
   bool IsOpen() const { return isOpen_; }
   int Column() const { return column_; }
@@ -48,8 +64,8 @@ class LinePrinter {
   void LineEnd();
 
   platform::PrinterPort& port_;
+  bool usable_ = true;
   bool isOpen_ = false;
-  std::uint8_t width_ = kWidth;
   std::uint8_t column_ = 0;  // printable bytes on the current printer line
 };
 

@@ -140,7 +140,7 @@ std::string KindOf(const std::function<void()>& action) {
   try {
     action();
   } catch (const Failure& f) {
-    return f.Kind();
+    return KindText(f.Kind());
   }
   return "(no failure)";
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace envelope::platform {
 
@@ -17,19 +19,28 @@ struct PrinterTarget {
     File,           // file:PATH
     Pdf,            // pdf:PATH[?media=NAME]
     Cups,           // cups:[QUEUE[/INSTANCE]][?format=pcl|pdf|auto][&media=NAME]
-    Invalid,        // a socket:// or cups: value that names no printer
+    Invalid,        // a value that names no printer: `problem` says why
   };
   enum class Format : std::uint8_t { Auto, Pcl, Pdf };  // what a print queue is sent
   Kind kind = Kind::DefaultDevice;
   std::string path;  // Device, File, Pdf
-  std::optional<std::string> media;  // Pdf, Cups: the paper NAME, when given
+  std::optional<std::string> media;  // Pdf, Cups: the paper NAME (a known one), when given
   std::string host;  // Socket (without brackets)
   std::uint16_t port = kAppSocketPort;
   std::string queue;     // Cups: empty for the user's default destination
   std::string instance;  // Cups
   Format format = Format::Auto;
-  const char* expectedForm = "";  // Invalid: the form the value does not have
+  std::string problem;  // Invalid: what is wrong with the value ("unknown key colour")
 };
+
+// The query of pdf: and cups:, after the '?': KEY=VALUE items joined by '&', each key and value
+// percent-decoded (%3F is '?'). An empty query, an empty item, an item without '=', an empty
+// key, a bad escape or a key given twice is refused, with the reason in `problem`.
+struct QueryItem {
+  std::string key;
+  std::string value;
+};
+bool ParsePrinterQuery(std::string_view query, std::vector<QueryItem>& items, std::string& problem);
 
 PrinterTarget ParsePrinterTarget(const char* lpt1Value);
 

@@ -9,7 +9,6 @@
 #include <memory>
 #include <utility>
 
-#include "platform/printer/byte_write.hpp"
 #include "platform/printer/printer_errno.hpp"
 
 namespace envelope::platform {
@@ -64,8 +63,10 @@ std::string ResolverReason(int result) {
 
 }  // namespace
 
-SocketPort::SocketPort(std::string host, std::uint16_t port, const PrinterPortTimeouts& timeouts)
-    : host_(std::move(host)), port_(port), timeouts_(timeouts) {}
+SocketPort::SocketPort(std::string host, std::uint16_t port, const PrinterPortTimeouts& timeouts,
+                       PrinterWaitWatch* watch)
+    : DescriptorPort(ByteCall::Send, timeouts.notReady, watch), host_(std::move(host)), port_(port),
+      timeouts_(timeouts) {}
 
 SocketPort::~SocketPort() { Close(); }
 
@@ -95,20 +96,13 @@ PortStatus SocketPort::Open() {
     if (status == PortStatus::Ok) break;
   }
   if (status != PortStatus::Ok && reason_.empty()) reason_ = "no answer within " + DurationText(timeouts_.connect);
-  if (status == PortStatus::Ok) SetDirectDescriptor(fd_.Get(), true);
   return status;
 }
 
-PortStatus SocketPort::WriteByte(std::uint8_t byte) {
+PortStatus SocketPort::WriteWithoutDescriptor(std::uint8_t byte) {
   // Each envelope has a connection of its own: the first byte after a job boundary connects.
-  if (!fd_.IsOpen()) {
-    if (const PortStatus status = Open(); status != PortStatus::Ok) return status;
-  }
-  return WriteByteWithReason(fd_.Get(), byte, ByteCall::Send, timeouts_.notReady, reason_);
-}
-
-PortStatus SocketPort::FinishByte(std::uint8_t byte, ssize_t written, int error) {
-  return FinishByteWithReason(fd_.Get(), byte, ByteCall::Send, timeouts_.notReady, written, error, reason_);
+  if (const PortStatus status = Open(); status != PortStatus::Ok) return status;
+  return WriteByte(byte);
 }
 
 PortStatus SocketPort::EndJob() {
@@ -117,7 +111,6 @@ PortStatus SocketPort::EndJob() {
 }
 
 void SocketPort::Close() {
-  SetDirectDescriptor(-1);
   if (!fd_.IsOpen()) return;
   ::shutdown(fd_.Get(), SHUT_WR);
   const auto deadline = Clock::now() + timeouts_.closeDrain;
