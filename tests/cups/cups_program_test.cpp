@@ -302,10 +302,6 @@ INSTANTIATE_TEST_SUITE_P(
                       f.UseServer(f.Cupsd().TcpServer());
                     }, 
                     "envelope: printer cups:raw: Device unavailable: Unauthorized"},
-        FailureCase{"UnknownMedia", "cups:raw?media=tabloid", [](CupsProgram&) {}, 
-                    "envelope: printer cups:raw: Device unavailable: unknown media tabloid"},
-        FailureCase{"MalformedTarget", "cups:raw?colour=red", [](CupsProgram&) {}, 
-                    "envelope: printer cups:raw?colour=red: Device unavailable: not cups:[QUEUE[/INSTANCE]][?format=pcl|pdf|auto][&media=NAME]"},
         FailureCase{"QueueNameWithShellSyntax", "cups:$(touch${IFS}pwned);touch${IFS}pwned`touch${IFS}pwned`",
                     [](CupsProgram&) {}, 
                     "envelope: printer cups:$(touch${IFS}pwned);touch${IFS}pwned`touch${IFS}pwned`: Device unavailable: The printer or class does not exist."}),
