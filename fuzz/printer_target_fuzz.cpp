@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pcl/page.hpp"
+#include "platform/printer/printer_query.hpp"
 #include "platform/printer/printer_target.hpp"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/printer/printer_port_factory.hpp"
+#include "platform/printer/printer_query.hpp"
 #include "platform/printer/printer_target.hpp"
 
 namespace envelope::platform {

@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
 namespace envelope::platform {
 
@@ -32,15 +30,6 @@ struct PrinterTarget {
   Format format = Format::Auto;
   std::string problem;  // Invalid: what is wrong with the value ("unknown key colour")
 };
-
-// The query of pdf: and cups:, after the '?': KEY=VALUE items joined by '&', each key and value
-// percent-decoded (%3F is '?'). An empty query, an empty item, an item without '=', an empty
-// key, a bad escape or a key given twice is refused, with the reason in `problem`.
-struct QueryItem {
-  std::string key;
-  std::string value;
-};
-bool ParsePrinterQuery(std::string_view query, std::vector<QueryItem>& items, std::string& problem);
 
 PrinterTarget ParsePrinterTarget(const char* lpt1Value);
 
