@@ -235,5 +235,21 @@ TEST(LinePrinterFailure, TheAutomaticBreakCanFail) {
   EXPECT_EQ(port.writeCalls, 81u);
 }
 
+// A port that can never work is refused by the start check, before any byte, and the port is
+// never opened; a usable one passes it untouched.
+TEST(LinePrinterFailure, TheStartCheckRefusesAPortThatCanNeverWork) {
+  FakePrinterPort port;
+  port.description = "pdf:x.pdf?foo=bar";
+  port.reason = "unknown key foo";
+  LinePrinter refused(port, false);
+  EXPECT_EQ(DetailOf([&] { refused.CheckSetting(); }), "printer pdf:x.pdf?foo=bar: Device unavailable: unknown key foo");
+  EXPECT_EQ(KindOf([&] { refused.CheckSetting(); }), "Device unavailable");
+  EXPECT_EQ(port.openCount, 0);
+
+  LinePrinter usable(port, true);
+  EXPECT_EQ(DetailOf([&] { usable.CheckSetting(); }), "(no failure)");
+  EXPECT_EQ(port.openCount, 0);
+}
+
 }  // namespace
 }  // namespace envelope
