@@ -88,10 +88,11 @@ void LinePrinter::ThrowUnlessOk(PortStatus status) const {
 }
 
 // A resize between two bytes is repainted before the next one goes out; then the byte's one
-// route to the printer: the port's write.
+// route to the printer: the port's write (a descriptor port's called by name, see
+// descriptorPort_).
 [[gnu::always_inline]] inline void LinePrinter::WriteToPort(std::uint8_t byte) {
   if (platform::RepaintRequested()) [[unlikely]] platform::RepaintIfRequested();
-  const PortStatus status = port_.WriteByte(byte);
+  const PortStatus status = descriptorPort_ != nullptr ? descriptorPort_->WriteByte(byte) : port_.WriteByte(byte);
   if (status != PortStatus::Ok) [[unlikely]] ThrowUnlessOk(status);
 }
 
@@ -101,9 +102,10 @@ void LinePrinter::OpenPort() {
   isOpen_ = true;
 }
 
-LinePrinter::LinePrinter(platform::PrinterPort& port) : port_(port) {}
+LinePrinter::LinePrinter(platform::PrinterPort& port) : LinePrinter(port, true) {}
 
-LinePrinter::LinePrinter(platform::PrinterPort& port, bool usable) : port_(port), usable_(usable) {}
+LinePrinter::LinePrinter(platform::PrinterPort& port, bool usable)
+    : port_(port), descriptorPort_(dynamic_cast<platform::DescriptorPort*>(&port)), usable_(usable) {}
 
 void LinePrinter::CheckSetting() const {
   if (!usable_) ThrowFailure(port_, FailureKind::DeviceUnavailable);

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/printer/descriptor_port.hpp"
 #include "platform/printer/printer_port.hpp"
 #include "platform/printer/printer_wait_watch.hpp"
 
@@ -64,6 +65,11 @@ class LinePrinter {
   void LineEnd();
 
   platform::PrinterPort& port_;
+  // The same port when it is one on a descriptor (null otherwise). Its write is final, so the
+  // channel calls it by name and the compiler puts it inline: between two bytes' write calls
+  // there is then no call and return of the channel's own, as there is none in a plain loop of
+  // writes. The byte takes the same route either way: the port's WriteByte.
+  platform::DescriptorPort* descriptorPort_;
   bool usable_ = true;
   bool isOpen_ = false;
   std::uint8_t column_ = 0;  // printable bytes on the current printer line
