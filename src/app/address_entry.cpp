@@ -16,7 +16,7 @@ AddressLines ReadAddressLines(TextScreen& screen, Keyboard& keyboard) {
     try {
       lines[k - 1] = keyboard.ReadLine(prompt);
     } catch (const Failure& failure) {
-      if (failure.Kind() != failure_kind::kInputPastEnd) throw;
+      if (failure.Kind() != FailureKind::InputPastEnd) throw;
       throw Failure(failure.Kind(), "keyboard input ended before the address was complete");
     }
   }

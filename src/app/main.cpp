@@ -12,7 +12,7 @@
 #include "app/failure_report.hpp"
 #include "app/program_flow.hpp"
 #include "platform/console.hpp"
-#include "platform/printer/printer_ports.hpp"
+#include "platform/printer/printer_port_factory.hpp"
 #include "platform/standard_descriptors.hpp"
 #include "services/keyboard.hpp"
 #include "services/line_printer.hpp"
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   using namespace envelope;
   // Before anything else is opened: a closed standard descriptor must not become one of ours.
   if (!platform::OpenClosedStandardDescriptors()) {
-    ReportFailure(Failure(failure_kind::kDeviceIoError, std::string("/dev/null: ") + std::strerror(errno)));
+    ReportFailure(Failure(FailureKind::DeviceIoError, std::string("/dev/null: ") + std::strerror(errno)));
     return EXIT_FAILURE;
   }
   // --help and --version answer on standard output; every other argument is ignored.
@@ -45,8 +45,10 @@ int main(int argc, char** argv) {
   AtProgramEnd([&console] { console->Restore(); });
 
   TextScreen screen(console->GetDisplay(), console->RedirectedOutput());
-  auto port = platform::MakePrinterPort(std::getenv("LPT1"));
-  LinePrinter printer(*port);
+  // The printer named now and checked at start; nothing of it is opened before the first byte.
+  const platform::PrinterPortChoice choice =
+      platform::ChoosePrinterPort(std::getenv("LPT1"), {}, &LinePrinter::RepaintWhileWaiting());
+  LinePrinter printer(*choice.port, choice.usable);
   endOfRun = &printer;
   AtProgramEnd([&printer] { printer.PrinterClose(); });
 

@@ -36,7 +36,7 @@ struct Range {
 constexpr Range kIntegerRange{-32768, 32767};
 constexpr Range kLongRange{-2147483648LL, 2147483647LL};
 
-[[noreturn]] void Fail(const std::string& reason) { throw Failure(failure_kind::kSettingsFile, reason); }
+[[noreturn]] void Fail(const std::string& reason) { throw Failure(FailureKind::SettingsFile, reason); }
 
 constexpr const char* kOutOfRange = "number out of range";
 

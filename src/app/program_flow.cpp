@@ -90,6 +90,7 @@ void FailureScreen(TextScreen& screen) {
 std::optional<Failure> RunProgramFlow(Session& session) {
   try {
     const EnvelopeSettings settings = LoadSettings();
+    session.printer.CheckSetting();  // an LPT1 that can never print fails before any screen
     RunStates(session, settings);
   } catch (const Failure& failure) {
     FailureScreen(session.screen);

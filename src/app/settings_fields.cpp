@@ -24,7 +24,7 @@ constexpr int kComma = 44;
 int SkipBlanksToFieldStart(SettingsReader& reader) {
   int c = reader.Next();
   while (c == kBlank) c = reader.Next();
-  if (c == kEnd) throw Failure(failure_kind::kSettingsFile, "missing");
+  if (c == kEnd) throw Failure(FailureKind::SettingsFile, "missing");
   return c;
 }
 

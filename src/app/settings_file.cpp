@@ -23,7 +23,7 @@ namespace envelope {
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& detail) { throw Failure(failure_kind::kSettingsFile, detail); }
+[[noreturn]] void Fail(const std::string& detail) { throw Failure(FailureKind::SettingsFile, detail); }
 
 // The directory as the user knows it: the current one by its full name.
 std::string DirectoryName(const std::string& directory) {

@@ -63,7 +63,7 @@ std::size_t SettingsReader::ReadFromFile() {
     const ssize_t n = ::read(fd_, block_.data(), block_.size());
     if (n >= 0) return static_cast<std::size_t>(n);
     if (const int error = errno; error != EINTR) {
-      throw Failure(failure_kind::kSettingsFile, std::string("read error: ") + std::strerror(error));
+      throw Failure(FailureKind::SettingsFile, std::string("read error: ") + std::strerror(error));
     }
   }
 }

@@ -13,7 +13,7 @@
 #include "merge/pause_prompt.hpp"
 #include "merge/progress_line.hpp"
 #include "merge/stop_request.hpp"
-#include "platform/printer/printer_ports.hpp"
+#include "platform/printer/printer_port_factory.hpp"
 #include "services/failure.hpp"
 #include "services/line_printer.hpp"
 
@@ -51,8 +51,15 @@ int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSetti
       return EXIT_FAILURE;
     }
   }
-  auto port = platform::MakePrinterPort(std::getenv("LPT1"));
-  LinePrinter printer(*port);
+  const platform::PrinterPortChoice choice = platform::ChoosePrinterPort(std::getenv("LPT1"));
+  const auto& port = choice.port;
+  LinePrinter printer(*port, choice.usable);
+  try {
+    printer.CheckSetting();  // an LPT1 value that can never print: before the first envelope
+  } catch (const Failure& f) {
+    Say(f.Detail());
+    return EXIT_FAILURE;
+  }
   ProgressLine progress(!options.pause && ::isatty(STDERR_FILENO) == 1, check.selected);
   Tally tally;
   std::size_t position = 0;

@@ -84,7 +84,7 @@ Text Keyboard::ReadLine(std::string_view prompt) {
       screen_.HideCursor();
     }
     if (binding.action == EditAction::EndOfInput || binding.action == EditAction::Break) keyChange.reset();
-    if (binding.action == EditAction::EndOfInput) throw Failure(failure_kind::kInputPastEnd, kInputEnded);
+    if (binding.action == EditAction::EndOfInput) throw Failure(FailureKind::InputPastEnd, kInputEnded);
     if (binding.action == EditAction::Break) BreakExit(editor);
     editor.SetMode(binding.mode);
     if (binding.action == EditAction::Enter) break;

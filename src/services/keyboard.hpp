@@ -29,7 +29,7 @@ class Keyboard {
 
   // Writes the prompt at the cursor, edits one line until Enter, ends the line and returns
   // the text (0-255 bytes). Ctrl-C and Ctrl-Break end the program here; the end of
-  // redirected input is a failure (failure_kind::kInputPastEnd).
+  // redirected input is a failure (FailureKind::InputPastEnd).
   Text ReadLine(std::string_view prompt);
 
   // Waits for one key and returns it as a one-character text: its code, or 0 for a key

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/signals/signal_events.hpp"
 #include "services/failure.hpp"
 #include "services/numeric_print_form.hpp"
 
@@ -19,37 +20,51 @@ constexpr std::uint8_t kFirstPrintable = 32;
 
 struct KindOfStatus {
   PortStatus status;
-  const char* kind;
+  FailureKind kind;
 };
 
 // Every failing port status and the failure kind it is reported as.
 constexpr std::array<KindOfStatus, 6> kKinds = {{
-    {PortStatus::Unavailable, failure_kind::kDeviceUnavailable},
-    {PortStatus::Timeout, failure_kind::kDeviceTimeout},
-    {PortStatus::OutOfPaper, failure_kind::kOutOfPaper},
-    {PortStatus::Fault, failure_kind::kDeviceFault},
-    {PortStatus::PermissionDenied, failure_kind::kPermissionDenied},
-    {PortStatus::IoError, failure_kind::kDeviceIoError},
+    {PortStatus::Unavailable, FailureKind::DeviceUnavailable},
+    {PortStatus::Timeout, FailureKind::DeviceTimeout},
+    {PortStatus::OutOfPaper, FailureKind::OutOfPaper},
+    {PortStatus::Fault, FailureKind::DeviceFault},
+    {PortStatus::PermissionDenied, FailureKind::PermissionDenied},
+    {PortStatus::IoError, FailureKind::DeviceIoError},
 }};
 
-const char* KindOf(PortStatus status) {
+FailureKind KindOf(PortStatus status) {
   for (const auto& entry : kKinds) {
     if (entry.status == status) return entry.kind;
   }
-  return failure_kind::kDeviceIoError;
+  return FailureKind::DeviceIoError;
 }
 
 // "printer socket://host:9100: Device timeout: no byte accepted for 60 s".
-[[noreturn]] void ThrowFailure(const platform::PrinterPort& port, const char* kind) {
+[[noreturn]] void ThrowFailure(const platform::PrinterPort& port, FailureKind kind) {
   const std::string where = port.Describe();
   const std::string reason = port.Reason();
   std::string detail = where.empty() ? "printer" : "printer " + where;
-  detail += std::string(": ") + kind;
+  detail += std::string(": ") + KindText(kind);
   if (!reason.empty()) detail += ": " + reason;
   throw Failure(kind, std::move(detail));
 }
 
+// The terminal's resize and continue events, handled while the printer is busy; a pending
+// Ctrl-Break stays for the keyboard.
+class RepaintWatch final : public platform::PrinterWaitWatch {
+ public:
+  int Descriptor() const override { return platform::SignalEventFd(); }
+  void Handle() override { platform::RepaintIfRequested(); }
+  bool TakeEvents() override { return platform::TakeRepaintEventsInWait(); }
+};
+
 }  // namespace
+
+platform::PrinterWaitWatch& LinePrinter::RepaintWhileWaiting() {
+  static RepaintWatch watch;
+  return watch;
+}
 
 void LinePrinter::ThrowUnlessOk(PortStatus status) const {
   if (status != PortStatus::Ok) ThrowFailure(port_, KindOf(status));
@@ -69,21 +84,32 @@ void LinePrinter::ThrowUnlessOk(PortStatus status) const {
   }
   WriteToPort(byte);
   if (byte == kCarriageReturn) WriteToPort(kLineFeed);
-  if (printable && column_ >= width_) LineEnd();
+  if (printable && column_ >= kWidth) LineEnd();
 }
 
+// A resize between two bytes is repainted before the next one goes out; then the byte's one
+// route to the printer: the port's write (a descriptor port's called by name, see
+// descriptorPort_).
 [[gnu::always_inline]] inline void LinePrinter::WriteToPort(std::uint8_t byte) {
-  const PortStatus status = port_.SendByte(byte);
+  if (platform::RepaintRequested()) [[unlikely]] platform::RepaintIfRequested();
+  const PortStatus status = descriptorPort_ != nullptr ? descriptorPort_->WriteByte(byte) : port_.WriteByte(byte);
   if (status != PortStatus::Ok) [[unlikely]] ThrowUnlessOk(status);
 }
 
 void LinePrinter::OpenPort() {
   // Whatever keeps the device from opening, the printer is unavailable.
-  if (port_.Open() != PortStatus::Ok) ThrowFailure(port_, failure_kind::kDeviceUnavailable);
+  if (port_.Open() != PortStatus::Ok) ThrowFailure(port_, FailureKind::DeviceUnavailable);
   isOpen_ = true;
 }
 
-LinePrinter::LinePrinter(platform::PrinterPort& port) : port_(port) {}
+LinePrinter::LinePrinter(platform::PrinterPort& port) : LinePrinter(port, true) {}
+
+LinePrinter::LinePrinter(platform::PrinterPort& port, bool usable)
+    : port_(port), descriptorPort_(dynamic_cast<platform::DescriptorPort*>(&port)), usable_(usable) {}
+
+void LinePrinter::CheckSetting() const {
+  if (!usable_) ThrowFailure(port_, FailureKind::DeviceUnavailable);
+}
 
 LinePrinter::~LinePrinter() { PrinterClose(); }
 
@@ -114,10 +140,9 @@ void LinePrinter::PrinterClose() {
 }
 
 void LinePrinter::FitItem(std::size_t length) {
-  if (column_ > 0 && length > static_cast<std::size_t>(width_ - column_)) LineEnd();
+  if (column_ > 0 && length > static_cast<std::size_t>(kWidth - column_)) LineEnd();
 }
 
 void LinePrinter::LineEnd() { SendByte(kCarriageReturn); }
-
 
 }  // namespace envelope

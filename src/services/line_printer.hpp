@@ -12,7 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/printer/descriptor_port.hpp"
 #include "platform/printer/printer_port.hpp"
+#include "platform/printer/printer_wait_watch.hpp"
 
 namespace envelope {
 
@@ -21,6 +23,9 @@ class LinePrinter {
   static constexpr std::uint8_t kWidth = 80;
 
   explicit LinePrinter(platform::PrinterPort& port);
+  // A port that can never work (an LPT1 value naming no printer this program can use):
+  // `CheckSetting` fails at once, with the port's description and reason.
+  LinePrinter(platform::PrinterPort& port, bool usable);
   ~LinePrinter();  // closes the port if it is open, sending nothing
   LinePrinter(const LinePrinter&) = delete;
   LinePrinter& operator=(const LinePrinter&) = delete;
@@ -34,14 +39,19 @@ class LinePrinter {
   // The job boundary, right after an envelope's last byte: a port that spools hands the
   // envelope on. Sends no byte; nothing happens when the printer was never opened.
   void EndJob();
-  // The program is about to wait for the user: a port that keeps finished envelopes writes
-  // them out. Sends no byte; nothing happens when the printer was never opened.
+  // The program is about to wait for the user: the port writes out what it keeps, if open.
   void Idle();
   // Closes the port if it was opened; sends nothing, whatever the column.
   void PrinterClose();
-
-  // What the port has to say once the run is over (where spooled jobs went); often empty.
+  // At start, before the first screen: fails as the printer being unavailable when the port
+  // can never work, so that the user types no address for it.
+  void CheckSetting() const;
+  // The port's lines for standard error at the end of the run.
   std::string EndOfRunReport() const { return port_.EndOfRunReport(); }
+
+  // What a port's wait for a busy printer watches: a resize or a continue of the terminal is
+  // repainted at once, while the printer takes no byte.
+  static platform::PrinterWaitWatch& RepaintWhileWaiting();
 
   bool IsOpen() const { return isOpen_; }
   int Column() const { return column_; }
@@ -55,8 +65,13 @@ class LinePrinter {
   void LineEnd();
 
   platform::PrinterPort& port_;
+  // The same port when it is one on a descriptor (null otherwise). Its write is final, so the
+  // channel calls it by name and the compiler puts it inline: between two bytes' write calls
+  // there is then no call and return of the channel's own, as there is none in a plain loop of
+  // writes. The byte takes the same route either way: the port's WriteByte.
+  platform::DescriptorPort* descriptorPort_;
+  bool usable_ = true;
   bool isOpen_ = false;
-  std::uint8_t width_ = kWidth;
   std::uint8_t column_ = 0;  // printable bytes on the current printer line
 };
 

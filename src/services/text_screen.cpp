@@ -15,7 +15,7 @@ constexpr int kLabelWidth = 8;
 constexpr int kLabelCount = 10;
 constexpr int kMaxRepeat = 32767;  // the longest text the program can hold
 
-[[noreturn]] void IllegalCall() { throw Failure(failure_kind::kIllegalFunctionCall); }
+[[noreturn]] void IllegalCall() { throw Failure(FailureKind::IllegalFunctionCall); }
 
 bool IsGlyph(std::uint8_t code) {
   return code >= 32 || (code >= 1 && code <= 6) || code == 8 || (code >= 14 && code <= 27);

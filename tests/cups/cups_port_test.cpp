@@ -22,7 +22,7 @@
 #include "appsocket_listener.hpp"
 #include "fake_printer_port.hpp"
 #include "pdf_words.hpp"
-#include "platform/printer/printer_ports.hpp"
+#include "platform/printer/printer_port_factory.hpp"
 #include "platform/unique_fd.hpp"
 #include "private_cupsd.hpp"
 #include "services/failure.hpp"
@@ -60,7 +60,7 @@ std::string PrintOne(LinePrinter& printer, const EnvelopeSettings& settings = kS
     envelope::PrintEnvelope(printer, settings, lines);
     printer.EndJob();
   } catch (const Failure& f) {
-    return f.Kind();
+    return KindText(f.Kind());
   }
   return "";
 }
@@ -377,7 +377,7 @@ TEST_F(CupsFailures, ASchedulerStoppedWithinAnEnvelopeFailsItsJob) {
     printer.EndJob();
     FAIL() << "a job without a scheduler";
   } catch (const Failure& f) {
-    EXPECT_EQ(f.Kind(), "Device unavailable") << "the job could not be created";
+    EXPECT_STREQ(KindText(f.Kind()), "Device unavailable") << "the job could not be created";
     EXPECT_EQ(port->Reason().rfind("scheduler " + cupsd_.Server() + " not reachable: ", 0), 0u) << port->Reason();
   }
   EXPECT_LT(Clock::now() - start, 5s);

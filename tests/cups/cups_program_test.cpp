@@ -331,10 +331,6 @@ INSTANTIATE_TEST_SUITE_P(
                       f.UseServer(f.Cupsd().TcpServer());
                     }, 
                     "envelope: printer cups:raw: Device unavailable: Unauthorized"},
-        FailureCase{"UnknownMedia", "cups:raw?media=tabloid", [](CupsProgram&) {}, 
-                    "envelope: printer cups:raw: Device unavailable: unknown media tabloid"},
-        FailureCase{"MalformedTarget", "cups:raw?colour=red", [](CupsProgram&) {}, 
-                    "envelope: printer cups:raw?colour=red: Device unavailable: not cups:[QUEUE[/INSTANCE]][?format=pcl|pdf|auto][&media=NAME]"},
         FailureCase{"NoSuchInstance", "cups:raw/noinst", [](CupsProgram&) {},
                     "envelope: printer cups:raw/noinst: Device unavailable: no such instance"},
         FailureCase{"QueueNameWithShellSyntax", "cups:$(touch${IFS}pwned);touch${IFS}pwned`touch${IFS}pwned`",

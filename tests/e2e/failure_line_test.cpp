@@ -74,6 +74,13 @@ void Printer(Scenario& s, const std::string& lpt1, const std::string& descriptio
   s.transcriptBefore = "#5 -----> e\r\nOK to Print Y/N\r\n";
 }
 
+// An LPT1 value that can never print: refused at start, before the title screen, as the
+// settings are.
+void Setting(Scenario& s, const std::string& lpt1, const std::string& kindAndReason) {
+  s.lpt1 = lpt1;
+  s.line = "printer " + lpt1 + ": " + kindAndReason;
+}
+
 void Settings(Scenario& s, std::optional<std::string> content, const std::string& line) {
   s.settings = std::move(content);
   s.line = line;
@@ -127,11 +134,21 @@ const FailureCase kFailureCases[] = {
        Printer(s, "socket://printer.invalid", "socket://printer.invalid:9100",
                std::string("Device unavailable: ") + gai_strerror(result));
      }},
+    // ---- LPT1 values that name no printer, refused at start ----
     {"AddressWithoutHost",
      [](Scenario& s) {
-       Printer(s, "socket://:9100", "socket://:9100",
-               "Device unavailable: not socket://HOST[:PORT] with a port from 1 to 65535");
+       Setting(s, "socket://:9100", "Device unavailable: not socket://HOST[:PORT] with a port from 1 to 65535");
      }},
+    {"PdfUnknownKey",
+     [](Scenario& s) { Setting(s, "pdf:" + (s.dir / "x.pdf").string() + "?foo=bar", "Device unavailable: unknown key foo"); }},
+    {"PdfEmptyQuery",
+     [](Scenario& s) { Setting(s, "pdf:" + (s.dir / "x.pdf").string() + "?", "Device unavailable: empty query after ?"); }},
+    {"PdfEmptyPath", [](Scenario& s) { Setting(s, "pdf:", "Device unavailable: empty path"); }},
+    {"CupsUnknownMedia",
+     [](Scenario& s) { Setting(s, "cups:raw?media=tabloid", "Device unavailable: unknown media tabloid"); }},
+    {"CupsUnknownFormat",
+     [](Scenario& s) { Setting(s, "cups:raw?format=ps", "Device unavailable: unknown format ps"); }},
+    {"UnknownScheme", [](Scenario& s) { Setting(s, "ipp://printer/raw", "Device unavailable: unknown scheme ipp:"); }},
     {"CaptureFileInAMissingDirectory",
      [](Scenario& s) {
        const std::string uri = "file:" + (s.dir / "no" / "job.prn").string();

@@ -138,7 +138,7 @@ TEST(PdfPrinterRun, AKilledRunLeavesTheOldFileOrTheNewAndNothingBeside) {
   EXPECT_GT(killed, 0);
 }
 
-TEST(PdfPrinterRun, AnUnknownMediaEndsOnTheFailureScreenAndCreatesNothing) {
+TEST(PdfPrinterRun, AnUnknownMediaEndsOnTheFailureScreenAtStartAndCreatesNothing) {
   TempDir dir;
   dir.Write("ENV.DAT", std::string(kStandardSettings));
   const DetachedResult run = RunDetachedIn(dir.Path(), {ENVELOPE_BINARY},
@@ -146,6 +146,7 @@ TEST(PdfPrinterRun, AnUnknownMediaEndsOnTheFailureScreenAndCreatesNothing) {
                                            "A\rB\rC\rD\rE\ry");
   ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
   EXPECT_NE(run.out.find("ENV.DAT not in current directory"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("HP Laser Jet"), std::string::npos) << "refused before the title screen";
   EXPECT_FALSE(std::filesystem::exists(dir / "run.pdf"));
 }
 
@@ -163,6 +164,7 @@ TEST(PdfPrinterRun, WithoutItsModuleThePrinterIsUnavailableAndOtherPrintersWork)
   ASSERT_TRUE(WIFEXITED(pdf.status)) << pdf.status;
   EXPECT_EQ(WEXITSTATUS(pdf.status), 1);
   EXPECT_NE(pdf.out.find("ENV.DAT not in current directory"), std::string::npos) << pdf.out;
+  EXPECT_EQ(pdf.out.find("HP Laser Jet"), std::string::npos) << "refused at start, before the title screen";
   EXPECT_EQ(pdf.err.rfind("envelope: printer pdf:" + (dir / "run.pdf").string() +
                               ": Device unavailable: envelope-spooling.so not found beside " + alone.string(),
                           0),

@@ -162,6 +162,7 @@ struct PrinterNameCase {
   const char* name;
   const char* lpt1;
   const char* createdFile;  // the capture file the job lands in, literally named; none: no printer
+  bool refusedAtStart = false;  // names no printer at all: the failure screen comes first
 };
 
 class PrinterNameWithShellSyntax : public ::testing::TestWithParam<PrinterNameCase> {};
@@ -170,9 +171,13 @@ TEST_P(PrinterNameWithShellSyntax, IsNeverRunByAShell) {
   const PrinterNameCase& c = GetParam();
   ProgramOnTerminal program;
   program.Options().environment["LPT1"] = c.lpt1;
-  ASSERT_TRUE(program.StartAtFirstPrompt());
+  if (c.refusedAtStart) {
+    program.Start();
+  } else {
+    ASSERT_TRUE(program.StartAtFirstPrompt());
+    program.Session().Send("a\rb\rc\rd\re\ry");
+  }
   PtySession& session = program.Session();
-  session.Send("a\rb\rc\rd\re\ry");
   if (c.createdFile != nullptr) {
     ASSERT_TRUE(session.WaitForText(12, 29, " Another Envelope Y/N "));
     EXPECT_EQ(ReadFile(program.Dir() / c.createdFile), StandardJob({"a", "b", "c", "d", "e"}));
@@ -192,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PrinterNameCase{"Backquotes", "file:`touch pwned`", "`touch pwned`"},
                       PrinterNameCase{"Pipe", "file:job.prn|touch pwned", "job.prn|touch pwned"},
                       PrinterNameCase{"Device", "/dev/null; touch pwned", nullptr},
-                      PrinterNameCase{"Socket", "socket://127.0.0.1:9100;touch pwned", nullptr}),
+                      PrinterNameCase{"Socket", "socket://127.0.0.1:9100;touch pwned", nullptr, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Close-on-exec ----

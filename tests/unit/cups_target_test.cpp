@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/printer/spooling/cups_languages.hpp"
-#include "platform/printer/printer_ports.hpp"
+#include "platform/printer/printer_port_factory.hpp"
 #include "platform/printer/printer_target.hpp"
 
 namespace envelope::platform {
@@ -34,7 +34,8 @@ TEST(CupsTarget, Forms) {
       {"cups:office?media=a4&format=auto", true, "office", "", Format::Auto, "a4"},
       {"cups:?format=pdf", true, "", "", Format::Pdf},
       {"cups:?media=dl", true, "", "", Format::Auto, "dl"},
-      {"cups:office?media=tabloid", true, "office", "", Format::Auto, "tabloid"},  // refused when opened
+      {"cups:office?media=tabloid", false},
+      {"cups:office?%66ormat=p%63l", true, "office", "", Format::Pcl},
       {"cups:office?format=ps", false},
       {"cups:office?format=", false},
       {"cups:office?format=pcl&format=pdf", false},

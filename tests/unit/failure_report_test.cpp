@@ -10,8 +10,8 @@ namespace envelope {
 namespace {
 
 TEST(FailureLine, IsTheProgramsNameAndTheDetailOnOneLine) {
-  EXPECT_EQ(FailureLine(Failure("Settings file", "ENV.DAT: field 2: missing")), "envelope: ENV.DAT: field 2: missing\n");
-  EXPECT_EQ(FailureLine(Failure("Illegal function call")), "envelope: Illegal function call\n") << "no detail: the kind";
+  EXPECT_EQ(FailureLine(Failure(FailureKind::SettingsFile, "ENV.DAT: field 2: missing")), "envelope: ENV.DAT: field 2: missing\n");
+  EXPECT_EQ(FailureLine(Failure(FailureKind::IllegalFunctionCall)), "envelope: Illegal function call\n") << "no detail: the kind";
 }
 
 // A directory, a file name or LPT1 can hold anything; on the terminal it must stay text.
@@ -34,7 +34,7 @@ TEST(FailureLine, ShowsWhatCouldActOnATerminalAsQuestionMarks) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(Printable(c.text), c.shown);
   }
-  EXPECT_EQ(FailureLine(Failure("Settings file", "ENV.DAT: not found in /tmp/\x1b[2J")),
+  EXPECT_EQ(FailureLine(Failure(FailureKind::SettingsFile, "ENV.DAT: not found in /tmp/\x1b[2J")),
             "envelope: ENV.DAT: not found in /tmp/?[2J\n");
 }
 

@@ -140,7 +140,7 @@ std::string KindOf(const std::function<void()>& action) {
   try {
     action();
   } catch (const Failure& f) {
-    return f.Kind();
+    return KindText(f.Kind());
   }
   return "(no failure)";
 }
@@ -233,6 +233,22 @@ TEST(LinePrinterFailure, TheAutomaticBreakCanFail) {
   EXPECT_EQ(KindOf([&] { printer.PrinterWrite(X(100)); }), "Device fault");
   EXPECT_EQ(port.bytes, X(80));
   EXPECT_EQ(port.writeCalls, 81u);
+}
+
+// A port that can never work is refused by the start check, before any byte, and the port is
+// never opened; a usable one passes it untouched.
+TEST(LinePrinterFailure, TheStartCheckRefusesAPortThatCanNeverWork) {
+  FakePrinterPort port;
+  port.description = "pdf:x.pdf?foo=bar";
+  port.reason = "unknown key foo";
+  LinePrinter refused(port, false);
+  EXPECT_EQ(DetailOf([&] { refused.CheckSetting(); }), "printer pdf:x.pdf?foo=bar: Device unavailable: unknown key foo");
+  EXPECT_EQ(KindOf([&] { refused.CheckSetting(); }), "Device unavailable");
+  EXPECT_EQ(port.openCount, 0);
+
+  LinePrinter usable(port, true);
+  EXPECT_EQ(DetailOf([&] { usable.CheckSetting(); }), "(no failure)");
+  EXPECT_EQ(port.openCount, 0);
 }
 
 }  // namespace

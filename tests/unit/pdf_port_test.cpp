@@ -20,7 +20,7 @@
 #include "app/print_job.hpp"
 #include "pdf_words.hpp"
 #include "platform/printer/spooling/pdf_port.hpp"
-#include "platform/printer/printer_ports.hpp"
+#include "platform/printer/printer_port_factory.hpp"
 #include "platform/printer/printer_target.hpp"
 #include "services/failure.hpp"
 #include "services/line_printer.hpp"
@@ -41,10 +41,8 @@ TEST(PdfTarget, Forms) {
   const Case cases[] = {
       {"pdf:/tmp/envelopes.pdf", "/tmp/envelopes.pdf", std::nullopt},
       {"pdf:out.pdf?media=com10", "out.pdf", "com10"},
-      {"pdf:out.pdf?media=", "out.pdf", ""},
-      {"pdf:what?.pdf", "what?.pdf", std::nullopt},
-      {"pdf:a?media=dl.pdf?media=C5", "a?media=dl.pdf", "C5"},
-      {"pdf:", "", std::nullopt},
+      {"pdf:out.pdf?media=%43%35", "out.pdf", "C5"},
+      {"pdf:100%.pdf", "100%.pdf", std::nullopt},  // the path is taken as it is
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -53,7 +51,7 @@ TEST(PdfTarget, Forms) {
     EXPECT_EQ(target.path, c.path);
     EXPECT_EQ(target.media, c.media);
   }
-  EXPECT_EQ(ParsePrinterTarget("PDF:x.pdf").kind, PrinterTarget::Kind::Device) << "the scheme is lower case, as file:";
+  EXPECT_EQ(ParsePrinterTarget("PDF:x.pdf").kind, PrinterTarget::Kind::Invalid) << "the scheme is lower case, as file:";
 }
 
 class PdfPrinter : public ::testing::Test {
@@ -84,7 +82,7 @@ class PdfPrinter : public ::testing::Test {
       printer.EndJob();
       if (idle) printer.Idle();
     } catch (const Failure& f) {
-      return f.Kind();
+      return KindText(f.Kind());
     }
     return "";
   }
@@ -132,7 +130,7 @@ TEST_F(PdfPrinter, UnavailableAtTheFirstByte) {
     SCOPED_TRACE(c.value);
     auto port = MakePrinterPort(c.value.c_str());
     LinePrinter printer(*port);
-    EXPECT_EQ(PrintOne(printer, {"A", "B", "C", "D", "E"}), failure_kind::kDeviceUnavailable);
+    EXPECT_EQ(PrintOne(printer, {"A", "B", "C", "D", "E"}), KindText(FailureKind::DeviceUnavailable));
     EXPECT_EQ(port->Reason(), c.reason);
   }
   EXPECT_EQ(Files(), std::vector<std::string>{"folder"});
@@ -198,7 +196,7 @@ TEST_F(PdfPrinter, AFailedWriteLeavesThePreviousPdf) {
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::signal(SIGXFSZ, savedHandler);
 
-  EXPECT_EQ(kind, failure_kind::kDeviceIoError);
+  EXPECT_EQ(kind, KindText(FailureKind::DeviceIoError));
   EXPECT_EQ(port.Reason(), std::strerror(EFBIG));
   EXPECT_EQ(Read(Path("run.pdf")), before);
   EXPECT_EQ(Files(), std::vector<std::string>{"run.pdf"});

@@ -185,7 +185,7 @@ TEST(PrintJob, AFailureEndsTheJobAtTheFailingByte) {
     try {
       PrintEnvelope(printer, kExampleSettings, kExampleLines);
     } catch (const Failure& f) {
-      kind = f.Kind();
+      kind = KindText(f.Kind());
     }
     EXPECT_EQ(kind, c.kind);
     EXPECT_EQ(port.bytes, kExampleJob.substr(0, c.failingWrite - 1));
@@ -204,7 +204,7 @@ TEST(PrintJob, APrinterThatCannotBeOpenedFailsBeforeTheFirstByte) {
     PrintEnvelope(printer, kExampleSettings, kExampleLines);
     ADD_FAILURE() << "no failure";
   } catch (const Failure& f) {
-    EXPECT_EQ(f.Kind(), "Device unavailable");
+    EXPECT_STREQ(KindText(f.Kind()), "Device unavailable");
   }
   EXPECT_EQ(port.writeCalls, 0u);
   EXPECT_FALSE(printer.IsOpen());

@@ -1,4 +1,4 @@
-#include "platform/printer/printer_ports.hpp"
+#include "platform/printer/printer_port_factory.hpp"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -57,7 +57,7 @@ std::string RunJob(PrinterPort& port, const EnvelopeSettings& settings = kSettin
     PrintEnvelope(printer, settings, kLines);
   } catch (const Failure& f) {
     printer.PrinterClose();
-    return f.Kind();
+    return KindText(f.Kind());
   }
   printer.PrinterClose();
   return "";
@@ -120,7 +120,7 @@ TEST(PrinterTarget, Lpt1Forms) {
       {"/dev/usb/lp0", Kind::Device, "/dev/usb/lp0", 9100},
       {"/dev/ttyS0", Kind::Device, "/dev/ttyS0", 9100},
       {"lp0", Kind::Device, "lp0", 9100},
-      {"", Kind::Device, "", 9100},
+      {"", Kind::Invalid, "", 9100},
       {"socket://printer.example", Kind::Socket, "printer.example", 9100},
       {"socket://192.0.2.7:9101", Kind::Socket, "192.0.2.7", 9101},
       {"socket://[::1]:631", Kind::Socket, "::1", 631},
@@ -505,7 +505,7 @@ TEST(NetworkPrinter, APrinterGoneBeforeTheNextEnvelopeIsUnavailableAtItsFirstByt
     channel.PrinterWrite("x");
     FAIL() << "the second envelope printed to nobody";
   } catch (const Failure& f) {
-    EXPECT_EQ(f.Kind(), "Device unavailable");
+    EXPECT_STREQ(KindText(f.Kind()), "Device unavailable");
   }
 }
 
@@ -542,7 +542,7 @@ TEST(NetworkPrinter, AResetBeforeTheHangUpFailsTheEnvelope) {
       channel.EndJob();
       FAIL() << "a reset envelope counted as printed";
     } catch (const Failure& f) {
-      EXPECT_EQ(f.Kind(), "Device I/O error");
+      EXPECT_STREQ(KindText(f.Kind()), "Device I/O error");
       // Bytes still being sent when the reset comes back meet it as a broken pipe.
       const bool whileSending = second == B::HangUpAfter && port->Reason() == std::strerror(EPIPE);
       EXPECT_TRUE(port->Reason() == std::strerror(ECONNRESET) || whileSending) << port->Reason();

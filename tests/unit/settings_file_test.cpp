@@ -115,7 +115,7 @@ TEST(ParseSettings, AFailureSaysWhichFieldAndWhatIsWrong) {
       ParseSettings(c.content);
       ADD_FAILURE() << "no failure";
     } catch (const Failure& failure) {
-      EXPECT_EQ(failure.Kind(), "Settings file");
+      EXPECT_STREQ(KindText(failure.Kind()), "Settings file");
       EXPECT_EQ(failure.Detail(), c.detail);
     }
   }

@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "platform/printer/printer_errno.hpp"
-#include "platform/signals/signal_events.hpp"
 
 namespace envelope::platform {
 namespace {
@@ -27,67 +26,59 @@ int CeilMilliseconds(Clock::duration d) {
   return ms > 1'000'000'000 ? 1'000'000'000 : static_cast<int>(ms);
 }
 
-// The printer took no byte in the not-ready time; errno names no system error then.
-PortStatus NotReady() {
-  errno = 0;
-  return PortStatus::Timeout;
+// The printer took no byte in the not-ready time; no system error names that.
+constexpr ByteStatus kNotReady{PortStatus::Timeout, 0};
+
+void Handle(PrinterWaitWatch* watch) {
+  if (watch != nullptr) watch->Handle();
 }
 
 }  // namespace
 
-PortStatus FinishByteWrite(int fd, std::uint8_t byte, ByteCall call, std::chrono::milliseconds notReady,
-                           ssize_t written, int error) {
+ByteStatus FinishByteWrite(int fd, std::uint8_t byte, ByteCall call, std::chrono::milliseconds notReady,
+                           ssize_t written, int error, PrinterWaitWatch* watch) {
   std::optional<Clock::time_point> deadline;  // set when the printer first takes no byte
   bool pollSaidWritable = false;
-  // A resize or a continue while the printer is not ready is repainted at once: the wait
-  // wakes up on the signal events too (until a Ctrl-Break is pending; that one is the keyboard's).
-  bool watchSignals = SignalEventFd() >= 0;
+  // The program's events are handled at once while the printer is not ready: the wait wakes
+  // up on them too (until the watch says to stop).
+  const int events = watch != nullptr ? watch->Descriptor() : -1;
+  bool watching = events >= 0;
   for (;; written = WriteOneByte(fd, byte, call), error = errno) {
-    if (written == 1) return PortStatus::Ok;
+    if (written == 1) return {};
     if (written == 0) error = EAGAIN;  // 0 bytes taken: not ready either
-    RepaintIfRequested();
+    Handle(watch);
     if (error == EINTR) continue;
-    if (error != EAGAIN && error != EWOULDBLOCK) {
-      errno = error;  // the caller's reason for the failure
-      return StatusFromErrno(error);
-    }
+    if (error != EAGAIN && error != EWOULDBLOCK) return {StatusFromErrno(error), error};
 
     const auto now = Clock::now();
     if (!deadline) deadline = now + notReady;
-    if (now >= *deadline) return NotReady();
+    if (now >= *deadline) return kNotReady;
     if (pollSaidWritable) {
       std::this_thread::sleep_for(std::min<Clock::duration>(kBusyPause, *deadline - now));
       pollSaidWritable = false;
       continue;
     }
-    pollfd p[2] = {{fd, POLLOUT, 0}, {SignalEventFd(), POLLIN, 0}};
+    pollfd p[2] = {{fd, POLLOUT, 0}, {events, POLLIN, 0}};
     int ready;
     for (;;) {
-      ready = ::poll(p, watchSignals ? 2 : 1, CeilMilliseconds(*deadline - Clock::now()));
+      ready = ::poll(p, watching ? 2 : 1, CeilMilliseconds(*deadline - Clock::now()));
       if (ready < 0 && errno == EINTR) {
-        RepaintIfRequested();
+        Handle(watch);
         continue;
       }
-      if (ready > 0 && watchSignals && p[1].revents != 0) {
-        watchSignals = TakeRepaintEventsInWait();
+      if (ready > 0 && watching && p[1].revents != 0) {
+        watching = watch->TakeEvents();
         if (p[0].revents == 0) continue;  // the printer still takes nothing
       }
       break;
     }
-    if (ready == 0) return NotReady();
-    if (ready < 0) return StatusFromErrno(errno);
-    if (p[0].revents & POLLNVAL) return PortStatus::IoError;
+    if (ready == 0) return kNotReady;
+    if (ready < 0) return {StatusFromErrno(errno), errno};
+    if (p[0].revents & POLLNVAL) return {PortStatus::IoError, EBADF};
     // Writable, or an error or hang-up that the next write reports with its errno. Should the
     // write still find the printer busy, the next wait is a pause rather than another poll.
     pollSaidWritable = true;
   }
-}
-
-PortStatus FinishByteWithReason(int fd, std::uint8_t byte, ByteCall call, std::chrono::milliseconds notReady,
-                                ssize_t written, int error, std::string& reason) {
-  const PortStatus status = FinishByteWrite(fd, byte, call, notReady, written, error);
-  if (status != PortStatus::Ok) reason = WriteFailureReason(status, errno, notReady);
-  return status;
 }
 
 }  // namespace envelope::platform

@@ -7,16 +7,22 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <string>
 
 #include "platform/printer/printer_port.hpp"
+#include "platform/printer/printer_wait_watch.hpp"
 
 namespace envelope::platform {
 
 enum class ByteCall : std::uint8_t { Write, Send };  // Send: a socket, without SIGPIPE
+
+// How one byte's write ended: the port status, and the system's error number behind a failure
+// (0 when there is none: the printer took no byte within the not-ready time).
+struct ByteStatus {
+  PortStatus kind = PortStatus::Ok;
+  int systemError = 0;
+};
 
 // One write or send call for the byte, without SIGPIPE and without blocking.
 inline ssize_t WriteOneByte(int fd, const std::uint8_t& byte, ByteCall call) {
@@ -25,22 +31,9 @@ inline ssize_t WriteOneByte(int fd, const std::uint8_t& byte, ByteCall call) {
 }
 
 // The rest of a byte's write after the first call did not take it: `written` and `error` are
-// that call's result and errno. Waits while the printer is not ready; never repeats a write
-// that failed.
-PortStatus FinishByteWrite(int fd, std::uint8_t byte, ByteCall call, std::chrono::milliseconds notReady,
-                           ssize_t written, int error);
-
-// FinishByteWrite for a port, which keeps the reason of a failure (the system's words, or the
-// not-ready time) for its diagnostic line.
-PortStatus FinishByteWithReason(int fd, std::uint8_t byte, ByteCall call, std::chrono::milliseconds notReady,
-                                ssize_t written, int error, std::string& reason);
-
-// One byte written outside the channel's direct path: the call, then what it did not finish.
-inline PortStatus WriteByteWithReason(int fd, std::uint8_t byte, ByteCall call, std::chrono::milliseconds notReady,
-                                      std::string& reason) {
-  const ssize_t written = WriteOneByte(fd, byte, call);
-  if (written == 1) return PortStatus::Ok;
-  return FinishByteWithReason(fd, byte, call, notReady, written, errno, reason);
-}
+// that call's result and errno. Waits while the printer is not ready, watching `watch` too
+// when there is one; never repeats a write that failed.
+ByteStatus FinishByteWrite(int fd, std::uint8_t byte, ByteCall call, std::chrono::milliseconds notReady,
+                           ssize_t written, int error, PrinterWaitWatch* watch);
 
 }  // namespace envelope::platform

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/printer/byte_write.hpp"
 #include "platform/printer/printer_errno.hpp"
 
 namespace envelope::platform {
@@ -36,11 +35,15 @@ int OpenForWriting(const std::string& path) {
 
 }  // namespace
 
-DevicePort::DevicePort(std::vector<std::string> candidates, std::chrono::milliseconds notReady)
-    : candidates_(std::move(candidates)), notReady_(notReady) {}
+DevicePort::DevicePort(std::vector<std::string> candidates, std::chrono::milliseconds notReady,
+                       PrinterWaitWatch* watch)
+    : DescriptorPort(ByteCall::Write, notReady, watch), candidates_(std::move(candidates)) {}
 
 DevicePort::~DevicePort() { Close(); }
 
+// The last candidate is taken even when it does not exist, on purpose: its open then fails
+// with the system's own reason ("No such file or directory") for the diagnostic line, and the
+// line names the device the user would expect.
 std::optional<std::string> DevicePort::ChoosePath() const {
   if (candidates_.empty()) return std::nullopt;
   for (const auto& path : candidates_) {
@@ -48,11 +51,6 @@ std::optional<std::string> DevicePort::ChoosePath() const {
     if (&path == &candidates_.back() || ::stat(path.c_str(), &st) == 0) return path;
   }
   return std::nullopt;
-}
-
-PortStatus DevicePort::Refuse(PortStatus status, std::string reason) {
-  reason_ = std::move(reason);
-  return status;
 }
 
 std::string DevicePort::Describe() const {
@@ -69,10 +67,7 @@ PortStatus DevicePort::Open() {
   if (!path) return Refuse(PortStatus::Unavailable, "no printer device");
   path_ = *path;
   UniqueFd fd(OpenForWriting(*path));
-  if (!fd.IsOpen()) {
-    const int error = errno;
-    return Refuse(StatusFromErrno(error), SystemReason(error));
-  }
+  if (!fd.IsOpen()) return RefuseWithError(errno);
 
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0) return Refuse(PortStatus::Unavailable, SystemReason(errno));
@@ -92,20 +87,10 @@ PortStatus DevicePort::Open() {
     (void)::ioctl(fd.Get(), LPABORT, 1);
   }
   fd_ = std::move(fd);
-  SetDirectDescriptor(fd_.Get());
   return PortStatus::Ok;
 }
 
-PortStatus DevicePort::WriteByte(std::uint8_t byte) {
-  return WriteByteWithReason(fd_.Get(), byte, ByteCall::Write, notReady_, reason_);
-}
-
-PortStatus DevicePort::FinishByte(std::uint8_t byte, ssize_t written, int error) {
-  return FinishByteWithReason(fd_.Get(), byte, ByteCall::Write, notReady_, written, error, reason_);
-}
-
 void DevicePort::Close() {
-  SetDirectDescriptor(-1);
   if (savedMode_ && fd_.IsOpen()) (void)::tcsetattr(fd_.Get(), TCSANOW, &*savedMode_);
   savedMode_.reset();
   fd_.Reset();

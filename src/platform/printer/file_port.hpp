@@ -5,29 +5,20 @@
 #include <chrono>
 #include <string>
 
-#include "platform/unique_fd.hpp"
-#include "platform/printer/printer_port.hpp"
+#include "platform/printer/descriptor_port.hpp"
 
 namespace envelope::platform {
 
-class FilePort : public PrinterPort {
+class FilePort final : public DescriptorPort {
  public:
-  FilePort(std::string path, std::chrono::milliseconds notReady);
+  FilePort(std::string path, std::chrono::milliseconds notReady, PrinterWaitWatch* watch = nullptr);
 
   PortStatus Open() override;
-  PortStatus WriteByte(std::uint8_t byte) override;
   void Close() override;
   std::string Describe() const override { return "file:" + path_; }
-  std::string Reason() const override { return reason_; }
-
- protected:
-  PortStatus FinishByte(std::uint8_t byte, ssize_t written, int error) override;
 
  private:
   std::string path_;
-  std::chrono::milliseconds notReady_;
-  std::string reason_;
-  UniqueFd fd_;
 };
 
 }  // namespace envelope::platform

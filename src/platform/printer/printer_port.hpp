@@ -3,16 +3,8 @@
 // status, never thrown.
 #pragma once
 
-#include <sys/socket.h>
-#include <sys/types.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
-#include <memory>
 #include <string>
-
-#include "platform/signals/signal_events.hpp"
 
 namespace envelope::platform {
 
@@ -30,7 +22,8 @@ class PrinterPort {
  public:
   virtual ~PrinterPort() = default;
   virtual PortStatus Open() = 0;
-  virtual PortStatus WriteByte(std::uint8_t byte) = 0;  // exactly one system call per byte
+  // One byte to the printer; a port on a descriptor makes exactly one system call for it.
+  virtual PortStatus WriteByte(std::uint8_t byte) = 0;
   // The job boundary: every byte of one envelope has been written. Ports that spool (a PDF
   // file, a print queue) hand the envelope on here; the others have nothing to do.
   virtual PortStatus EndJob() { return PortStatus::Ok; }
@@ -48,35 +41,6 @@ class PrinterPort {
   // ending in '\n', without the program's name, which the program puts before each), such as
   // where a spooled job went or why an envelope may print wrong; empty for most ports.
   virtual std::string EndOfRunReport() const { return {}; }
-
-  // The channel's way to send one byte. For a port whose bytes each go out in one write (or
-  // send) call on a descriptor, that call is made right here, without a virtual call; only a
-  // byte the call did not take goes on to the port (FinishByte). Other ports: WriteByte.
-  // A resize between two bytes is repainted before the next one goes out.
-  PortStatus SendByte(std::uint8_t byte) {
-    if (RepaintRequested()) [[unlikely]] RepaintIfRequested();
-    if (directFd_ < 0) [[unlikely]] return WriteByte(byte);
-    const ssize_t written = directSend_ ? ::send(directFd_, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT)
-                                        : ::write(directFd_, &byte, 1);
-    if (written == 1) [[likely]] return PortStatus::Ok;
-    return FinishByte(byte, written, errno);
-  }
-
- protected:
-  // Called by a port's Open once its descriptor is ready (`send`: a socket, written without
-  // SIGPIPE) and by its Close; -1: no descriptor, every byte through WriteByte.
-  void SetDirectDescriptor(int fd, bool send = false) {
-    directFd_ = fd;
-    directSend_ = send;
-  }
-  // The rest of a byte's write after the direct call did not take it: `written` and `error`
-  // are that call's result and errno. Must not repeat a write that failed. Only ports that set
-  // a direct descriptor are asked.
-  virtual PortStatus FinishByte(std::uint8_t, ssize_t, int) { return PortStatus::IoError; }
-
- private:
-  int directFd_ = -1;
-  bool directSend_ = false;
 };
 
 }  // namespace envelope::platform

@@ -1,7 +1,12 @@
 #include "platform/printer/printer_target.hpp"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+#include "pcl/page.hpp"
+#include "platform/printer/printer_query.hpp"
 
 namespace envelope::platform {
 namespace {
@@ -9,8 +14,16 @@ namespace {
 constexpr std::string_view kSocketScheme = "socket://";
 constexpr std::string_view kFileScheme = "file:";
 constexpr std::string_view kPdfScheme = "pdf:";
-constexpr std::string_view kMediaQuery = "?media=";
 constexpr std::string_view kCupsScheme = "cups:";
+constexpr const char* kSocketForm = "not socket://HOST[:PORT] with a port from 1 to 65535";
+constexpr const char* kCupsForm = "not cups:[QUEUE[/INSTANCE]][?format=pcl|pdf|auto][&media=NAME]";
+
+PrinterTarget Invalid(std::string problem) {
+  PrinterTarget target;
+  target.kind = PrinterTarget::Kind::Invalid;
+  target.problem = std::move(problem);
+  return target;
+}
 
 // 1..65535, digits only.
 bool ParsePort(std::string_view text, std::uint16_t& port) {
@@ -27,38 +40,88 @@ bool ParsePort(std::string_view text, std::uint16_t& port) {
 
 // HOST, HOST:PORT, [V6ADDRESS] or [V6ADDRESS]:PORT.
 PrinterTarget ParseSocket(std::string_view authority) {
-  PrinterTarget target;
-  target.kind = PrinterTarget::Kind::Invalid;
-  target.expectedForm = "socket://HOST[:PORT] with a port from 1 to 65535";
   std::string_view host = authority;
   std::string_view rest;
   if (!authority.empty() && authority.front() == '[') {
     const auto close = authority.find(']');
-    if (close == std::string_view::npos) return target;
+    if (close == std::string_view::npos) return Invalid(kSocketForm);
     host = authority.substr(1, close - 1);
     rest = authority.substr(close + 1);
-    if (!rest.empty() && rest.front() != ':') return target;
+    if (!rest.empty() && rest.front() != ':') return Invalid(kSocketForm);
   } else if (const auto colon = authority.find(':'); colon != std::string_view::npos) {
     host = authority.substr(0, colon);
     rest = authority.substr(colon);
   }
-  if (host.empty()) return target;
-  if (!rest.empty() && !ParsePort(rest.substr(1), target.port)) return target;
+  PrinterTarget target;
+  if (host.empty()) return Invalid(kSocketForm);
+  if (!rest.empty() && !ParsePort(rest.substr(1), target.port)) return Invalid(kSocketForm);
   target.kind = PrinterTarget::Kind::Socket;
   target.host = std::string(host);
   return target;
 }
 
-// PATH[?media=NAME]: the last "?media=" starts the paper's name; any other '?' is the path's.
+// One action per key a scheme's query knows; a false return is refused with `problem` set.
+using KeyAction = bool (*)(const std::string& value, PrinterTarget& target, std::string& problem);
+
+struct KnownKey {
+  std::string_view key;
+  KeyAction apply;
+};
+
+bool ApplyMedia(const std::string& value, PrinterTarget& target, std::string& problem) {
+  if (!pcl::PaperFromName(value)) {
+    problem = "unknown media " + value;
+    return false;
+  }
+  target.media = value;
+  return true;
+}
+
+constexpr std::pair<std::string_view, PrinterTarget::Format> kFormats[] = {
+    {"auto", PrinterTarget::Format::Auto}, {"pcl", PrinterTarget::Format::Pcl}, {"pdf", PrinterTarget::Format::Pdf}};
+
+bool ApplyFormat(const std::string& value, PrinterTarget& target, std::string& problem) {
+  const auto* found = std::find_if(std::begin(kFormats), std::end(kFormats),
+                                   [&value](const auto& entry) { return entry.first == value; });
+  if (found == std::end(kFormats)) {
+    problem = "unknown format " + value;
+    return false;
+  }
+  target.format = found->second;
+  return true;
+}
+
+constexpr KnownKey kPdfKeys[] = {{"media", ApplyMedia}};
+constexpr KnownKey kCupsKeys[] = {{"format", ApplyFormat}, {"media", ApplyMedia}};
+
+// Everything after the first '?' as the query of a scheme that knows `keys`.
+template <std::size_t N>
+bool ApplyQuery(std::string_view query, const KnownKey (&keys)[N], PrinterTarget& target, std::string& problem) {
+  std::vector<QueryItem> items;
+  if (!ParsePrinterQuery(query, items, problem)) return false;
+  for (const QueryItem& item : items) {
+    const auto* known =
+        std::find_if(std::begin(keys), std::end(keys), [&item](const KnownKey& k) { return k.key == item.key; });
+    if (known == std::end(keys)) {
+      problem = "unknown key " + item.key;
+      return false;
+    }
+    if (!known->apply(item.value, target, problem)) return false;
+  }
+  return true;
+}
+
+// PATH[?QUERY]: the path ends at the first '?'.
 PrinterTarget ParsePdf(std::string_view rest) {
   PrinterTarget target;
   target.kind = PrinterTarget::Kind::Pdf;
-  const auto query = rest.rfind(kMediaQuery);
-  if (query != std::string_view::npos) {
-    target.media = std::string(rest.substr(query + kMediaQuery.size()));
-    rest = rest.substr(0, query);
+  const auto question = rest.find('?');
+  target.path = std::string(rest.substr(0, question));
+  if (target.path.empty()) return Invalid("empty path");
+  std::string problem;
+  if (question != std::string_view::npos && !ApplyQuery(rest.substr(question + 1), kPdfKeys, target, problem)) {
+    return Invalid(problem);
   }
-  target.path = std::string(rest);
   return target;
 }
 
@@ -73,55 +136,39 @@ bool IsDestinationName(std::string_view name) {
   return true;
 }
 
-constexpr std::pair<std::string_view, PrinterTarget::Format> kFormats[] = {
-    {"auto", PrinterTarget::Format::Auto}, {"pcl", PrinterTarget::Format::Pcl}, {"pdf", PrinterTarget::Format::Pdf}};
-
-// One KEY=VALUE of a cups: query; false for an unknown key, an unknown format or a repeat.
-bool ParseCupsOption(std::string_view option, bool& haveFormat, PrinterTarget& target) {
-  const auto equals = option.find('=');
-  if (equals == std::string_view::npos) return false;
-  const std::string_view key = option.substr(0, equals);
-  const std::string_view value = option.substr(equals + 1);
-  if (key == "media" && !target.media && !value.empty()) {
-    target.media = std::string(value);  // checked against the known papers when the port opens
-    return true;
-  }
-  if (key != "format" || haveFormat) return false;
-  for (const auto& [name, format] : kFormats) {
-    if (value == name) {
-      target.format = format;
-      return haveFormat = true;
-    }
-  }
-  return false;
-}
-
-// [QUEUE[/INSTANCE]][?KEY=VALUE[&KEY=VALUE]] with the keys format and media, in any order.
+// [QUEUE[/INSTANCE]][?QUERY] with the keys format and media, in any order.
 PrinterTarget ParseCups(std::string_view rest) {
   PrinterTarget target;
-  target.kind = PrinterTarget::Kind::Invalid;
-  target.expectedForm = "cups:[QUEUE[/INSTANCE]][?format=pcl|pdf|auto][&media=NAME]";
   const auto question = rest.find('?');
   const std::string_view destination = rest.substr(0, question);
   if (!destination.empty()) {
     const auto slash = destination.find('/');
     const std::string_view queue = destination.substr(0, slash);
     const std::string_view instance = slash == std::string_view::npos ? "" : destination.substr(slash + 1);
-    if (!IsDestinationName(queue) || (slash != std::string_view::npos && !IsDestinationName(instance))) return target;
+    if (!IsDestinationName(queue) || (slash != std::string_view::npos && !IsDestinationName(instance))) {
+      return Invalid(kCupsForm);
+    }
     target.queue = std::string(queue);
     target.instance = std::string(instance);
   }
   target.kind = PrinterTarget::Kind::Cups;
-  bool haveFormat = false;
-  for (auto query = question; query != std::string_view::npos;) {
-    const auto next = rest.find('&', query + 1);
-    if (!ParseCupsOption(rest.substr(query + 1, next - query - 1), haveFormat, target)) {
-      target.kind = PrinterTarget::Kind::Invalid;
-      return target;
-    }
-    query = next;
+  std::string problem;
+  if (question != std::string_view::npos && !ApplyQuery(rest.substr(question + 1), kCupsKeys, target, problem)) {
+    return Invalid(problem);
   }
   return target;
+}
+
+// SCHEME: as a URI starts (a letter, then letters, digits, '+', '-', '.'), for a scheme this
+// program does not know; a device path has no such start ("/dev/lp0", "lp0", "./a:b").
+bool StartsWithScheme(std::string_view value) {
+  const auto colon = value.find(':');
+  if (colon == std::string_view::npos || colon == 0) return false;
+  const auto isAlpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (!isAlpha(value[0])) return false;
+  return std::all_of(value.begin() + 1, value.begin() + static_cast<std::ptrdiff_t>(colon), [&](char c) {
+    return isAlpha(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+  });
 }
 
 }  // namespace
@@ -132,12 +179,15 @@ PrinterTarget ParsePrinterTarget(const char* lpt1Value) {
   const std::string_view value = lpt1Value;
   if (value.substr(0, kSocketScheme.size()) == kSocketScheme) return ParseSocket(value.substr(kSocketScheme.size()));
   if (value.substr(0, kCupsScheme.size()) == kCupsScheme) return ParseCups(value.substr(kCupsScheme.size()));
+  if (value.substr(0, kPdfScheme.size()) == kPdfScheme) return ParsePdf(value.substr(kPdfScheme.size()));
   if (value.substr(0, kFileScheme.size()) == kFileScheme) {
     target.kind = PrinterTarget::Kind::File;
     target.path = std::string(value.substr(kFileScheme.size()));
+    if (target.path.empty()) return Invalid("empty path");
     return target;
   }
-  if (value.substr(0, kPdfScheme.size()) == kPdfScheme) return ParsePdf(value.substr(kPdfScheme.size()));
+  if (value.empty()) return Invalid("empty path");
+  if (StartsWithScheme(value)) return Invalid("unknown scheme " + std::string(value.substr(0, value.find(':') + 1)));
   target.kind = PrinterTarget::Kind::Device;
   target.path = std::string(value);
   return target;

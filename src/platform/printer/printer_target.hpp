@@ -17,18 +17,18 @@ struct PrinterTarget {
     File,           // file:PATH
     Pdf,            // pdf:PATH[?media=NAME]
     Cups,           // cups:[QUEUE[/INSTANCE]][?format=pcl|pdf|auto][&media=NAME]
-    Invalid,        // a socket:// or cups: value that names no printer
+    Invalid,        // a value that names no printer: `problem` says why
   };
   enum class Format : std::uint8_t { Auto, Pcl, Pdf };  // what a print queue is sent
   Kind kind = Kind::DefaultDevice;
   std::string path;  // Device, File, Pdf
-  std::optional<std::string> media;  // Pdf, Cups: the paper NAME, when given
+  std::optional<std::string> media;  // Pdf, Cups: the paper NAME (a known one), when given
   std::string host;  // Socket (without brackets)
   std::uint16_t port = kAppSocketPort;
   std::string queue;     // Cups: empty for the user's default destination
   std::string instance;  // Cups
   Format format = Format::Auto;
-  const char* expectedForm = "";  // Invalid: the form the value does not have
+  std::string problem;  // Invalid: what is wrong with the value ("unknown key colour")
 };
 
 PrinterTarget ParsePrinterTarget(const char* lpt1Value);

@@ -9,7 +9,6 @@
 #include <memory>
 #include <utility>
 
-#include "platform/printer/byte_write.hpp"
 #include "platform/printer/printer_errno.hpp"
 
 namespace envelope::platform {
@@ -89,8 +88,10 @@ PortStatus AwaitHangUp(int fd, std::chrono::milliseconds drain, std::string& rea
 
 }  // namespace
 
-SocketPort::SocketPort(std::string host, std::uint16_t port, const PrinterPortTimeouts& timeouts)
-    : host_(std::move(host)), port_(port), timeouts_(timeouts) {}
+SocketPort::SocketPort(std::string host, std::uint16_t port, const PrinterPortTimeouts& timeouts,
+                       PrinterWaitWatch* watch)
+    : DescriptorPort(ByteCall::Send, timeouts.notReady, watch), host_(std::move(host)), port_(port),
+      timeouts_(timeouts) {}
 
 SocketPort::~SocketPort() { Close(); }
 
@@ -120,24 +121,16 @@ PortStatus SocketPort::Open() {
     if (status == PortStatus::Ok) break;
   }
   if (status != PortStatus::Ok && reason_.empty()) reason_ = "no answer within " + DurationText(timeouts_.connect);
-  if (status == PortStatus::Ok) SetDirectDescriptor(fd_.Get(), true);
   return status;
 }
 
-PortStatus SocketPort::WriteByte(std::uint8_t byte) {
+PortStatus SocketPort::WriteWithoutDescriptor(std::uint8_t byte) {
   // Each envelope has a connection of its own: the first byte after a job boundary connects.
-  if (!fd_.IsOpen()) {
-    if (const PortStatus status = Open(); status != PortStatus::Ok) return status;
-  }
-  return WriteByteWithReason(fd_.Get(), byte, ByteCall::Send, timeouts_.notReady, reason_);
-}
-
-PortStatus SocketPort::FinishByte(std::uint8_t byte, ssize_t written, int error) {
-  return FinishByteWithReason(fd_.Get(), byte, ByteCall::Send, timeouts_.notReady, written, error, reason_);
+  if (const PortStatus status = Open(); status != PortStatus::Ok) return status;
+  return WriteByte(byte);
 }
 
 PortStatus SocketPort::EndJob() {
-  SetDirectDescriptor(-1);
   if (!fd_.IsOpen()) return PortStatus::Ok;
   const PortStatus status = AwaitHangUp(fd_.Get(), timeouts_.closeDrain, reason_);
   fd_.Reset();
@@ -145,7 +138,6 @@ PortStatus SocketPort::EndJob() {
 }
 
 void SocketPort::Close() {
-  SetDirectDescriptor(-1);
   if (!fd_.IsOpen()) return;
   std::string ignored;
   AwaitHangUp(fd_.Get(), timeouts_.closeDrain, ignored);

@@ -7,37 +7,32 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/unique_fd.hpp"
-#include "platform/printer/printer_port.hpp"
-#include "platform/printer/printer_ports.hpp"
+#include "platform/printer/descriptor_port.hpp"
+#include "platform/printer/printer_port_factory.hpp"
 
 namespace envelope::platform {
 
-class SocketPort : public PrinterPort {
+class SocketPort final : public DescriptorPort {
  public:
-  SocketPort(std::string host, std::uint16_t port, const PrinterPortTimeouts& timeouts);
+  SocketPort(std::string host, std::uint16_t port, const PrinterPortTimeouts& timeouts,
+             PrinterWaitWatch* watch = nullptr);
   ~SocketPort() override;
 
   PortStatus Open() override;  // connects; a refusal or no answer in time: Unavailable
-  // The first byte of a later envelope connects again, as Open.
-  PortStatus WriteByte(std::uint8_t byte) override;
   // Ends the envelope's connection as Close does; a printer that resets it before hanging up
   // has not taken the envelope: IoError ("Connection reset by peer").
   PortStatus EndJob() override;
   // Shuts down the sending side, lets the printer hang up (or the drain time pass), closes.
   void Close() override;
   std::string Describe() const override;  // socket://HOST:PORT, an IPv6 address in brackets
-  std::string Reason() const override { return reason_; }
-
- protected:
-  PortStatus FinishByte(std::uint8_t byte, ssize_t written, int error) override;
 
  private:
+  // The first byte of a later envelope connects again, as Open.
+  PortStatus WriteWithoutDescriptor(std::uint8_t byte) override;
+
   std::string host_;
   std::uint16_t port_;
   PrinterPortTimeouts timeouts_;
-  UniqueFd fd_;
-  std::string reason_;
 };
 
 }  // namespace envelope::platform

@@ -7,6 +7,7 @@
 //   pdf:PATH[?media=NAME]  a virtual printer: after each envelope PATH is a PDF of every page
 //                     printed so far (paper: letter unless NAME is a4, com10, monarch, dl, c5)
 //   cups:[QUEUE[/INSTANCE]][?format=pcl|pdf|auto][&media=NAME]   a CUPS queue, one job per envelope
+// The query of pdf: and cups: is KEY=VALUE pairs joined by '&', percent-encoded where needed.
 // Making a port opens nothing; the target is reached at Open().
 #pragma once
 
@@ -14,6 +15,7 @@
 #include <memory>
 
 #include "platform/printer/printer_port.hpp"
+#include "platform/printer/printer_wait_watch.hpp"
 
 namespace envelope::platform {
 
@@ -33,7 +35,21 @@ struct PrinterPortTimeouts {
   std::chrono::milliseconds scheduler = kSchedulerTimeout;
 };
 
-// `lpt1Value` is getenv("LPT1"), null when unset. It is never handed to a shell.
-std::unique_ptr<PrinterPort> MakePrinterPort(const char* lpt1Value, const PrinterPortTimeouts& timeouts = {});
+// The port an LPT1 value names. `usable` is false when it can never print: a value that names
+// no printer (unknown scheme, key, media or format, an empty path) or a printer whose module
+// is missing; the port is then unavailable at its first byte and its reason says why.
+struct PrinterPortChoice {
+  std::unique_ptr<PrinterPort> port;
+  bool usable = true;
+};
+
+// `lpt1Value` is getenv("LPT1"), null when unset. It is never handed to a shell. `watch`, when
+// given, is what the descriptor ports watch while a printer takes no byte.
+PrinterPortChoice ChoosePrinterPort(const char* lpt1Value, const PrinterPortTimeouts& timeouts = {},
+                                    PrinterWaitWatch* watch = nullptr);
+
+// ChoosePrinterPort's port alone.
+std::unique_ptr<PrinterPort> MakePrinterPort(const char* lpt1Value, const PrinterPortTimeouts& timeouts = {},
+                                             PrinterWaitWatch* watch = nullptr);
 
 }  // namespace envelope::platform

@@ -1,0 +1,50 @@
+// A printer port of the printer module, reached through its plain C seam. Made at start from
+// the module's path; the module is loaded, and its port made, when the port is first opened
+// (the first printed byte). A module that cannot be loaded makes the port unavailable, saying
+// why.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/printer/printer_port.hpp"
+#include "platform/printer/printer_port_factory.hpp"
+#include "platform/printer/printer_target.hpp"
+#include "platform/printer/spooling_module_interface.h"
+
+namespace envelope::platform {
+
+class ModulePort final : public PrinterPort {
+ public:
+  // `module`: the module's path, or nothing for the table linked into the program.
+  ModulePort(std::optional<std::filesystem::path> module, PrinterTarget target, const PrinterPortTimeouts& timeouts);
+  ~ModulePort() override;
+  ModulePort(const ModulePort&) = delete;
+  ModulePort& operator=(const ModulePort&) = delete;
+
+  PortStatus Open() override;
+  PortStatus WriteByte(std::uint8_t byte) override;
+  PortStatus EndJob() override;
+  PortStatus Idle() override;
+  void Close() override;
+  std::string Describe() const override;
+  std::string Reason() const override;
+  std::string EndOfRunReport() const override;
+
+ private:
+  bool Ready();  // loads the module and makes its port, once
+
+  std::optional<std::filesystem::path> module_;
+  PrinterTarget target_;
+  PrinterPortTimeouts timeouts_;
+  const envelope_spooling_module* table_ = nullptr;
+  envelope_spooling_port* port_ = nullptr;
+  bool tried_ = false;
+  std::string reason_;  // why the module or its port is missing
+};
+
+// The program's own words for a target, before the module describes it: "pdf:PATH", "cups:QUEUE".
+std::string DescribeSpoolingTarget(const PrinterTarget& target);
+
+}  // namespace envelope::platform

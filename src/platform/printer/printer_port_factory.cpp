@@ -1,0 +1,63 @@
+#include "platform/printer/printer_port_factory.hpp"
+
+#include <string>
+#include <vector>
+
+#include "platform/printer/device_port.hpp"
+#include "platform/printer/file_port.hpp"
+#include "platform/printer/module_port.hpp"
+#include "platform/printer/printer_target.hpp"
+#include "platform/printer/socket_port.hpp"
+#include "platform/printer/spooling_module_loader.hpp"
+#include "platform/printer/unavailable_port.hpp"
+
+namespace envelope::platform {
+namespace {
+
+// The usual first printer when LPT1 names none: the parallel port's, else the first USB one.
+const std::vector<std::string> kDefaultDevices = {"/dev/lp0", "/dev/usb/lp0"};
+
+PrinterPortChoice Unusable(std::string describe, std::string reason) {
+  return {std::make_unique<UnavailablePort>(std::move(describe), std::move(reason)), false};
+}
+
+// A printer of the module: the module must be there now; it is loaded at the first byte.
+PrinterPortChoice SpoolingPort(const PrinterTarget& target, const PrinterPortTimeouts& timeouts) {
+  std::optional<std::filesystem::path> module;
+  if (LinkedSpoolingModule() == nullptr) {
+    std::string reason;
+    module = FindSpoolingModule(reason);
+    if (!module) return Unusable(DescribeSpoolingTarget(target), reason);
+  }
+  return {std::make_unique<ModulePort>(std::move(module), target, timeouts), true};
+}
+
+}  // namespace
+
+PrinterPortChoice ChoosePrinterPort(const char* lpt1Value, const PrinterPortTimeouts& timeouts,
+                                    PrinterWaitWatch* watch) {
+  const PrinterTarget target = ParsePrinterTarget(lpt1Value);
+  switch (target.kind) {
+    case PrinterTarget::Kind::DefaultDevice:
+      return {std::make_unique<DevicePort>(kDefaultDevices, timeouts.notReady, watch)};
+    case PrinterTarget::Kind::Device:
+      return {std::make_unique<DevicePort>(std::vector<std::string>{target.path}, timeouts.notReady, watch)};
+    case PrinterTarget::Kind::Socket:
+      return {std::make_unique<SocketPort>(target.host, target.port, timeouts, watch)};
+    case PrinterTarget::Kind::File:
+      return {std::make_unique<FilePort>(target.path, timeouts.notReady, watch)};
+    case PrinterTarget::Kind::Pdf:
+    case PrinterTarget::Kind::Cups:
+      return SpoolingPort(target, timeouts);
+    case PrinterTarget::Kind::Invalid:
+      break;
+  }
+  return Unusable(lpt1Value != nullptr ? lpt1Value : "", target.problem);
+}
+
+std::unique_ptr<PrinterPort> MakePrinterPort(const char* lpt1Value, const PrinterPortTimeouts& timeouts,
+                                             PrinterWaitWatch* watch) {
+  return ChoosePrinterPort(lpt1Value, timeouts, watch).port;
+}
+
+}  // namespace envelope::platform
