@@ -26,8 +26,6 @@ struct JobPicture {
 };
 
 inline constexpr const char* kPictureModule = "envelope-picture.so";
-using DrawJobPictureFunction = bool (*)(const JobPictureRequest& request, JobPicture& picture);
-inline constexpr const char* kDrawJobPictureSymbol = "envelope_draw_job_picture";
 
 // Looked for beside the program and in ../lib/envelope/ from it. Nothing when the module cannot
 // be loaded or the job cannot be drawn.

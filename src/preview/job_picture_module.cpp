@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "drawing/printed_pages.hpp"
 #include "pcl/layout_warnings.hpp"
 #include "platform/job_picture.hpp"
+#include "platform/job_picture_module_interface.h"
 #include "preview/picture_protocol.hpp"
 #include "preview/terminal_picture.hpp"
 
@@ -58,9 +60,7 @@ std::vector<std::string> WarningRows(const std::vector<envelope::pcl::Page>& pag
   return rows;
 }
 
-}  // namespace
-
-extern "C" bool envelope_draw_job_picture(const JobPictureRequest& request, JobPicture& picture) {
+bool DrawPicture(const JobPictureRequest& request, JobPicture& picture) {
   const auto paper = request.media.empty() ? std::optional(envelope::pcl::Paper::Letter)
                                            : envelope::pcl::PaperFromName(request.media);
   if (!paper) return false;
@@ -98,4 +98,42 @@ extern "C" bool envelope_draw_job_picture(const JobPictureRequest& request, JobP
   picture.draw = std::move(draw);
   picture.erase = protocol == PictureProtocol::Kitty ? "\x1b_Ga=d\x1b\\" : "";
   return true;
+}
+
+// The C edge: the request copied in, the texts handed out in a picture the module keeps until
+// release, and no exception (out of memory, above all) past it.
+int Draw(const envelope_picture_request* asked, envelope_picture* out) {
+  try {
+    JobPictureRequest request;
+    request.job.assign(asked->job, asked->job_length);
+    request.media = asked->media != nullptr ? asked->media : "";
+    request.protocol = asked->protocol != nullptr ? asked->protocol : "";
+    request.top = asked->top;
+    request.left = asked->left;
+    request.rows = asked->rows;
+    request.columns = asked->columns;
+    request.warningRow = asked->warning_row;
+    request.warningRows = asked->warning_rows;
+    auto picture = std::make_unique<JobPicture>();
+    if (!DrawPicture(request, *picture)) return 0;
+    *out = envelope_picture{picture->draw.data(), picture->draw.size(), picture->erase.data(), picture->erase.size(),
+                            picture.get()};
+    picture.release();
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
+void Release(envelope_picture* picture) {
+  delete static_cast<JobPicture*>(picture->owner);
+  *picture = envelope_picture{};
+}
+
+constexpr envelope_picture_module kTable{ENVELOPE_PICTURE_VERSION, &Draw, &Release};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const envelope_picture_module* envelope_picture_table(void) {
+  return &kTable;
 }
