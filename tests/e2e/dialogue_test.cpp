@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(Terminals, MainScreenOn,
                          ::testing::Values(TerminalKind{"TrueColor", "xterm-256color", true},
                                            TerminalKind{"Palette256", "xterm-256color", false},
                                            TerminalKind{"Xterm8", "xterm", false},
-                                           TerminalKind{"Tmux", "screen-256color", false, true},
+                                           TerminalKind{"Tmux", "tmux-256color", false, true},
                                            TerminalKind{"LinuxConsole", "linux", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -26,6 +26,11 @@ int AnsiColorOf(int displayColor);
 // the same on every terminal) nearest to `color`.
 std::uint8_t Nearest256(Rgb color);
 
+// The attribute as a terminal of `depth` shows it: without colours only blink stays, with eight
+// colours the foreground is the nearest of the eight. Cells of the same visible attribute look
+// the same there.
+std::uint8_t VisibleAttr(ColorDepth depth, std::uint8_t attr);
+
 // The SGR sequence that changes the pen from attribute `from` (nothing: unknown pen, everything
 // is set after a reset) to attribute `to`: foreground bits 0-3, background 4-6, blink 7.
 // Empty when nothing changes.

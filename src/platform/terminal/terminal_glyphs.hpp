@@ -1,0 +1,32 @@
+// How each code page 437 character is drawn on the terminal: its UTF-8 form in a UTF-8 locale;
+// elsewhere the locale's own character where its codeset has one, the terminal's alternate
+// character set (terminfo acsc) for the line and block glyphs, or the nearest ASCII character.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/terminal/render_caps.hpp"
+
+namespace envelope::platform {
+
+struct Glyph {
+  std::string bytes;       // what is written, never a control byte
+  bool alternate = false;  // written inside the alternate character set (smacs ... rmacs)
+  bool solid = false;      // a full block with no form of its own: a blank in the foreground colour
+};
+
+class GlyphSet {
+ public:
+  explicit GlyphSet(const RenderCaps& caps);
+  const Glyph& Of(std::uint8_t code) const { return glyphs_[code]; }
+  // Whether any character is drawn in the alternate set.
+  bool UsesAlternateSet() const { return usesAlternate_; }
+
+ private:
+  std::array<Glyph, 256> glyphs_;
+  bool usesAlternate_ = false;
+};
+
+}  // namespace envelope::platform
