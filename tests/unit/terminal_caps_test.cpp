@@ -26,6 +26,11 @@ TerminalFacts WithColorTerm(TerminalFacts facts, const char* colorTerm) {
   return facts;
 }
 
+TerminalFacts InScreen(TerminalFacts facts) {
+  facts.insideScreen = true;
+  return facts;
+}
+
 TerminalFacts OnConsoleDevice(TerminalFacts facts) {
   facts.linuxConsole = true;
   return facts;
@@ -45,6 +50,8 @@ TEST(TerminalCaps, ColourDepthFromEnvironmentAndTerminfo) {
       {WithColorTerm(Entry("tmux-256color", 256), "24bit"), ColorDepth::TrueColor},
       {WithColorTerm(Entry("xterm", 8), "24bit"), ColorDepth::Ansi8},
       {WithColorTerm(Entry("screen", 8, false), "truecolor"), ColorDepth::Ansi8},
+      {WithColorTerm(Entry("screen.xterm-256color", 256, false), "truecolor"), ColorDepth::Palette256},
+      {WithColorTerm(InScreen(Entry("xterm-256color", 256)), "truecolor"), ColorDepth::Palette256},
       {WithColorTerm(Entry("vt100", -1, false), "truecolor"), ColorDepth::None},
       {rgb, ColorDepth::TrueColor},
       {WithColorTerm(Entry("xterm-256color", 256), "yes"), ColorDepth::Palette256},

@@ -73,8 +73,11 @@ bool KnownToHonourCursorShapes(const std::string& term) {
   return false;
 }
 
+// GNU screen shows no 24-bit colour, whatever the terminal it was started from exported.
+bool InsideScreen(const TerminalFacts& facts) { return facts.insideScreen || facts.term.starts_with("screen"); }
+
 ColorDepth DepthOfEntry(const TerminalFacts& facts) {
-  const bool wantsDirect = facts.colorTerm == "truecolor" || facts.colorTerm == "24bit";
+  const bool wantsDirect = (facts.colorTerm == "truecolor" || facts.colorTerm == "24bit") && !InsideScreen(facts);
   if (facts.rgb || (wantsDirect && facts.colors >= 256)) return ColorDepth::TrueColor;
   if (facts.colors >= 256) return ColorDepth::Palette256;
   if (facts.colors >= 16) return ColorDepth::Ansi16;
@@ -89,6 +92,7 @@ TerminalFacts ReadTerminalFacts(int fd) {
   facts.term = Env("TERM");
   facts.colorTerm = Env("COLORTERM");
   facts.linuxConsole = IsLinuxConsoleDevice(fd);
+  facts.insideScreen = !Env("STY").empty();
   facts.codeset = CodesetOfEnvironment();
   if (facts.term.empty()) return facts;
   facts.entryFound = WithTerminfoEntry(facts.term.c_str(), fd, [&facts] {

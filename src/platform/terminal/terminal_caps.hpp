@@ -17,6 +17,7 @@ struct TerminalFacts {
   bool rgb = false;          // RGB or Tc: direct colour
   bool hasSs = false;        // Ss: DECSCUSR cursor styles
   bool linuxConsole = false; // the descriptor is a virtual console of Linux, whatever TERM says
+  bool insideScreen = false; // STY is set: a window of GNU screen, whatever TERM says
   bool autoMargins = false;  // am
   bool lateWrap = false;     // xenl
   bool backColorErase = false;  // bce
@@ -35,7 +36,7 @@ TerminalFacts ReadTerminalFacts(int fd);
 // Decides what to rely on:
 // - colours: the entry's own depth (none without colors#); COLORTERM=truecolor or 24bit raises
 //   it to 24 bits only for an entry of 256 colours or more, terminfo RGB/Tc or a terminal known
-//   for direct colour; the Linux console (by TERM or found on the descriptor) has its 8 and 16;
+//   for direct colour, and never inside GNU screen (TERM screen*, or STY), which has none; the Linux console (by TERM or found on the descriptor) has its 8 and 16;
 // - REP only outside a UTF-8 locale (many terminals repeat no character beyond ASCII, or none);
 // - DECSCUSR where the entry has Ss and on the terminals known to honour it without saying so;
 //   the console's own cursor forms there; no shapes elsewhere;
