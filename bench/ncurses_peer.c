@@ -2,7 +2,9 @@
  * waits for a key, as a small curses program showing the same screen would.
  * Usage: ncurses_peer PICTURE-FILE
  * The file: "ROWS COLS CURSOR-ROW CURSOR-COL" on its first line, then one line per cell, row
- * by row: "FG BG GLYPH" with FG and BG indexes of the 256-colour palette and GLYPH in UTF-8. */
+ * by row: "FG BG GLYPH" with FG and BG colour numbers of the terminal (indexes of the 256-colour
+ * palette, or the eight ANSI colours) and GLYPH in UTF-8. On a terminal without colours the
+ * colours are left out. */
 #include <curses.h>
 #include <locale.h>
 #include <stdio.h>
@@ -38,7 +40,8 @@ int main(int argc, char** argv) {
   initscr();
   raw();
   noecho();
-  start_color();
+  const int colours = has_colors();
+  if (colours) start_color();
   char line[64];
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
@@ -50,7 +53,7 @@ int main(int argc, char** argv) {
       char* glyph = line + used;
       glyph[strcspn(glyph, "\n")] = '\0';
       if (glyph[0] == '\0') strcpy(glyph, " ");
-      attr_set(A_NORMAL, PairOf(fg, bg), NULL);
+      attr_set(A_NORMAL, colours ? PairOf(fg, bg) : 0, NULL);
       mvaddstr(r, c, glyph);
     }
   }
