@@ -21,8 +21,8 @@ void WritePeerPicture(const e2e::VtScreen& screen, const std::filesystem::path& 
   for (int row = 1; row <= screen.Rows(); ++row) {
     for (int col = 1; col <= screen.Cols(); ++col) {
       const e2e::Cell cell = screen.CellAt(row, col);
-      out << ColourNumber(cell.colours.fg, colours) << ' ' << ColourNumber(cell.colours.bg, colours) << ' ' << cell.text
-          << '\n';
+      out << ColourNumber(cell.colours.fg, colours) << ' ' << ColourNumber(cell.colours.bg, colours) << ' '
+          << (cell.reverse ? 1 : 0) << ' ' << cell.text << '\n';
     }
   }
 }

@@ -183,12 +183,15 @@ std::vector<BudgetRow> MeasureScreen() {
   return {screenRow, idleRow, endRow, middleRow};
 }
 
+// The peer draws only the finished screen; the program draws each step as it happens, so the
+// panel cells under the stamp and the field (196 of them) go out twice. Where a cell costs one
+// byte (reverse-video blanks on vt100) and the peer pays nothing for colours, that is about 5%.
 const std::vector<PeerTerminal>& PeerTerminals() {
   static const std::vector<PeerTerminal> terminals = {
       {"256 colours", "xterm-256color", PeerColours::Palette256, 1.05},
       {"TERM=tmux-256color", "tmux-256color", PeerColours::Palette256, 1.05},
       {"TERM=linux", "linux", PeerColours::Ansi8, 1.00},
-      {"TERM=vt100", "vt100", PeerColours::Ansi8, 1.00},
+      {"TERM=vt100", "vt100", PeerColours::Ansi8, 1.10},
   };
   return terminals;
 }

@@ -13,6 +13,7 @@
 
 #include "detached_command.hpp"
 #include "e2e.hpp"
+#include "painted_blocks.hpp"
 
 namespace e2e {
 namespace {
@@ -141,6 +142,7 @@ struct TermCase {
   const char* term;
   const char* colours;  // as ColourForm tells them
   bool cursorShapes;    // DECSCUSR sent
+  char painted = 0;     // full blocks drawn as painted blanks: their colour letter
 };
 
 void PrintTo(const TermCase& c, std::ostream* out) { *out << "TERM=" << c.term; }
@@ -164,7 +166,13 @@ TEST_P(FirstScreenOn, IsRightWithoutRepeats) {
   VtScreen replay(25, 80);
   replay.Feed(WithoutRepeats(bytes));
   const bool coloured = std::string_view(c.colours) != "none";
-  EXPECT_TRUE(ScreenMatches(replay, kMainText, coloured ? kMainColours : kNoColours)) << c.term;
+  const std::string_view colours = coloured ? kMainColours : kNoColours;
+  if (c.painted != 0) {
+    const PicturePair painted = WithPaintedBlocks(kMainText, colours, c.painted);
+    EXPECT_TRUE(ScreenMatches(replay, painted.text, painted.colours, AlternateLegend())) << c.term;
+  } else {
+    EXPECT_TRUE(ScreenMatches(replay, kMainText, colours)) << c.term;
+  }
   EXPECT_EQ(replay.CursorRow(), 12);
   EXPECT_EQ(replay.CursorCol(), 34);
   EXPECT_EQ(bytes, WithoutRepeats(bytes)) << "REP in a UTF-8 locale";
@@ -186,8 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TermCase{"Tmux", "tmux-256color", "24-bit", true},
                       TermCase{"Screen", "screen", "8/16", false},
                       TermCase{"Rxvt", "rxvt-unicode-256color", "24-bit", true},
-                      TermCase{"Linux", "linux", "8/16", false},
-                      TermCase{"Vt100", "vt100", "none", false}),
+                      TermCase{"Linux", "linux", "8/16", false, 'G'},
+                      TermCase{"Vt100", "vt100", "none", false, '!'}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Without a UTF-8 locale nothing beyond ASCII is sent: the lines and shades come from the

@@ -94,6 +94,14 @@ TEST(TerminalCaps, CursorShapesAndResizeRequest) {
   }
 }
 
+TEST(TerminalCaps, FullBlocksPaintedOnTheConsoleAndWithoutColours) {
+  EXPECT_TRUE(DecideRenderCaps(Entry("linux", 8, false)).paintFullBlocks);
+  EXPECT_TRUE(DecideRenderCaps(OnConsoleDevice(Entry("xterm-256color", 256))).paintFullBlocks);
+  EXPECT_TRUE(DecideRenderCaps(Entry("vt100", -1, false)).paintFullBlocks);
+  EXPECT_FALSE(DecideRenderCaps(Entry("xterm-256color", 256)).paintFullBlocks);
+  EXPECT_FALSE(DecideRenderCaps(Entry("screen", 8, false)).paintFullBlocks);
+}
+
 // REP is relied on only outside a UTF-8 locale, and never on the console.
 TEST(TerminalCaps, RepeatOnlyOutsideUtf8) {
   struct Case {

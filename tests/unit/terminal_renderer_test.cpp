@@ -259,6 +259,124 @@ TEST(TerminalRenderer, NoStoredByteReachesTheTerminalRaw) {
   EXPECT_EQ(vt.At(1, 8).code, 7);    // the bullet, not a bell
 }
 
+// Where the locale is not UTF-8: the locale's own characters, the terminal's alternate set for
+// lines and shades, the nearest ASCII elsewhere, and never a byte of UTF-8.
+RenderCaps CLocaleCaps(ColorDepth depth, const char* codeset = "ANSI_X3.4-1968") {
+  RenderCaps caps = Caps(depth);
+  caps.utf8 = false;
+  caps.codeset = codeset;
+  caps.acsc = "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";  // a VT100's: no block
+  caps.enterAcs = "\x0e";
+  caps.exitAcs = "\x0f";
+  caps.enableAcs = "\x1b(B\x1b)0";
+  return caps;
+}
+
+TEST(TerminalGlyphs, OutsideUtf8) {
+  const GlyphSet ascii(CLocaleCaps(ColorDepth::Palette256));
+  struct Case {
+    std::uint8_t code;
+    const char* bytes;
+    bool alternate;
+  };
+  const Case cases[] = {
+      {'A', "A", false}, {196, "q", true},  {186, "x", true},  {214, "l", true},  {183, "k", true},
+      {211, "m", true},  {189, "j", true},  {176, "a", true},  {155, "c", false}, {130, "e", false},
+      {1, "o", false},   {0, " ", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ascii.Of(c.code).bytes, c.bytes) << int(c.code);
+    EXPECT_EQ(ascii.Of(c.code).alternate, c.alternate) << int(c.code);
+  }
+  EXPECT_TRUE(ascii.Of(219).solid);  // no block in the set: painted, or '#'
+  EXPECT_EQ(ascii.Of(219).bytes, "#");
+  // A set with a block of its own; a codeset with the cent sign and the accents.
+  RenderCaps console = CLocaleCaps(ColorDepth::Ansi8Bold, "ISO-8859-1");
+  console.acsc += "00";
+  const GlyphSet latin1(console);
+  EXPECT_EQ(latin1.Of(219).bytes, "0");
+  EXPECT_TRUE(latin1.Of(219).alternate);
+  EXPECT_EQ(latin1.Of(155).bytes, "\xa2");
+  EXPECT_EQ(latin1.Of(130).bytes, "\xe9");
+  EXPECT_EQ(latin1.Of(196).bytes, "q");  // not in Latin-1
+  // UTF-8 takes every glyph as it is.
+  const GlyphSet utf8(Caps(ColorDepth::Palette256));
+  EXPECT_EQ(utf8.Of(219).bytes, Cp437Utf8(219));
+  EXPECT_FALSE(utf8.UsesAlternateSet());
+}
+
+TEST(TerminalRenderer, CLocaleScreenIsAsciiWithTheAlternateSet) {
+  ScreenImage image;
+  for (Cell& cell : image.cells) cell = {32, 0x17};
+  const std::uint8_t stamp[] = {214, 196, 196, 183, 'x', 219, 219};
+  for (int i = 0; i < 7; ++i) image.At(6, 10 + i) = {stamp[i], 0x70};
+  TerminalRenderer renderer(CLocaleCaps(ColorDepth::Palette256));
+  const std::string out = renderer.Render(image, kRows, kColumns);
+  for (const char byte : out) ASSERT_LT(static_cast<unsigned char>(byte), 0x80);
+  EXPECT_NE(out.find("\x1b(B\x1b)0\x0f"), std::string::npos);  // set up once, left
+  EXPECT_NE(out.find("\x0e\x1b[6;10Hlqqk\x0fx"), std::string::npos) << out;  // in and out around the lines
+  EXPECT_EQ(out.find('#'), std::string::npos);                // the blocks are painted blanks
+  VtReader vt(kRows, kColumns, ColorDepth::Palette256);
+  vt.Feed(out);
+  EXPECT_EQ(vt.At(6, 15).code, 32);
+  EXPECT_EQ(vt.At(6, 15).bg, 0);  // black on light grey: painted black
+  EXPECT_EQ(vt.At(6, 14).code, 'x');
+  EXPECT_EQ(renderer.RestoreSequence().find("\x0f") != std::string::npos, true);
+}
+
+// Full blocks as painted blanks: erased in runs where the terminal erases in colour, reverse
+// video without colours; they read back as blanks in the block's colour.
+TEST(TerminalRenderer, PaintsFullBlocksWhereAskedTo) {
+  ScreenImage image;
+  for (Cell& cell : image.cells) cell = {32, 0x17};
+  for (int c = 3; c <= 76; ++c) image.At(10, c) = {219, 0x17};
+  image.At(10, 40) = {'A', 0x70};
+  struct Case {
+    ColorDepth depth;
+    bool bce;
+    const char* wants;  // a sequence the output holds
+    std::size_t most;   // bytes at most
+  };
+  const Case cases[] = {
+      {ColorDepth::Ansi8Bold, true, "\x1b[47m\x1b[37X", 80},
+      {ColorDepth::Palette256, true, "\x1b[48;5;248m\x1b[37X", 100},
+      {ColorDepth::None, false, "\x1b[7m ", 120},
+  };
+  for (const Case& c : cases) {
+    RenderCaps caps = Caps(c.depth, c.bce);
+    caps.paintFullBlocks = true;
+    const std::string out = TerminalRenderer(caps).Render(image, kRows, kColumns);
+    EXPECT_NE(out.find(c.wants), std::string::npos) << Describe(caps) << ": " << out;
+    EXPECT_EQ(out.find(Cp437Utf8(219)), std::string::npos) << Describe(caps);
+    EXPECT_LE(out.size(), c.most) << Describe(caps);
+    VtReader vt(kRows, kColumns, c.depth);
+    vt.Feed(out);
+    EXPECT_EQ(vt.At(10, 3).code, 32);
+    EXPECT_EQ(vt.At(10, 40).code, 'A');
+    if (c.depth != ColorDepth::None) {
+      EXPECT_EQ(vt.At(10, 3).bg, 7) << Describe(caps);
+      EXPECT_EQ(vt.At(10, 2).bg, 1) << Describe(caps);
+    }
+  }
+}
+
+// Without colours nothing but blink and reverse is set, and blank cells a cleared screen already
+// shows are not written, whatever their colours.
+TEST(TerminalRenderer, WithoutColoursBlanksAreNotWritten) {
+  ScreenImage image;
+  for (Cell& cell : image.cells) cell = {32, 0x17};
+  for (int c = 1; c <= 80; ++c) image.At(5, c) = {32, 0x70};
+  image.At(1, 25) = {'H', 0x17};
+  image.At(7, 5) = {'W', 0x70};
+  TerminalRenderer renderer(Caps(ColorDepth::None, false));
+  const std::string out = renderer.Render(image, kRows, kColumns);
+  EXPECT_LT(out.size(), 40u) << out;
+  EXPECT_FALSE(std::regex_search(out, std::regex("\x1b\\[[0-9;]*(3|4|9)[0-9][;m]"))) << out;
+  ScreenImage recoloured = image;
+  for (Cell& cell : recoloured.cells) cell.attr = 0x07;
+  EXPECT_EQ(renderer.Render(recoloured, kRows, kColumns), "");
+}
+
 // --- Sizes ---------------------------------------------------------------------------------
 
 TEST(TerminalRenderer, LargerTerminalKeepsTheRestBlack) {

@@ -32,6 +32,9 @@ struct RenderCaps {
   bool repeatChar = false;        // rep: CSI n b repeats the character just written n times
                                   // (relied on for ASCII characters only)
   bool mayRequestResize = true;   // CSI 8;25;80 t is understood or harmlessly ignored
+  // A full block in the foreground colour is drawn as a blank painted in that colour (reverse
+  // video without colours): the same cell, a third of the bytes and erasable in runs.
+  bool paintFullBlocks = false;
   // The character set: UTF-8, or the locale's own codeset with the alternate character set of
   // the terminal (terminfo acsc, smacs, rmacs, enacs) for the line and block glyphs.
   bool utf8 = true;

@@ -146,6 +146,8 @@ RenderCaps DecideRenderCaps(const TerminalFacts& facts) {
   } else {
     caps.shapes = CursorShapes::None;
   }
+  // Where a block costs most against what it shows: the console, and terminals without colours.
+  caps.paintFullBlocks = onLinuxConsole || caps.colors == ColorDepth::None;
   // The console cannot change its size on request.
   caps.mayRequestResize = !onLinuxConsole;
   return caps;

@@ -137,16 +137,36 @@ std::uint8_t Nearest256(Rgb color) {
 
 std::uint8_t VisibleAttr(ColorDepth depth, std::uint8_t attr) {
   switch (depth) {
-    case ColorDepth::None: return attr & 0x80;
+    case ColorDepth::None: return attr & 0x80;  // never reverse: only a painted block is
     case ColorDepth::Ansi8: return static_cast<std::uint8_t>((attr & 0xF0) | NearestOfEight()[attr & 0x0F]);
     default: return attr;
   }
+}
+
+std::optional<std::uint8_t> PaintedBlockAttr(ColorDepth depth, std::uint8_t visibleAttr) {
+  const int fg = visibleAttr & 0x0F;
+  if (depth == ColorDepth::None) return static_cast<std::uint8_t>((visibleAttr & 0x80) | kMonoReverse);
+  if (fg >= 8) return std::nullopt;
+  return static_cast<std::uint8_t>((visibleAttr & 0x80) | (fg << 4) | fg);
 }
 
 std::string SgrChange(ColorDepth depth, std::optional<std::uint8_t> from, std::uint8_t to) {
   const int fg = to & 0x0F, bg = (to >> 4) & 0x07;
   const bool blink = (to & 0x80) != 0;
   std::string params;
+  if (depth == ColorDepth::None) {  // blink and reverse only
+    const bool reverse = (to & kMonoReverse) == kMonoReverse;
+    if (!from) {
+      params = "0";
+      if (blink) Append(params, "5");
+      if (reverse) Append(params, "7");
+    } else {
+      if (blink != ((*from & 0x80) != 0)) Append(params, blink ? "5" : "25");
+      if (reverse != ((*from & kMonoReverse) == kMonoReverse)) Append(params, reverse ? "7" : "27");
+      if (params.empty()) return {};
+    }
+    return "\x1b[" + params + "m";
+  }
   if (!from) {
     params = "0";
     if (blink) Append(params, "5");

@@ -100,13 +100,12 @@ char AlternateOf(const RenderCaps& caps, char key) {
   return 0;
 }
 
-bool CanPaintSolid(const RenderCaps& caps) { return caps.colors != ColorDepth::None; }
-
 }  // namespace
 
 GlyphSet::GlyphSet(const RenderCaps& caps) {
   if (caps.utf8) {
     for (int code = 0; code < 256; ++code) glyphs_[code].bytes = Cp437Utf8(static_cast<std::uint8_t>(code));
+    glyphs_[kFullBlock].solid = caps.paintFullBlocks;
     return;
   }
   const LocaleEncoder encoder(caps.codeset);
@@ -122,8 +121,8 @@ GlyphSet::GlyphSet(const RenderCaps& caps) {
       glyph.bytes = std::string(1, alternate);
       glyph.alternate = true;
       usesAlternate_ = true;
-    } else if (c == kFullBlock && CanPaintSolid(caps)) {
-      glyph.bytes = " ";
+    } else if (c == kFullBlock) {
+      glyph.bytes = "#";  // where it cannot be painted
       glyph.solid = true;
     } else {
       glyph.bytes = std::string(1, NearestAscii(c));

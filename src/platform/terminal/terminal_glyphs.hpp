@@ -14,7 +14,7 @@ namespace envelope::platform {
 struct Glyph {
   std::string bytes;       // what is written, never a control byte
   bool alternate = false;  // written inside the alternate character set (smacs ... rmacs)
-  bool solid = false;      // a full block with no form of its own: a blank in the foreground colour
+  bool solid = false;      // a full block, drawn where it can be as a blank painted in its colour
 };
 
 class GlyphSet {

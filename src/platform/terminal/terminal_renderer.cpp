@@ -38,14 +38,16 @@ std::string_view DefaultShapeSequence(CursorShapes shapes) {
   return {};
 }
 
-constexpr std::uint8_t kSolidFallback = '#';
-
 }  // namespace
 
-// Code 0 draws a blank just like code 32; colours the terminal cannot tell apart count as one.
+// Code 0 draws a blank just like code 32; colours the terminal cannot tell apart count as one;
+// a full block drawn as a painted blank is that blank.
 Cell TerminalRenderer::Normalized(Cell cell) const {
   if (cell.code == 0) cell.code = kBlank;
   cell.attr = VisibleAttr(caps_.colors, cell.attr);
+  if (glyphs_.Of(cell.code).solid) {
+    if (const auto painted = PaintedBlockAttr(caps_.colors, cell.attr)) cell = {kBlank, *painted};
+  }
   return cell;
 }
 
@@ -157,6 +159,7 @@ int TerminalRenderer::BlankRun(const ScreenImage& image, int row, int column) co
   if (!ErasesInPen() || !caps_.eraseChars) return 0;
   const Cell first = Normalized(image.At(row, column));
   if (first.code != kBlank || (first.attr & kBlinkBit) != 0) return 0;
+  if (caps_.colors == ColorDepth::None && first.attr != 0) return 0;  // erasing clears reverse video
   int end = column;
   while (end <= VisibleColumns() && Normalized(image.At(row, end)) == first && Changed(row, end, first)) ++end;
   const int n = end - column;
@@ -213,7 +216,7 @@ int TerminalRenderer::RepeatRun(const ScreenImage& image, int row, int column) c
   if (!caps_.repeatChar) return 0;
   const Cell first = Normalized(image.At(row, column));
   const Glyph& glyph = glyphs_.Of(first.code);
-  if (glyph.alternate || glyph.solid || glyph.bytes.size() != 1 || static_cast<unsigned char>(glyph.bytes[0]) >= 0x80) {
+  if (glyph.alternate || glyph.bytes.size() != 1 || static_cast<unsigned char>(glyph.bytes[0]) >= 0x80) {
     return 0;
   }
   int end = column + 1;
@@ -230,23 +233,13 @@ int TerminalRenderer::RepeatRun(const ScreenImage& image, int row, int column) c
              : 0;
 }
 
-// Writes one cell at (row, column): its pen, its character set, its glyph.
+// Writes one cell at (row, column), as normalized: its pen, its character set, its glyph.
 void TerminalRenderer::PutCell(int row, int column, const Cell& cell, std::string& out) {
   const Glyph& glyph = glyphs_.Of(cell.code);
-  const int fg = cell.attr & 0x0F;
-  std::string_view bytes = glyph.bytes;
-  std::uint8_t attr = cell.attr;
-  if (glyph.solid) {
-    if (fg < 8) {
-      attr = static_cast<std::uint8_t>((cell.attr & 0x80) | (fg << 4) | fg);  // a blank in its colour
-    } else {
-      bytes = std::string_view(reinterpret_cast<const char*>(&kSolidFallback), 1);
-    }
-  }
-  SetPen(attr, out);
+  SetPen(cell.attr, out);
   SetAlternate(glyph.alternate, out);
   MoveTo(row, column, out);
-  out += bytes;
+  out += glyph.bytes;
   if (column == termCols_) {
     cursorKnown_ = false;  // at the margin: pending wrap or wrapped, depending on the terminal
   } else {
@@ -265,7 +258,7 @@ void TerminalRenderer::MoveTo(int row, int column, std::string& out) {
     for (int k = cursorCol_; k < column; ++k) {
       const Cell& cell = Shown(row, k);
       const Glyph& glyph = glyphs_.Of(cell.code);
-      if (cell.attr != pen_.attr || glyph.solid || glyph.alternate != alternateOn_) {
+      if (cell.attr != pen_.attr || glyph.alternate != alternateOn_) {
         rewrite.reset();
         break;
       }
