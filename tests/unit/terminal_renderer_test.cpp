@@ -285,23 +285,23 @@ TEST(TerminalGlyphs, OutsideUtf8) {
       {1, "o", false},   {0, " ", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ascii.Of(c.code).bytes, c.bytes) << int(c.code);
+    EXPECT_EQ(ascii.Of(c.code).Bytes(), c.bytes) << int(c.code);
     EXPECT_EQ(ascii.Of(c.code).alternate, c.alternate) << int(c.code);
   }
   EXPECT_TRUE(ascii.Of(219).solid);  // no block in the set: painted, or '#'
-  EXPECT_EQ(ascii.Of(219).bytes, "#");
+  EXPECT_EQ(ascii.Of(219).Bytes(), "#");
   // A set with a block of its own; a codeset with the cent sign and the accents.
   RenderCaps console = CLocaleCaps(ColorDepth::Ansi8Bold, "ISO-8859-1");
   console.acsc += "00";
   const GlyphSet latin1(console);
-  EXPECT_EQ(latin1.Of(219).bytes, "0");
+  EXPECT_EQ(latin1.Of(219).Bytes(), "0");
   EXPECT_TRUE(latin1.Of(219).alternate);
-  EXPECT_EQ(latin1.Of(155).bytes, "\xa2");
-  EXPECT_EQ(latin1.Of(130).bytes, "\xe9");
-  EXPECT_EQ(latin1.Of(196).bytes, "q");  // not in Latin-1
+  EXPECT_EQ(latin1.Of(155).Bytes(), "\xa2");
+  EXPECT_EQ(latin1.Of(130).Bytes(), "\xe9");
+  EXPECT_EQ(latin1.Of(196).Bytes(), "q");  // not in Latin-1
   // UTF-8 takes every glyph as it is.
   const GlyphSet utf8(Caps(ColorDepth::Palette256));
-  EXPECT_EQ(utf8.Of(219).bytes, Cp437Utf8(219));
+  EXPECT_EQ(utf8.Of(219).Bytes(), Cp437Utf8(219));
   EXPECT_FALSE(utf8.UsesAlternateSet());
 }
 

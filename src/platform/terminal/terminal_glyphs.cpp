@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/cp437.hpp"
@@ -80,6 +81,7 @@ class LocaleEncoder {
     std::size_t outLeft = sizeof buffer;
     if (iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0) return {};
     std::string out(buffer, outPtr);
+    if (out.size() > Glyph::kMaxBytes) return {};
     for (const char c : out) {
       const auto b = static_cast<unsigned char>(c);
       if (b < 0x20 || b == 0x7F || (b >= 0x80 && b < 0xA0)) return {};  // a control byte there
@@ -102,9 +104,14 @@ char AlternateOf(const RenderCaps& caps, char key) {
 
 }  // namespace
 
+void Glyph::Set(std::string_view bytes) {
+  size = static_cast<std::uint8_t>(std::min(bytes.size(), kMaxBytes));
+  std::copy_n(bytes.begin(), size, data.begin());
+}
+
 GlyphSet::GlyphSet(const RenderCaps& caps) {
   if (caps.utf8) {
-    for (int code = 0; code < 256; ++code) glyphs_[code].bytes = Cp437Utf8(static_cast<std::uint8_t>(code));
+    for (int code = 0; code < 256; ++code) glyphs_[code].Set(Cp437Utf8(static_cast<std::uint8_t>(code)));
     glyphs_[kFullBlock].solid = caps.paintFullBlocks;
     return;
   }
@@ -114,18 +121,19 @@ GlyphSet::GlyphSet(const RenderCaps& caps) {
     Glyph& glyph = glyphs_[code];
     const std::string_view utf8 = Cp437Utf8(c);
     if (utf8.size() == 1) {
-      glyph.bytes = utf8;  // ASCII (code 0 is a blank)
+      glyph.Set(utf8);  // ASCII (code 0 is a blank)
     } else if (std::string own = encoder.Encode(utf8); !own.empty()) {
-      glyph.bytes = std::move(own);
+      glyph.Set(own);
     } else if (const char alternate = AlternateOf(caps, AlternateKey(c)); alternate != 0) {
-      glyph.bytes = std::string(1, alternate);
+      glyph.Set(std::string_view(&alternate, 1));
       glyph.alternate = true;
       usesAlternate_ = true;
     } else if (c == kFullBlock) {
-      glyph.bytes = "#";  // where it cannot be painted
+      glyph.Set("#");  // where it cannot be painted
       glyph.solid = true;
     } else {
-      glyph.bytes = std::string(1, NearestAscii(c));
+      const char nearest = NearestAscii(c);
+      glyph.Set(std::string_view(&nearest, 1));
     }
   }
 }

@@ -6,15 +6,22 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/terminal/render_caps.hpp"
 
 namespace envelope::platform {
 
 struct Glyph {
-  std::string bytes;       // what is written, never a control byte
+  static constexpr std::size_t kMaxBytes = 4;
+  std::array<char, kMaxBytes> data{};
+  std::uint8_t size = 0;
   bool alternate = false;  // written inside the alternate character set (smacs ... rmacs)
   bool solid = false;      // a full block, drawn where it can be as a blank painted in its colour
+
+  // What is written: 1 to 4 bytes, never a control byte.
+  std::string_view Bytes() const { return {data.data(), size}; }
+  void Set(std::string_view bytes);  // at most kMaxBytes
 };
 
 class GlyphSet {

@@ -44,7 +44,7 @@ std::string_view DefaultShapeSequence(CursorShapes shapes) {
 // a full block drawn as a painted blank is that blank.
 Cell TerminalRenderer::Normalized(Cell cell) const {
   if (cell.code == 0) cell.code = kBlank;
-  cell.attr = VisibleAttr(caps_.colors, cell.attr);
+  cell.attr = visibleAttr_[cell.attr];
   if (glyphs_.Of(cell.code).solid) {
     if (const auto painted = PaintedBlockAttr(caps_.colors, cell.attr)) cell = {kBlank, *painted};
   }
@@ -65,7 +65,9 @@ std::uint8_t TerminalRenderer::MostCommonBlankAttr(const ScreenImage& image) con
   return *best == 0 ? kBlackOnBlack : static_cast<std::uint8_t>(best - count.begin());
 }
 
-TerminalRenderer::TerminalRenderer(const RenderCaps& caps) : caps_(caps), glyphs_(caps) {}
+TerminalRenderer::TerminalRenderer(const RenderCaps& caps) : caps_(caps), glyphs_(caps) {
+  for (int attr = 0; attr < 256; ++attr) visibleAttr_[attr] = VisibleAttr(caps.colors, static_cast<std::uint8_t>(attr));
+}
 
 void TerminalRenderer::Invalidate() {
   valid_ = false;
@@ -216,7 +218,7 @@ int TerminalRenderer::RepeatRun(const ScreenImage& image, int row, int column) c
   if (!caps_.repeatChar) return 0;
   const Cell first = Normalized(image.At(row, column));
   const Glyph& glyph = glyphs_.Of(first.code);
-  if (glyph.alternate || glyph.bytes.size() != 1 || static_cast<unsigned char>(glyph.bytes[0]) >= 0x80) {
+  if (glyph.alternate || glyph.size != 1 || static_cast<unsigned char>(glyph.data[0]) >= 0x80) {
     return 0;
   }
   int end = column + 1;
@@ -239,7 +241,7 @@ void TerminalRenderer::PutCell(int row, int column, const Cell& cell, std::strin
   SetPen(cell.attr, out);
   SetAlternate(glyph.alternate, out);
   MoveTo(row, column, out);
-  out += glyph.bytes;
+  out += glyph.Bytes();
   if (column == termCols_) {
     cursorKnown_ = false;  // at the margin: pending wrap or wrapped, depending on the terminal
   } else {
@@ -262,7 +264,7 @@ void TerminalRenderer::MoveTo(int row, int column, std::string& out) {
         rewrite.reset();
         break;
       }
-      *rewrite += glyph.bytes;
+      *rewrite += glyph.Bytes();
     }
   }
   const std::string move = CursorMove(from, {row, column}, rewrite ? std::optional<std::string_view>(*rewrite) : std::nullopt);

@@ -63,6 +63,7 @@ class TerminalRenderer {
 
   RenderCaps caps_;
   GlyphSet glyphs_;
+  std::array<std::uint8_t, 256> visibleAttr_{};  // VisibleAttr of every attribute, for the depth
 
   // What the terminal shows (valid_), at which size.
   bool valid_ = false;
