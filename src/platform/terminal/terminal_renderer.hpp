@@ -2,8 +2,9 @@
 // now to the next image. Pure: it keeps what it last sent and does no I/O.
 //
 // The 80 x 25 image sits at the top-left of the terminal. Every cell is drawn with both of its
-// colours set explicitly; the rest of a larger terminal is kept black; on a smaller terminal only
-// what fits is drawn, and nothing is ever written past the last column or row.
+// colours set explicitly (on a terminal without colours, in its own); the rest of a larger
+// terminal is kept black; on a smaller terminal only what fits is drawn, and nothing is ever
+// written past the last column or row. Glyphs are written as the GlyphSet of the caps has them.
 #pragma once
 
 #include <array>
