@@ -360,6 +360,18 @@ TEST(TerminalRenderer, PaintsFullBlocksWhereAskedTo) {
   }
 }
 
+// A repaint of a screen of blocks without colours clears plainly and writes every block: an erase
+// in reverse video would leave plain blanks.
+TEST(TerminalRenderer, WithoutColoursARepaintWritesEveryPaintedBlock) {
+  ScreenImage image;
+  for (Cell& cell : image.cells) cell = {219, 0x17};
+  RenderCaps caps = Caps(ColorDepth::None, false);
+  caps.paintFullBlocks = true;
+  const std::string out = TerminalRenderer(caps).Render(image, kRows, kColumns);
+  EXPECT_EQ(out.find("\x1b[0m\x1b[2J"), std::string("\x1b[?25l").size()) << out.substr(0, 40);
+  EXPECT_GE(std::count(out.begin(), out.end(), ' '), kRows * kColumns - 1);
+}
+
 // Without colours nothing but blink and reverse is set, and blank cells a cleared screen already
 // shows are not written, whatever their colours.
 TEST(TerminalRenderer, WithoutColoursBlanksAreNotWritten) {

@@ -16,7 +16,6 @@ constexpr const char* kShow = "\x1b[?25h";
 // Cells between the cursor and the next changed cell that may be written again instead of a move.
 constexpr int kMaxRewrite = 4;
 
-
 std::string Csi(int n, char final) { return "\x1b[" + std::to_string(n) + final; }
 
 std::string_view ShapeSequence(CursorShapes shapes, CursorShape shape) {
@@ -55,7 +54,9 @@ Cell TerminalRenderer::Normalized(Cell cell) const {
 bool TerminalRenderer::ErasesInPen() const { return caps_.backColorErase || caps_.colors == ColorDepth::None; }
 
 // The attribute of most blank cells (blink aside): what a full repaint clears the screen with.
+// Without colours that is the plain blank: erasing never leaves reverse video.
 std::uint8_t TerminalRenderer::MostCommonBlankAttr(const ScreenImage& image) const {
+  if (caps_.colors == ColorDepth::None) return kBlackOnBlack;
   std::array<int, 128> count{};
   for (const Cell& raw : image.cells) {
     const Cell cell = Normalized(raw);
