@@ -315,8 +315,10 @@ TEST_P(FirstScreenInGnuScreen, KeepsItsColours) {
   options.workingDirectory = dir.Path();
   options.environment["SCREENDIR"] = screenDir.string();
   options.environment["COLORTERM"] = "truecolor";
+  // screen picks screen.<outer TERM> where that entry exists, whatever -T says: TERM=screen is
+  // given to the program itself.
   options.argv = {"/usr/bin/screen", "-c", rc.string(), "-S", session};
-  if (*GetParam() != '\0') options.argv.insert(options.argv.end(), {"-T", GetParam()});
+  if (*GetParam() != '\0') options.argv.insert(options.argv.end(), {"/usr/bin/env", std::string("TERM=") + GetParam()});
   options.argv.push_back(ENVELOPE_BINARY);
   {
     PtySession outer(options);
