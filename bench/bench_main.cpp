@@ -27,10 +27,17 @@ int main(int argc, char** argv) {
     rows.push_back(bench::MeasurePdfRun(kPdfRounds));
     for (const auto& row : bench::MeasureScreen()) rows.push_back(row);
     e2e::TempDir scratch;
+    // The start is timed on the first of the terminals, with its picture.
     const auto picture = scratch / "first-screen.txt";
-    const bench::PeerScreen peerScreen = bench::MeasureFirstScreenAgainstPeer(picture);
-    rows.push_back(peerScreen.row);
-    if (peerScreen.ok) {
+    bool pictureOk = false;
+    for (const bench::PeerTerminal& terminal : bench::PeerTerminals()) {
+      const bool first = &terminal == &bench::PeerTerminals().front();
+      const auto file = first ? picture : scratch / ("first-screen-" + terminal.term + ".txt");
+      const bench::PeerScreen peerScreen = bench::MeasureFirstScreenAgainstPeer(file, terminal);
+      rows.push_back(peerScreen.row);
+      if (first) pictureOk = peerScreen.ok;
+    }
+    if (pictureOk) {
       rows.push_back(bench::MeasureStart(kStartRounds, picture));
     } else {
       rows.push_back({"exec to first complete screen, 256 colours", "not run: no peer picture", "-", "-", false});

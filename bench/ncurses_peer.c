@@ -2,7 +2,9 @@
  * waits for a key, as a small curses program showing the same screen would.
  * Usage: ncurses_peer PICTURE-FILE
  * The file: "ROWS COLS CURSOR-ROW CURSOR-COL" on its first line, then one line per cell, row
- * by row: "FG BG GLYPH" with FG and BG indexes of the 256-colour palette and GLYPH in UTF-8. */
+ * by row: "FG BG REVERSE GLYPH" with FG and BG colour numbers of the terminal (indexes of the
+ * 256-colour palette, or the eight ANSI colours), REVERSE 1 for reverse video, else 0, and GLYPH
+ * in UTF-8. On a terminal without colours the colours are left out. */
 #include <curses.h>
 #include <locale.h>
 #include <stdio.h>
@@ -38,19 +40,20 @@ int main(int argc, char** argv) {
   initscr();
   raw();
   noecho();
-  start_color();
+  const int colours = has_colors();
+  if (colours) start_color();
   char line[64];
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
-      int fg, bg, used = 0;
-      if (fgets(line, sizeof line, in) == NULL || sscanf(line, "%d %d %n", &fg, &bg, &used) != 2) {
+      int fg, bg, reverse, used = 0;
+      if (fgets(line, sizeof line, in) == NULL || sscanf(line, "%d %d %d %n", &fg, &bg, &reverse, &used) != 3) {
         endwin();
         return 1;
       }
       char* glyph = line + used;
       glyph[strcspn(glyph, "\n")] = '\0';
       if (glyph[0] == '\0') strcpy(glyph, " ");
-      attr_set(A_NORMAL, PairOf(fg, bg), NULL);
+      attr_set(reverse ? A_REVERSE : A_NORMAL, colours ? PairOf(fg, bg) : 0, NULL);
       mvaddstr(r, c, glyph);
     }
   }

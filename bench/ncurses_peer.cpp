@@ -7,20 +7,22 @@
 namespace bench {
 namespace {
 
-int PaletteIndex(int pcColour) {
+int ColourNumber(int pcColour, PeerColours colours) {
   if (pcColour < 0 || pcColour > 15) return 0;
+  if (colours == PeerColours::Ansi8) return envelope::platform::AnsiColorOf(pcColour);
   return envelope::platform::Nearest256(envelope::platform::DisplayColors()[pcColour]);
 }
 
 }  // namespace
 
-void WritePeerPicture(const e2e::VtScreen& screen, const std::filesystem::path& file) {
+void WritePeerPicture(const e2e::VtScreen& screen, const std::filesystem::path& file, PeerColours colours) {
   std::ofstream out(file, std::ios::binary);
   out << screen.Rows() << ' ' << screen.Cols() << ' ' << screen.CursorRow() << ' ' << screen.CursorCol() << '\n';
   for (int row = 1; row <= screen.Rows(); ++row) {
     for (int col = 1; col <= screen.Cols(); ++col) {
       const e2e::Cell cell = screen.CellAt(row, col);
-      out << PaletteIndex(cell.colours.fg) << ' ' << PaletteIndex(cell.colours.bg) << ' ' << cell.text << '\n';
+      out << ColourNumber(cell.colours.fg, colours) << ' ' << ColourNumber(cell.colours.bg, colours) << ' '
+          << (cell.reverse ? 1 : 0) << ' ' << cell.text << '\n';
     }
   }
 }

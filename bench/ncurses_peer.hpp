@@ -9,11 +9,14 @@
 
 namespace bench {
 
-// Writes the cells shown on `screen` (glyphs, colours as 256-palette indexes, the cursor) as the
-// peer's picture file.
-void WritePeerPicture(const e2e::VtScreen& screen, const std::filesystem::path& file);
+// How the peer names colours: indexes of the 256-colour palette, or the eight ANSI colours.
+enum class PeerColours { Palette256, Ansi8 };
 
-// The peer drawing `picture` on the terminal of `options` (256 colours).
+// Writes the cells shown on `screen` (glyphs, colours, the cursor) as the peer's picture file.
+void WritePeerPicture(const e2e::VtScreen& screen, const std::filesystem::path& file,
+                      PeerColours colours = PeerColours::Palette256);
+
+// The peer drawing `picture` on the terminal of `options`.
 e2e::PtyOptions PeerOnTerminal(e2e::PtyOptions options, const std::filesystem::path& picture);
 
 }  // namespace bench

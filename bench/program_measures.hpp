@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "budget_table.hpp"
+#include "ncurses_peer.hpp"
 
 namespace bench {
 
@@ -23,15 +24,27 @@ BudgetRow MeasurePdfRun(int rounds);
 // in insert mode.
 std::vector<BudgetRow> MeasureScreen();
 
-// The first screen in 256 colours: the program's bytes against the ncurses peer drawing the
-// same cells, whose picture file it writes.
+// A terminal the first screen is compared on: its TERM, how the peer names its colours, and
+// the most bytes the program may send, as a multiple of the peer's.
+struct PeerTerminal {
+  std::string label;  // "256 colours", "TERM=linux", ...
+  std::string term;
+  PeerColours colours;
+  double budgetRatio;
+};
+
+// The terminals of the comparison: xterm-256color in 256 colours, tmux-256color, linux, vt100.
+const std::vector<PeerTerminal>& PeerTerminals();
+
+// The first screen on `terminal` (COLORTERM unset): the program's bytes against the ncurses peer
+// drawing the same cells, whose picture file it writes.
 struct PeerScreen {
   BudgetRow row;
   bool ok = false;  // the peer drew the same cells
   std::vector<std::string> programText;
   std::vector<std::string> programColours;
 };
-PeerScreen MeasureFirstScreenAgainstPeer(const std::filesystem::path& picture);
+PeerScreen MeasureFirstScreenAgainstPeer(const std::filesystem::path& picture, const PeerTerminal& terminal);
 
 // Exec to the first complete main screen, program against the ncurses peer drawing `picture`,
 // both on an 80 x 25 pseudo-terminal in 256 colours; medians of `rounds` interleaved runs.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "e2e.hpp"
+#include "painted_blocks.hpp"
 
 namespace e2e {
 namespace {
@@ -178,7 +179,15 @@ TEST_P(MainScreenOn, LooksTheSame) {
   if (GetParam().insideTmux) options.environment["TMUX"] = "/tmp/tmux-0/default,1,0";
   PtySession session(options);
   ASSERT_TRUE(session.WaitForText(12, 24, "#1 -----> "));
-  ExpectScreen(session, kMainText, kMainColours);
+  if (std::string_view(GetParam().term) == "linux") {
+    // The console shows its full blocks as blanks painted light grey (G).
+    const PicturePair painted = WithPaintedBlocks(kMainText, kMainColours, 'G');
+    Legend legend = StandardLegend();
+    legend[{7, 7, false}] = 'G';
+    ExpectScreen(session, painted.text, painted.colours, legend);
+  } else {
+    ExpectScreen(session, kMainText, kMainColours);
+  }
   ASSERT_TRUE(session.WaitUntil([&] { return session.Screen().CursorVisible(); }, kDefaultTimeout, "cursor shown"));
   EXPECT_EQ(session.Screen().CursorRow(), 12);
   EXPECT_EQ(session.Screen().CursorCol(), 34);
@@ -200,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(Terminals, MainScreenOn,
                          ::testing::Values(TerminalKind{"TrueColor", "xterm-256color", true},
                                            TerminalKind{"Palette256", "xterm-256color", false},
                                            TerminalKind{"Xterm8", "xterm", false},
-                                           TerminalKind{"Tmux", "screen-256color", false, true},
+                                           TerminalKind{"Tmux", "tmux-256color", false, true},
                                            TerminalKind{"LinuxConsole", "linux", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string_view>
 
 namespace envelope::platform {
 namespace {
@@ -20,27 +21,46 @@ TerminalFacts Entry(const char* term, int colors, bool ss = true) {
   return facts;
 }
 
+TerminalFacts WithColorTerm(TerminalFacts facts, const char* colorTerm) {
+  facts.colorTerm = colorTerm;
+  return facts;
+}
+
+TerminalFacts InScreen(TerminalFacts facts) {
+  facts.insideScreen = true;
+  return facts;
+}
+
+TerminalFacts OnConsoleDevice(TerminalFacts facts) {
+  facts.linuxConsole = true;
+  return facts;
+}
+
+// COLORTERM raises only an entry that can take it; the console keeps its own colours.
 TEST(TerminalCaps, ColourDepthFromEnvironmentAndTerminfo) {
   struct Case {
     TerminalFacts facts;
     ColorDepth want;
   };
-  TerminalFacts truecolor = Entry("xterm-256color", 256);
-  truecolor.colorTerm = "truecolor";
-  TerminalFacts bits24 = Entry("xterm", 8);
-  bits24.colorTerm = "24bit";
   TerminalFacts rgb = Entry("xterm-direct", 0x1000000);
   rgb.rgb = true;
-  TerminalFacts otherColorTerm = Entry("xterm-256color", 256);
-  otherColorTerm.colorTerm = "yes";
   TerminalFacts none;  // no TERM, no entry: xterm's forms
   const Case cases[] = {
-      {truecolor, ColorDepth::TrueColor},       {bits24, ColorDepth::TrueColor},
-      {rgb, ColorDepth::TrueColor},             {otherColorTerm, ColorDepth::Palette256},
+      {WithColorTerm(Entry("xterm-256color", 256), "truecolor"), ColorDepth::TrueColor},
+      {WithColorTerm(Entry("tmux-256color", 256), "24bit"), ColorDepth::TrueColor},
+      {WithColorTerm(Entry("xterm", 8), "24bit"), ColorDepth::Ansi8},
+      {WithColorTerm(Entry("screen", 8, false), "truecolor"), ColorDepth::Ansi8},
+      {WithColorTerm(Entry("screen.xterm-256color", 256, false), "truecolor"), ColorDepth::Palette256},
+      {WithColorTerm(InScreen(Entry("xterm-256color", 256)), "truecolor"), ColorDepth::Palette256},
+      {WithColorTerm(Entry("vt100", -1, false), "truecolor"), ColorDepth::None},
+      {rgb, ColorDepth::TrueColor},
+      {WithColorTerm(Entry("xterm-256color", 256), "yes"), ColorDepth::Palette256},
       {Entry("xterm-256color", 256), ColorDepth::Palette256},
       {Entry("xterm-16color", 16), ColorDepth::Ansi16},
-      {Entry("xterm", 8), ColorDepth::Ansi8},   {Entry("vt100", -1), ColorDepth::Ansi8},
-      {Entry("linux", 8, false), ColorDepth::Ansi8},
+      {Entry("xterm", 8), ColorDepth::Ansi8},
+      {Entry("vt100", -1), ColorDepth::None},
+      {Entry("linux", 8, false), ColorDepth::Ansi8Bold},
+      {WithColorTerm(OnConsoleDevice(Entry("xterm-256color", 256)), "truecolor"), ColorDepth::Ansi8Bold},
       {none, ColorDepth::Ansi16},
   };
   for (const Case& c : cases) {
@@ -54,19 +74,51 @@ TEST(TerminalCaps, CursorShapesAndResizeRequest) {
     CursorShapes shapes;
     bool resize;
   };
-  TerminalFacts tmux = Entry("screen-256color", 256, false);
-  tmux.insideTmux = true;
   const Case cases[] = {
       {Entry("xterm-256color", 256), CursorShapes::Decscusr, true},
+      {Entry("tmux-256color", 256), CursorShapes::Decscusr, true},
+      {Entry("xterm-kitty", 256, false), CursorShapes::Decscusr, true},
+      {Entry("rxvt-unicode-256color", 256, false), CursorShapes::Decscusr, true},
+      {Entry("rxvt-unicode", 88, false), CursorShapes::Decscusr, true},
       {Entry("screen-256color", 256, false), CursorShapes::None, true},
-      {tmux, CursorShapes::Decscusr, true},
+      {Entry("putty-256color", 256, false), CursorShapes::None, true},
+      {Entry("xterm-kittyish", 256, false), CursorShapes::None, true},
       {Entry("linux", 8, false), CursorShapes::LinuxConsole, false},
-      {TerminalFacts{}, CursorShapes::Decscusr, true},
+      {OnConsoleDevice(Entry("xterm-256color", 256)), CursorShapes::LinuxConsole, false},
+      {TerminalFacts{}, CursorShapes::None, true},
   };
   for (const Case& c : cases) {
     const RenderCaps caps = DecideRenderCaps(c.facts);
     EXPECT_EQ(caps.shapes, c.shapes) << c.facts.term;
     EXPECT_EQ(caps.mayRequestResize, c.resize) << c.facts.term;
+  }
+}
+
+TEST(TerminalCaps, FullBlocksPaintedOnTheConsoleAndWithoutColours) {
+  EXPECT_TRUE(DecideRenderCaps(Entry("linux", 8, false)).paintFullBlocks);
+  EXPECT_TRUE(DecideRenderCaps(OnConsoleDevice(Entry("xterm-256color", 256))).paintFullBlocks);
+  EXPECT_TRUE(DecideRenderCaps(Entry("vt100", -1, false)).paintFullBlocks);
+  EXPECT_FALSE(DecideRenderCaps(Entry("xterm-256color", 256)).paintFullBlocks);
+  EXPECT_FALSE(DecideRenderCaps(Entry("screen", 8, false)).paintFullBlocks);
+}
+
+// REP is relied on only outside a UTF-8 locale, and never on the console.
+TEST(TerminalCaps, RepeatOnlyOutsideUtf8) {
+  struct Case {
+    const char* codeset;
+    bool console;
+    bool repeat;
+  };
+  const Case cases[] = {{"UTF-8", false, false}, {"", false, false}, {"ANSI_X3.4-1968", false, true},
+                        {"ISO-8859-1", false, true}, {"ANSI_X3.4-1968", true, false}};
+  for (const Case& c : cases) {
+    TerminalFacts facts = Entry("xterm-256color", 256);
+    facts.repeatChar = true;
+    facts.codeset = c.codeset;
+    facts.linuxConsole = c.console;
+    const RenderCaps caps = DecideRenderCaps(facts);
+    EXPECT_EQ(caps.repeatChar, c.repeat) << c.codeset;
+    EXPECT_EQ(caps.utf8, std::string_view(c.codeset).empty() || std::string_view(c.codeset) == "UTF-8");
   }
 }
 
@@ -92,6 +144,8 @@ TEST(TerminalCaps, ReadsTheTerminfoDatabase) {
   TerminalFacts xterm = ReadTerminalFacts(fd);
   setenv("TERM", "linux", 1);
   TerminalFacts linux_console = ReadTerminalFacts(fd);
+  setenv("TERM", "screen", 1);
+  TerminalFacts screen = ReadTerminalFacts(fd);
   setenv("TERM", "no-such-terminal-here", 1);
   TerminalFacts unknown = ReadTerminalFacts(fd);
   close(fd);
@@ -104,6 +158,11 @@ TEST(TerminalCaps, ReadsTheTerminfoDatabase) {
   EXPECT_EQ(linux_console.colors, 8);
   EXPECT_FALSE(linux_console.hasSs);
   EXPECT_FALSE(unknown.entryFound);
+  EXPECT_FALSE(xterm.linuxConsole);  // /dev/null is no console
+  EXPECT_EQ(xterm.enterAcs, "\x1b(0");
+  EXPECT_EQ(screen.enterAcs, "\x0e");
+  EXPECT_EQ(screen.enableAcs, "\x1b(B\x1b)0");
+  EXPECT_NE(screen.acsc.find("00"), std::string::npos);
 }
 
 }  // namespace

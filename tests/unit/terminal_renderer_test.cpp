@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/cp437.hpp"
+#include "platform/terminal/terminal_colors.hpp"
 #include "vterm_reader.hpp"
 
 namespace envelope::platform {
@@ -40,8 +41,13 @@ void ExpectShows(const VtReader& vt, const ScreenImage& image, const std::string
       const Cell want = image.At(row, col);
       const SeenCell seen = vt.At(row, col);
       const std::uint8_t code = want.code == 0 ? 32 : want.code;
-      bool ok = seen.code == code && seen.bg == ((want.attr >> 4) & 7);
-      if (!seen.Blank()) ok = ok && seen.fg == (want.attr & 15) && seen.blink == ((want.attr & 0x80) != 0);
+      // Without colours every cell is in the terminal's own; with eight the nearest of them.
+      const bool coloured = vt.Depth() != ColorDepth::None;
+      const std::uint8_t attr = VisibleAttr(vt.Depth(), want.attr);
+      bool ok = seen.code == code && seen.bg == (coloured ? (attr >> 4) & 7 : -1);
+      if (!seen.Blank()) {
+        ok = ok && seen.fg == (coloured ? attr & 15 : -1) && seen.blink == ((attr & 0x80) != 0);
+      }
       if (!ok && ++faults <= 5) {
         ADD_FAILURE() << context << ": cell " << row << "," << col << " wants code " << int(code) << " attr "
                       << int(want.attr) << ", shows code " << int(seen.code) << " fg " << seen.fg << " bg "
@@ -120,7 +126,8 @@ RenderCaps WithRepeat(RenderCaps caps) {
 
 const RenderCaps kCapsTable[] = {
     Caps(ColorDepth::TrueColor), Caps(ColorDepth::Palette256), Caps(ColorDepth::Ansi16),
-    Caps(ColorDepth::Ansi8),     Caps(ColorDepth::TrueColor, false), Caps(ColorDepth::Ansi16, false),
+    Caps(ColorDepth::Ansi8),     Caps(ColorDepth::Ansi8Bold), Caps(ColorDepth::None), Caps(ColorDepth::None, false),
+    Caps(ColorDepth::TrueColor, false), Caps(ColorDepth::Ansi16, false),
     WithRepeat(Caps(ColorDepth::Palette256)), WithRepeat(Caps(ColorDepth::Ansi16, false)),
 };
 
@@ -184,6 +191,7 @@ TEST(TerminalRenderer, InvalidateRepaintsEverything) {
 TEST(TerminalRenderer, DefaultColoursNeverShow) {
   // On a white-background terminal, a blue screen is blue everywhere, the blanks included.
   for (const RenderCaps& caps : kCapsTable) {
+    if (caps.colors == ColorDepth::None) continue;  // nothing but the terminal's own colours there
     ScreenImage image;
     for (Cell& cell : image.cells) cell = {32, 0x17};
     image.At(1, 1) = {'A', 0x17};
@@ -213,15 +221,21 @@ TEST(TerminalRenderer, SgrSelectsEachColourInEachMode) {
       {ColorDepth::Ansi16, 0x63, "\x1b[0;36;43m"},
       {ColorDepth::Ansi16, 0x3E, "\x1b[0;93;46m"},
       {ColorDepth::Ansi16, 0x97, "\x1b[0;5;37;44m"},
-      {ColorDepth::Ansi8, 0x19, "\x1b[0;1;34;44m"},
-      {ColorDepth::Ansi8, 0x07, "\x1b[0;37;40m"},
+      {ColorDepth::Ansi8Bold, 0x19, "\x1b[0;1;34;44m"},
+      {ColorDepth::Ansi8Bold, 0x07, "\x1b[0;37;40m"},
+      // Eight colours: light blue is nearest to blue, yellow to light grey, dark grey to brown.
+      {ColorDepth::Ansi8, 0x19, "\x1b[0;34;44m"},
+      {ColorDepth::Ansi8, 0x1E, "\x1b[0;37;44m"},
+      {ColorDepth::Ansi8, 0x78, "\x1b[0;33;47m"},
+      {ColorDepth::None, 0x17, "\x1b[0m"},
+      {ColorDepth::None, 0x97, "\x1b[5m"},
   };
   for (const Case& c : cases) {
     ScreenImage image;
     for (Cell& cell : image.cells) cell = {'x', c.attr};
     RenderCaps caps = Caps(c.depth, false);
     const std::string out = TerminalRenderer(caps).Render(image, kRows, kColumns);
-    EXPECT_NE(out.find(c.sgr), std::string::npos) << int(c.attr) << " in mode " << int(c.depth);
+    EXPECT_NE(out.find(c.sgr), std::string::npos) << int(c.attr) << " in mode " << int(c.depth) << ": " << out.substr(0, 40);
   }
 }
 
@@ -243,6 +257,136 @@ TEST(TerminalRenderer, NoStoredByteReachesTheTerminalRaw) {
   ExpectShows(vt, image, "all codes");
   EXPECT_EQ(vt.At(1, 17).code, 16);  // the right-pointing triangle U+25BA
   EXPECT_EQ(vt.At(1, 8).code, 7);    // the bullet, not a bell
+}
+
+// Where the locale is not UTF-8: the locale's own characters, the terminal's alternate set for
+// lines and shades, the nearest ASCII elsewhere, and never a byte of UTF-8.
+RenderCaps CLocaleCaps(ColorDepth depth, const char* codeset = "ANSI_X3.4-1968") {
+  RenderCaps caps = Caps(depth);
+  caps.utf8 = false;
+  caps.codeset = codeset;
+  caps.acsc = "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";  // a VT100's: no block
+  caps.enterAcs = "\x0e";
+  caps.exitAcs = "\x0f";
+  caps.enableAcs = "\x1b(B\x1b)0";
+  return caps;
+}
+
+TEST(TerminalGlyphs, OutsideUtf8) {
+  const GlyphSet ascii(CLocaleCaps(ColorDepth::Palette256));
+  struct Case {
+    std::uint8_t code;
+    const char* bytes;
+    bool alternate;
+  };
+  const Case cases[] = {
+      {'A', "A", false}, {196, "q", true},  {186, "x", true},  {214, "l", true},  {183, "k", true},
+      {211, "m", true},  {189, "j", true},  {176, "a", true},  {155, "c", false}, {130, "e", false},
+      {1, "o", false},   {0, " ", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ascii.Of(c.code).Bytes(), c.bytes) << int(c.code);
+    EXPECT_EQ(ascii.Of(c.code).alternate, c.alternate) << int(c.code);
+  }
+  EXPECT_TRUE(ascii.Of(219).solid);  // no block in the set: painted, or '#'
+  EXPECT_EQ(ascii.Of(219).Bytes(), "#");
+  // A set with a block of its own; a codeset with the cent sign and the accents.
+  RenderCaps console = CLocaleCaps(ColorDepth::Ansi8Bold, "ISO-8859-1");
+  console.acsc += "00";
+  const GlyphSet latin1(console);
+  EXPECT_EQ(latin1.Of(219).Bytes(), "0");
+  EXPECT_TRUE(latin1.Of(219).alternate);
+  EXPECT_EQ(latin1.Of(155).Bytes(), "\xa2");
+  EXPECT_EQ(latin1.Of(130).Bytes(), "\xe9");
+  EXPECT_EQ(latin1.Of(196).Bytes(), "q");  // not in Latin-1
+  // UTF-8 takes every glyph as it is.
+  const GlyphSet utf8(Caps(ColorDepth::Palette256));
+  EXPECT_EQ(utf8.Of(219).Bytes(), Cp437Utf8(219));
+  EXPECT_FALSE(utf8.UsesAlternateSet());
+}
+
+TEST(TerminalRenderer, CLocaleScreenIsAsciiWithTheAlternateSet) {
+  ScreenImage image;
+  for (Cell& cell : image.cells) cell = {32, 0x17};
+  const std::uint8_t stamp[] = {214, 196, 196, 183, 'x', 219, 219};
+  for (int i = 0; i < 7; ++i) image.At(6, 10 + i) = {stamp[i], 0x70};
+  TerminalRenderer renderer(CLocaleCaps(ColorDepth::Palette256));
+  const std::string out = renderer.Render(image, kRows, kColumns);
+  for (const char byte : out) ASSERT_LT(static_cast<unsigned char>(byte), 0x80);
+  EXPECT_NE(out.find("\x1b(B\x1b)0\x0f"), std::string::npos);  // set up once, left
+  EXPECT_NE(out.find("\x0e\x1b[6;10Hlqqk\x0fx"), std::string::npos) << out;  // in and out around the lines
+  EXPECT_EQ(out.find('#'), std::string::npos);                // the blocks are painted blanks
+  VtReader vt(kRows, kColumns, ColorDepth::Palette256);
+  vt.Feed(out);
+  EXPECT_EQ(vt.At(6, 15).code, 32);
+  EXPECT_EQ(vt.At(6, 15).bg, 0);  // black on light grey: painted black
+  EXPECT_EQ(vt.At(6, 14).code, 'x');
+  EXPECT_EQ(renderer.RestoreSequence().find("\x0f") != std::string::npos, true);
+}
+
+// Full blocks as painted blanks: erased in runs where the terminal erases in colour, reverse
+// video without colours; they read back as blanks in the block's colour.
+TEST(TerminalRenderer, PaintsFullBlocksWhereAskedTo) {
+  ScreenImage image;
+  for (Cell& cell : image.cells) cell = {32, 0x17};
+  for (int c = 3; c <= 76; ++c) image.At(10, c) = {219, 0x17};
+  image.At(10, 40) = {'A', 0x70};
+  struct Case {
+    ColorDepth depth;
+    bool bce;
+    const char* wants;  // a sequence the output holds
+    std::size_t most;   // bytes at most
+  };
+  const Case cases[] = {
+      {ColorDepth::Ansi8Bold, true, "\x1b[47m\x1b[37X", 80},
+      {ColorDepth::Palette256, true, "\x1b[48;5;248m\x1b[37X", 100},
+      {ColorDepth::None, false, "\x1b[7m ", 120},
+  };
+  for (const Case& c : cases) {
+    RenderCaps caps = Caps(c.depth, c.bce);
+    caps.paintFullBlocks = true;
+    const std::string out = TerminalRenderer(caps).Render(image, kRows, kColumns);
+    EXPECT_NE(out.find(c.wants), std::string::npos) << Describe(caps) << ": " << out;
+    EXPECT_EQ(out.find(Cp437Utf8(219)), std::string::npos) << Describe(caps);
+    EXPECT_LE(out.size(), c.most) << Describe(caps);
+    VtReader vt(kRows, kColumns, c.depth);
+    vt.Feed(out);
+    EXPECT_EQ(vt.At(10, 3).code, 32);
+    EXPECT_EQ(vt.At(10, 40).code, 'A');
+    if (c.depth != ColorDepth::None) {
+      EXPECT_EQ(vt.At(10, 3).bg, 7) << Describe(caps);
+      EXPECT_EQ(vt.At(10, 2).bg, 1) << Describe(caps);
+    }
+  }
+}
+
+// A repaint of a screen of blocks without colours clears plainly and writes every block: an erase
+// in reverse video would leave plain blanks.
+TEST(TerminalRenderer, WithoutColoursARepaintWritesEveryPaintedBlock) {
+  ScreenImage image;
+  for (Cell& cell : image.cells) cell = {219, 0x17};
+  RenderCaps caps = Caps(ColorDepth::None, false);
+  caps.paintFullBlocks = true;
+  const std::string out = TerminalRenderer(caps).Render(image, kRows, kColumns);
+  EXPECT_EQ(out.find("\x1b[0m\x1b[2J"), std::string("\x1b[?25l").size()) << out.substr(0, 40);
+  EXPECT_GE(std::count(out.begin(), out.end(), ' '), kRows * kColumns - 1);
+}
+
+// Without colours nothing but blink and reverse is set, and blank cells a cleared screen already
+// shows are not written, whatever their colours.
+TEST(TerminalRenderer, WithoutColoursBlanksAreNotWritten) {
+  ScreenImage image;
+  for (Cell& cell : image.cells) cell = {32, 0x17};
+  for (int c = 1; c <= 80; ++c) image.At(5, c) = {32, 0x70};
+  image.At(1, 25) = {'H', 0x17};
+  image.At(7, 5) = {'W', 0x70};
+  TerminalRenderer renderer(Caps(ColorDepth::None, false));
+  const std::string out = renderer.Render(image, kRows, kColumns);
+  EXPECT_LT(out.size(), 40u) << out;
+  EXPECT_FALSE(std::regex_search(out, std::regex("\x1b\\[[0-9;]*(3|4|9)[0-9][;m]"))) << out;
+  ScreenImage recoloured = image;
+  for (Cell& cell : recoloured.cells) cell.attr = 0x07;
+  EXPECT_EQ(renderer.Render(recoloured, kRows, kColumns), "");
 }
 
 // --- Sizes ---------------------------------------------------------------------------------
@@ -335,41 +479,51 @@ TEST(TerminalRenderer, BottomRightCellNeverScrolls) {
   }
 }
 
-// A run of one glyph in one colour is the glyph once and REP, up to a cell that differs and
-// never onto a bottom-right cell that would scroll.
-TEST(TerminalRenderer, RepeatsARunOfOneGlyph) {
+// A run of one ASCII character in one colour is the character once and REP, up to a cell that
+// differs and never onto a bottom-right cell that would scroll; what follows a REP is placed by
+// an absolute move, so a terminal that ignores it loses only that run. Other characters are
+// never repeated.
+TEST(TerminalRenderer, RepeatsOnlyARunOfOneAsciiCharacter) {
   ScreenImage image;
-  for (Cell& cell : image.cells) cell = {219, 0x17};
+  for (Cell& cell : image.cells) cell = {'#', 0x17};
   image.At(5, 41) = {'x', 0x17};
-  const std::string block(Cp437Utf8(219));
   for (const bool lateWrap : {true, false}) {
     RenderCaps caps = WithRepeat(Caps(ColorDepth::Palette256));
     caps.lateWrap = lateWrap;
     const std::string out = TerminalRenderer(caps).Render(image, kRows, kColumns);
-    EXPECT_NE(out.find(block + "\x1b[79b"), std::string::npos);            // a whole row
-    EXPECT_NE(out.find(block + "\x1b[39bx" + block + "\x1b[38b"), std::string::npos);  // around the x
+    EXPECT_NE(out.find("#\x1b[79b"), std::string::npos);                    // a whole row
+    EXPECT_NE(out.find("#\x1b[39b\x1b[5;41Hx#\x1b[38b"), std::string::npos);  // around the x
     // The last row stops before a bottom-right cell that would scroll (and one more, see below).
-    EXPECT_NE(out.find(block + (lateWrap ? "\x1b[79b" : "\x1b[77b" + block)), std::string::npos);
-    EXPECT_LT(out.size(), 1000u);
+    EXPECT_NE(out.find(lateWrap ? "#\x1b[79b" : "#\x1b[77b\x1b[25;79H#"), std::string::npos);
+    EXPECT_LT(out.size(), 1200u);
     VtReader vt(kRows, kColumns, ColorDepth::Palette256);
     vt.Feed(out);
     ExpectShows(vt, image, lateWrap ? "xenl" : "no xenl", !lateWrap);
+    // The same bytes without any REP: only the repeated runs are missing.
+    VtReader ignoring(kRows, kColumns, ColorDepth::Palette256);
+    ignoring.Feed(std::regex_replace(out, std::regex("\x1b\\[[0-9]*b"), ""));
+    EXPECT_EQ(ignoring.At(5, 41).code, 'x');
+    EXPECT_EQ(ignoring.At(5, 42).code, '#');
+    EXPECT_EQ(ignoring.At(5, 43).code, 32);
   }
-  // A run that would end next to the last column stops one cell earlier, the next character
-  // written at once after it.
+  // A run that would end next to the last column stops one cell earlier.
   ScreenImage edge;
   for (Cell& cell : edge.cells) cell = {32, 0x17};
-  for (int c = 70; c <= 79; ++c) edge.At(7, c) = {'a', 0x17};
+  for (int c = 60; c <= 79; ++c) edge.At(7, c) = {'a', 0x17};
   edge.At(7, 80) = {'z', 0x17};
   const std::string edgeOut = TerminalRenderer(WithRepeat(Caps(ColorDepth::Palette256))).Render(edge, kRows, kColumns);
-  EXPECT_NE(edgeOut.find("a\x1b[8baz"), std::string::npos);
-  // Short runs are written out where that is shorter.
+  EXPECT_NE(edgeOut.find("a\x1b[18b\x1b[7;79Haz"), std::string::npos);
+  // Short runs are written out where that is shorter; runs of other characters always are.
   ScreenImage pair;
   for (Cell& cell : pair.cells) cell = {32, 0x17};
-  pair.At(3, 3) = {'a', 0x17};
-  pair.At(3, 4) = {'a', 0x17};
-  EXPECT_NE(TerminalRenderer(WithRepeat(Caps(ColorDepth::Palette256))).Render(pair, kRows, kColumns).find("aa"),
-            std::string::npos);
+  for (int c = 3; c <= 6; ++c) pair.At(3, c) = {'a', 0x17};
+  for (int c = 1; c <= 74; ++c) pair.At(6, c) = {219, 0x17};
+  const std::string pairOut = TerminalRenderer(WithRepeat(Caps(ColorDepth::Palette256))).Render(pair, kRows, kColumns);
+  EXPECT_NE(pairOut.find("aaaa"), std::string::npos);
+  EXPECT_EQ(pairOut.find("b"), std::string::npos);
+  std::string blocks;
+  for (int c = 1; c <= 74; ++c) blocks += Cp437Utf8(219);
+  EXPECT_NE(pairOut.find(blocks), std::string::npos);
 }
 
 // --- Cursor --------------------------------------------------------------------------------

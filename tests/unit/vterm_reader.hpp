@@ -77,6 +77,7 @@ class VtReader {
   int CursorShape() const { return cursorShape_; }  // VTERM_PROP_CURSORSHAPE_*
   int LinesScrolledOff() const { return scrolledOff_; }
   int Rows() const { return rows_; }
+  platform::ColorDepth Depth() const { return depth_; }
   int Cols() const { return cols_; }
 
  private:
@@ -94,7 +95,7 @@ class VtReader {
       if (index < 16) {
         if (depth_ == platform::ColorDepth::Palette256 || depth_ == platform::ColorDepth::TrueColor) return -2;
         const int base = kAnsiToDisplay[index & 7];
-        return base + ((index >= 8 || (bold && depth_ == platform::ColorDepth::Ansi8)) ? 8 : 0);
+        return base + ((index >= 8 || (bold && depth_ == platform::ColorDepth::Ansi8Bold)) ? 8 : 0);
       }
       if (depth_ != platform::ColorDepth::Palette256) return -2;
       return NearestDisplayColor(XtermPalette(index));

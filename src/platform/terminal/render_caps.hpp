@@ -3,11 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace envelope::platform {
 
 enum class ColorDepth : std::uint8_t {
-  Ansi8,       // SGR 30-37 / 40-47; the bright foregrounds through bold
+  None,        // no colours: only blink is set, and a blank is a blank whatever its colours
+  Ansi8,       // SGR 30-37 / 40-47; each of the sixteen drawn as the nearest of the eight
+  Ansi8Bold,   // SGR 30-37 / 40-47; the bright foregrounds through bold (the Linux console)
   Ansi16,      // SGR 30-37 and 90-97 / 40-47
   Palette256,  // SGR 38;5;n / 48;5;n, the nearest colour of the 6x6x6 cube and the grey ramp
   TrueColor,   // SGR 38;2;r;g;b / 48;2;r;g;b
@@ -27,7 +30,19 @@ struct RenderCaps {
   bool backColorErase = true;     // bce: erasing fills with the current background
   bool eraseChars = true;         // ech: CSI n X
   bool repeatChar = false;        // rep: CSI n b repeats the character just written n times
+                                  // (relied on for ASCII characters only)
   bool mayRequestResize = true;   // CSI 8;25;80 t is understood or harmlessly ignored
+  // A full block in the foreground colour is drawn as a blank painted in that colour (reverse
+  // video without colours): the same cell, a third of the bytes and erasable in runs.
+  bool paintFullBlocks = false;
+  // The character set: UTF-8, or the locale's own codeset with the alternate character set of
+  // the terminal (terminfo acsc, smacs, rmacs, enacs) for the line and block glyphs.
+  bool utf8 = true;
+  std::string codeset;   // nl_langinfo(CODESET) where not UTF-8
+  std::string acsc;      // pairs: the VT100 graphic character, the terminal's character for it
+  std::string enterAcs;  // smacs
+  std::string exitAcs;   // rmacs
+  std::string enableAcs; // enacs, sent once before the alternate set is first used
   friend bool operator==(const RenderCaps&, const RenderCaps&) = default;
 };
 

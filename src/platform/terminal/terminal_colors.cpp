@@ -43,6 +43,22 @@ const std::array<std::uint8_t, 16>& Palette256() {
   return table;
 }
 
+// The nearest of the eight basic colours to each of the sixteen (the first on a tie).
+const std::array<std::uint8_t, 16>& NearestOfEight() {
+  static const std::array<std::uint8_t, 16> table = [] {
+    std::array<std::uint8_t, 16> t{};
+    for (int c = 0; c < 16; ++c) {
+      int best = 0;
+      for (int k = 1; k < 8; ++k) {
+        if (Distance(kColors[c], kColors[k]) < Distance(kColors[c], kColors[best])) best = k;
+      }
+      t[c] = static_cast<std::uint8_t>(best);
+    }
+    return t;
+  }();
+  return table;
+}
+
 void Append(std::string& params, std::string_view part) {
   if (!params.empty()) params += ';';
   params += part;
@@ -56,11 +72,13 @@ void AppendRgb(std::string& params, const char* lead, Rgb c) {
   }
 }
 
-// The parameters that select foreground `fg` (0-15). `brightChanged` tells Ansi8 whether the
+// The parameters that select foreground `fg` (0-15). `brightChanged` tells Ansi8Bold whether the
 // bold that stands for the bright half must be switched.
 void AppendForeground(std::string& params, ColorDepth depth, int fg, bool baseChanged,
                       bool brightChanged) {
   switch (depth) {
+    case ColorDepth::None:
+      return;
     case ColorDepth::TrueColor:
       AppendRgb(params, "38;2", kColors[fg]);
       return;
@@ -71,6 +89,9 @@ void AppendForeground(std::string& params, ColorDepth depth, int fg, bool baseCh
       Append(params, std::to_string((fg < 8 ? 30 : 90) + kAnsi[fg & 7]));
       return;
     case ColorDepth::Ansi8:
+      Append(params, std::to_string(30 + kAnsi[NearestOfEight()[fg]]));
+      return;
+    case ColorDepth::Ansi8Bold:
       if (brightChanged) Append(params, fg < 8 ? "22" : "1");
       if (baseChanged) Append(params, std::to_string(30 + kAnsi[fg & 7]));
       return;
@@ -87,7 +108,10 @@ void AppendBackground(std::string& params, ColorDepth depth, int bg) {
       return;
     case ColorDepth::Ansi16:
     case ColorDepth::Ansi8:
+    case ColorDepth::Ansi8Bold:
       Append(params, std::to_string(40 + kAnsi[bg]));
+      return;
+    case ColorDepth::None:
       return;
   }
 }
@@ -111,10 +135,38 @@ std::uint8_t Nearest256(Rgb color) {
   return static_cast<std::uint8_t>(best);
 }
 
+std::uint8_t VisibleAttr(ColorDepth depth, std::uint8_t attr) {
+  switch (depth) {
+    case ColorDepth::None: return attr & 0x80;  // never reverse: only a painted block is
+    case ColorDepth::Ansi8: return static_cast<std::uint8_t>((attr & 0xF0) | NearestOfEight()[attr & 0x0F]);
+    default: return attr;
+  }
+}
+
+std::optional<std::uint8_t> PaintedBlockAttr(ColorDepth depth, std::uint8_t visibleAttr) {
+  const int fg = visibleAttr & 0x0F;
+  if (depth == ColorDepth::None) return static_cast<std::uint8_t>((visibleAttr & 0x80) | kMonoReverse);
+  if (fg >= 8) return std::nullopt;
+  return static_cast<std::uint8_t>((visibleAttr & 0x80) | (fg << 4) | fg);
+}
+
 std::string SgrChange(ColorDepth depth, std::optional<std::uint8_t> from, std::uint8_t to) {
   const int fg = to & 0x0F, bg = (to >> 4) & 0x07;
   const bool blink = (to & 0x80) != 0;
   std::string params;
+  if (depth == ColorDepth::None) {  // blink and reverse only
+    const bool reverse = (to & kMonoReverse) == kMonoReverse;
+    if (!from) {
+      params = "0";
+      if (blink) Append(params, "5");
+      if (reverse) Append(params, "7");
+    } else {
+      if (blink != ((*from & 0x80) != 0)) Append(params, blink ? "5" : "25");
+      if (reverse != ((*from & kMonoReverse) == kMonoReverse)) Append(params, reverse ? "7" : "27");
+      if (params.empty()) return {};
+    }
+    return "\x1b[" + params + "m";
+  }
   if (!from) {
     params = "0";
     if (blink) Append(params, "5");

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/cp437.hpp"
 #include "platform/terminal/cursor_moves.hpp"
 #include "platform/terminal/terminal_colors.hpp"
 
@@ -16,12 +15,6 @@ constexpr const char* kHide = "\x1b[?25l";
 constexpr const char* kShow = "\x1b[?25h";
 // Cells between the cursor and the next changed cell that may be written again instead of a move.
 constexpr int kMaxRewrite = 4;
-
-// Code 0 draws a blank just like code 32.
-Cell Normalized(Cell cell) {
-  if (cell.code == 0) cell.code = kBlank;
-  return cell;
-}
 
 std::string Csi(int n, char final) { return "\x1b[" + std::to_string(n) + final; }
 
@@ -44,8 +37,26 @@ std::string_view DefaultShapeSequence(CursorShapes shapes) {
   return {};
 }
 
+}  // namespace
+
+// Code 0 draws a blank just like code 32; colours the terminal cannot tell apart count as one;
+// a full block drawn as a painted blank is that blank.
+Cell TerminalRenderer::Normalized(Cell cell) const {
+  if (cell.code == 0) cell.code = kBlank;
+  cell.attr = visibleAttr_[cell.attr];
+  if (glyphs_.Of(cell.code).solid) {
+    if (const auto painted = PaintedBlockAttr(caps_.colors, cell.attr)) cell = {kBlank, *painted};
+  }
+  return cell;
+}
+
+// Erasing fills with the pen's background, or there are no backgrounds to show.
+bool TerminalRenderer::ErasesInPen() const { return caps_.backColorErase || caps_.colors == ColorDepth::None; }
+
 // The attribute of most blank cells (blink aside): what a full repaint clears the screen with.
-std::uint8_t MostCommonBlankAttr(const ScreenImage& image) {
+// Without colours that is the plain blank: erasing never leaves reverse video.
+std::uint8_t TerminalRenderer::MostCommonBlankAttr(const ScreenImage& image) const {
+  if (caps_.colors == ColorDepth::None) return kBlackOnBlack;
   std::array<int, 128> count{};
   for (const Cell& raw : image.cells) {
     const Cell cell = Normalized(raw);
@@ -55,9 +66,9 @@ std::uint8_t MostCommonBlankAttr(const ScreenImage& image) {
   return *best == 0 ? kBlackOnBlack : static_cast<std::uint8_t>(best - count.begin());
 }
 
-}  // namespace
-
-TerminalRenderer::TerminalRenderer(const RenderCaps& caps) : caps_(caps) {}
+TerminalRenderer::TerminalRenderer(const RenderCaps& caps) : caps_(caps), glyphs_(caps) {
+  for (int attr = 0; attr < 256; ++attr) visibleAttr_[attr] = VisibleAttr(caps.colors, static_cast<std::uint8_t>(attr));
+}
 
 void TerminalRenderer::Invalidate() {
   valid_ = false;
@@ -92,6 +103,7 @@ std::string TerminalRenderer::RestoreSequence() const {
   std::string out = "\x1b[0m";
   out += CursorPosition({std::min(lastCursorRow_, VisibleRows()), std::min(lastCursorCol_, VisibleColumns())});
   out += kShow;
+  if (glyphs_.UsesAlternateSet()) out += caps_.exitAcs;
   if (shapeEverSet_) out += DefaultShapeSequence(caps_.shapes);
   return out;
 }
@@ -104,7 +116,12 @@ void TerminalRenderer::BeginFullRepaint(const ScreenImage& image, std::string& o
   pen_.known = false;
   cursorKnown_ = false;
   valid_ = true;
-  if (caps_.backColorErase) {
+  if (glyphs_.UsesAlternateSet()) {
+    out += caps_.enableAcs;
+    out += caps_.exitAcs;
+    alternateOn_ = false;
+  }
+  if (ErasesInPen()) {
     // One erase in the colour of most blanks; a larger terminal is erased black around the image.
     const bool larger = termRows_ > kRows || termCols_ > kColumns;
     const std::uint8_t clear = larger ? kBlackOnBlack : MostCommonBlankAttr(image);
@@ -124,7 +141,7 @@ void TerminalRenderer::PaintOutsideImage(std::string& out) {
   SetPen(kBlackOnBlack, out);
   for (int row = 1; row <= termRows_; ++row) {
     for (int column = row <= kRows ? kColumns + 1 : 1; column <= termCols_; ++column) {
-      if (!SkipsCell(row, column)) Put(row, column, " ", out);
+      if (!SkipsCell(row, column)) PutCell(row, column, Cell{kBlank, kBlackOnBlack}, out);
     }
   }
 }
@@ -142,9 +159,10 @@ bool TerminalRenderer::SkipsCell(int row, int column) const {
 // The length of the run of changed blank cells of one attribute from (row, column) when erasing
 // it (ECH) is shorter than writing it; else 0.
 int TerminalRenderer::BlankRun(const ScreenImage& image, int row, int column) const {
-  if (!caps_.backColorErase || !caps_.eraseChars) return 0;
+  if (!ErasesInPen() || !caps_.eraseChars) return 0;
   const Cell first = Normalized(image.At(row, column));
   if (first.code != kBlank || (first.attr & kBlinkBit) != 0) return 0;
+  if (caps_.colors == ColorDepth::None && first.attr != 0) return 0;  // erasing clears reverse video
   int end = column;
   while (end <= VisibleColumns() && Normalized(image.At(row, end)) == first && Changed(row, end, first)) ++end;
   const int n = end - column;
@@ -178,19 +196,15 @@ void TerminalRenderer::DrawCells(const ScreenImage& image, std::string& out) {
         continue;
       }
       if (!SkipsCell(row, column)) {
-        SetPen(wanted.attr, out);
-        const std::string_view glyph = Cp437Utf8(wanted.code);
-        Put(row, column, glyph, out);
+        PutCell(row, column, wanted, out);
         Shown(row, column) = wanted;
-        if (const int run = RepeatRun(image, row, column, glyph.size()); run > 0) {
-          out += Csi(run, 'b');  // the same as writing the glyph `run` times more
+        if (const int run = RepeatRun(image, row, column); run > 0) {
+          out += Csi(run, 'b');  // the same as writing the character `run` times more
           std::fill_n(&Shown(row, column + 1), run, wanted);
           column += run;
-          if (column == termCols_) {
-            cursorKnown_ = false;  // at the margin, as after writing there
-          } else {
-            cursorCol_ = column + 1;
-          }
+          // A terminal that ignores the repeat leaves the cursor behind: the next move is
+          // absolute, so a missed repeat costs only its own run.
+          cursorKnown_ = false;
         }
       }
       ++column;
@@ -198,11 +212,16 @@ void TerminalRenderer::DrawCells(const ScreenImage& image, std::string& out) {
   }
 }
 
-// How many of the cells after (row, column) change to the same cell, when repeating the glyph
-// (REP) is shorter than writing them; else 0.
-int TerminalRenderer::RepeatRun(const ScreenImage& image, int row, int column, std::size_t glyphBytes) const {
+// How many of the cells after (row, column) change to the same cell, when repeating the
+// character (REP) is shorter than writing them; else 0. Only a plain ASCII character is
+// repeated: many terminals repeat nothing else.
+int TerminalRenderer::RepeatRun(const ScreenImage& image, int row, int column) const {
   if (!caps_.repeatChar) return 0;
   const Cell first = Normalized(image.At(row, column));
+  const Glyph& glyph = glyphs_.Of(first.code);
+  if (glyph.alternate || glyph.size != 1 || static_cast<unsigned char>(glyph.data[0]) >= 0x80) {
+    return 0;
+  }
   int end = column + 1;
   while (end <= VisibleColumns() && !SkipsCell(row, end) && Normalized(image.At(row, end)) == first &&
          Changed(row, end, first)) {
@@ -212,13 +231,18 @@ int TerminalRenderer::RepeatRun(const ScreenImage& image, int row, int column, s
   // Some terminals (libvterm 0.1) take a REP that ends next to the last column for one that
   // reaches it, and wrap the next character: such a run stops one cell earlier.
   if (column + n == termCols_ - 1) --n;
-  return n > 0 && Csi(n, 'b').size() < static_cast<std::size_t>(n) * glyphBytes ? n : 0;
+  return n > 0 && Csi(n, 'b').size() + CursorPosition({row, column + n + 1}).size() < static_cast<std::size_t>(n)
+             ? n
+             : 0;
 }
 
-// Writes one glyph at (row, column) in the current pen.
-void TerminalRenderer::Put(int row, int column, std::string_view glyph, std::string& out) {
+// Writes one cell at (row, column), as normalized: its pen, its character set, its glyph.
+void TerminalRenderer::PutCell(int row, int column, const Cell& cell, std::string& out) {
+  const Glyph& glyph = glyphs_.Of(cell.code);
+  SetPen(cell.attr, out);
+  SetAlternate(glyph.alternate, out);
   MoveTo(row, column, out);
-  out += glyph;
+  out += glyph.Bytes();
   if (column == termCols_) {
     cursorKnown_ = false;  // at the margin: pending wrap or wrapped, depending on the terminal
   } else {
@@ -236,11 +260,12 @@ void TerminalRenderer::MoveTo(int row, int column, std::string& out) {
     rewrite.emplace();
     for (int k = cursorCol_; k < column; ++k) {
       const Cell& cell = Shown(row, k);
-      if (cell.attr != pen_.attr) {
+      const Glyph& glyph = glyphs_.Of(cell.code);
+      if (cell.attr != pen_.attr || glyph.alternate != alternateOn_) {
         rewrite.reset();
         break;
       }
-      *rewrite += Cp437Utf8(cell.code);
+      *rewrite += glyph.Bytes();
     }
   }
   const std::string move = CursorMove(from, {row, column}, rewrite ? std::optional<std::string_view>(*rewrite) : std::nullopt);
@@ -255,6 +280,12 @@ void TerminalRenderer::SetPen(std::uint8_t attr, std::string& out) {
   out += SgrChange(caps_.colors, pen_.known ? std::optional<std::uint8_t>(pen_.attr) : std::nullopt, attr);
   pen_.known = true;
   pen_.attr = attr;
+}
+
+void TerminalRenderer::SetAlternate(bool on, std::string& out) {
+  if (on == alternateOn_) return;
+  out += on ? caps_.enterAcs : caps_.exitAcs;
+  alternateOn_ = on;
 }
 
 void TerminalRenderer::HideCursor(std::string& out) {

@@ -2,8 +2,9 @@
 // now to the next image. Pure: it keeps what it last sent and does no I/O.
 //
 // The 80 x 25 image sits at the top-left of the terminal. Every cell is drawn with both of its
-// colours set explicitly; the rest of a larger terminal is kept black; on a smaller terminal only
-// what fits is drawn, and nothing is ever written past the last column or row.
+// colours set explicitly (on a terminal without colours, in its own); the rest of a larger
+// terminal is kept black; on a smaller terminal only what fits is drawn, and nothing is ever
+// written past the last column or row. Glyphs are written as the GlyphSet of the caps has them.
 #pragma once
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "platform/terminal/render_caps.hpp"
+#include "platform/terminal/terminal_glyphs.hpp"
 #include "platform/screen_image.hpp"
 
 namespace envelope::platform {
@@ -50,13 +52,19 @@ class TerminalRenderer {
   bool Changed(int row, int column, const Cell& wanted) const;
   bool SkipsCell(int row, int column) const;
   int BlankRun(const ScreenImage& image, int row, int column) const;
-  int RepeatRun(const ScreenImage& image, int row, int column, std::size_t glyphBytes) const;
-  void Put(int row, int column, std::string_view glyph, std::string& out);
+  int RepeatRun(const ScreenImage& image, int row, int column) const;
+  Cell Normalized(Cell cell) const;
+  bool ErasesInPen() const;
+  std::uint8_t MostCommonBlankAttr(const ScreenImage& image) const;
+  void PutCell(int row, int column, const Cell& cell, std::string& out);
+  void SetAlternate(bool on, std::string& out);
   void MoveTo(int row, int column, std::string& out);
   void SetPen(std::uint8_t attr, std::string& out);
   void HideCursor(std::string& out);
 
   RenderCaps caps_;
+  GlyphSet glyphs_;
+  std::array<std::uint8_t, 256> visibleAttr_{};  // VisibleAttr of every attribute, for the depth
 
   // What the terminal shows (valid_), at which size.
   bool valid_ = false;
@@ -68,6 +76,7 @@ class TerminalRenderer {
 
   // The terminal's drawing state.
   Pen pen_;
+  bool alternateOn_ = false;  // inside the alternate character set
   bool cursorKnown_ = false;
   int cursorRow_ = 1;
   int cursorCol_ = 1;

@@ -34,6 +34,7 @@ std::vector<std::string> Environment(const PtyOptions& options) {
   env["HOME"] = home ? home : "/tmp";
   env["TERM"] = "xterm-256color";
   env["COLORTERM"] = "truecolor";
+  env["LANG"] = "C.UTF-8";
   for (const auto& [name, value] : options.environment) {
     if (value) {
       env[name] = *value;

@@ -33,7 +33,8 @@ struct PtyOptions {
   int cols = 80;
   std::vector<std::string> argv;            // empty: the program under test
   std::filesystem::path workingDirectory;  // empty: the test's own
-  // Added to the clean environment (PATH, HOME, TERM=xterm-256color, COLORTERM=truecolor);
+  // Added to the clean environment (PATH, HOME, TERM=xterm-256color, COLORTERM=truecolor,
+  // LANG=C.UTF-8);
   // nullopt removes a variable.
   std::map<std::string, std::optional<std::string>> environment;
   std::filesystem::path stdinFile;   // standard input read from this file instead of the terminal
