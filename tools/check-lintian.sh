@@ -19,9 +19,10 @@ set -- "$scratch"/envelope_*.deb
 deb=$1
 
 # Every tag lintian shows, informational ones too, in the log; errors and warnings fail.
-lintian --pedantic --info --display-level ">=info" "$deb" >"$scratch/lintian.log" 2>&1 || true
+status=0
+lintian --pedantic --info --display-level ">=info" --fail-on error,warning "$deb" >"$scratch/lintian.log" 2>&1 || status=$?
 grep -v '^running with root privileges' "$scratch/lintian.log" | grep -E '^[EW]: ' && fail "lintian reports the errors and warnings above"
-lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || { cat "$scratch/lintian.log"; fail "lintian fails the package"; }
+[ "$status" = 0 ] || { cat "$scratch/lintian.log"; fail "lintian fails the package"; }
 
 dpkg-deb -c "$deb" | awk '{ print $NF }' >"$scratch/contents"
 for file in ./usr/share/doc/envelope/copyright ./usr/share/doc/envelope/changelog.Debian.gz \

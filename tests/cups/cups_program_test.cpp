@@ -450,12 +450,15 @@ TEST_F(CupsLargeJob, ASchedulerThatStopsAnsweringFailsItWithinItsTime) {
   UseLpt1("cups:raw");
   ASSERT_TRUE(program_.StartAtFirstPrompt());
   const auto yes = TypeAndPrint(kAddress);
-  std::this_thread::sleep_for(300ms);
+  // Part way through the submission: as soon as the scheduler is taking in the job's 33 MB
+  // (about 0.3 s after the Y in a release build; a slow build takes longer to make them).
+  ASSERT_TRUE(WaitForTheRequest(30s));
   cupsd_.Signal(SIGSTOP);
   const auto stopped = Clock::now();
   ASSERT_TRUE(program_.Session().WaitForText(11, 5, kFailureMessage, 20s));
   const auto failed = Clock::now();
-  std::cout << "[ measure  ] scheduler stopped 0.3 s into a 33 MB job: failure screen " << Milliseconds(failed - yes)
+  std::cout << "[ measure  ] scheduler stopped " << Milliseconds(stopped - yes)
+            << " ms after the Y, while taking in a 33 MB job: failure screen " << Milliseconds(failed - yes)
             << " ms after the Y, " << Milliseconds(failed - stopped) << " ms after the stop\n";
   // The scheduler's 4 s without progress, and up to 1 s more where libcups waits for its go-ahead
   // before it sends the document.
