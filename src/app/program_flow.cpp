@@ -3,7 +3,7 @@
 #include "app/address_entry.hpp"
 #include "app/main_screen.hpp"
 #include "app/print_job.hpp"
-#include "app/settings_file.hpp"
+#include "app/settings/settings_file.hpp"
 #include "services/failure.hpp"
 #include "services/text.hpp"
 

@@ -7,7 +7,7 @@
 #include <regex>
 #include <string>
 
-#include "platform/cp437.hpp"
+#include "codepage/screen_glyphs.hpp"
 #include "vterm_reader.hpp"
 
 namespace envelope::platform {
@@ -317,7 +317,7 @@ TEST(TerminalRenderer, BottomRightCellNeverScrolls) {
   ScreenImage image;
   for (Cell& cell : image.cells) cell = {'a', 0x17};
   image.At(kRows, kColumns) = {1, 0x17};  // a glyph found nowhere else
-  const std::string smiley(Cp437Utf8(1));
+  const std::string smiley(codepage::Cp437Utf8(1));
   {
     RenderCaps caps = Caps(ColorDepth::TrueColor);  // autowrap with the late wrap: written
     VtReader vt(kRows, kColumns);
@@ -341,7 +341,7 @@ TEST(TerminalRenderer, RepeatsARunOfOneGlyph) {
   ScreenImage image;
   for (Cell& cell : image.cells) cell = {219, 0x17};
   image.At(5, 41) = {'x', 0x17};
-  const std::string block(Cp437Utf8(219));
+  const std::string block(codepage::Cp437Utf8(219));
   for (const bool lateWrap : {true, false}) {
     RenderCaps caps = WithRepeat(Caps(ColorDepth::Palette256));
     caps.lateWrap = lateWrap;

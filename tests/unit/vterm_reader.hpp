@@ -9,7 +9,7 @@
 #include <map>
 #include <string_view>
 
-#include "platform/cp437.hpp"
+#include "codepage/screen_glyphs.hpp"
 #include "platform/terminal/render_caps.hpp"
 
 namespace envelope::test {
@@ -45,7 +45,7 @@ class VtReader {
     vterm_screen_set_callbacks(screen_, &callbacks_, this);
     vterm_screen_reset(screen_, 1);
     for (int code = 0; code < 256; ++code) {
-      glyphs_[platform::Cp437ToUnicode(static_cast<std::uint8_t>(code))] = static_cast<std::uint8_t>(code);
+      glyphs_[codepage::Cp437ToUnicode(static_cast<std::uint8_t>(code))] = static_cast<std::uint8_t>(code);
     }
     glyphs_[U' '] = 32;
   }

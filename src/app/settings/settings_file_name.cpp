@@ -1,4 +1,4 @@
-#include "app/settings_file_name.hpp"
+#include "app/settings/settings_file_name.hpp"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/cp437.hpp"
+#include "codepage/screen_glyphs.hpp"
 #include "platform/terminal/cursor_moves.hpp"
 #include "platform/terminal/terminal_colors.hpp"
 
@@ -179,7 +179,7 @@ void TerminalRenderer::DrawCells(const ScreenImage& image, std::string& out) {
       }
       if (!SkipsCell(row, column)) {
         SetPen(wanted.attr, out);
-        const std::string_view glyph = Cp437Utf8(wanted.code);
+        const std::string_view glyph = codepage::Cp437Utf8(wanted.code);
         Put(row, column, glyph, out);
         Shown(row, column) = wanted;
         if (const int run = RepeatRun(image, row, column, glyph.size()); run > 0) {
@@ -240,7 +240,7 @@ void TerminalRenderer::MoveTo(int row, int column, std::string& out) {
         rewrite.reset();
         break;
       }
-      *rewrite += Cp437Utf8(cell.code);
+      *rewrite += codepage::Cp437Utf8(cell.code);
     }
   }
   const std::string move = CursorMove(from, {row, column}, rewrite ? std::optional<std::string_view>(*rewrite) : std::nullopt);
