@@ -29,8 +29,8 @@ State Ask(Session& s, const Question& q) {
     if (q.setsColours) s.screen.SetColors(7, 0);
     s.screen.WriteLine(q.text);
     const Text answer = UpperCase(s.keyboard.ReadKey());
-    if (TextEquals(answer, "Y")) return q.onYes;
-    if (TextEquals(answer, "N")) return q.onNo;
+    if (answer == "Y") return q.onYes;
+    if (answer == "N") return q.onNo;
   }
 }
 

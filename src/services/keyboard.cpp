@@ -126,23 +126,18 @@ void Keyboard::BreakExit(LineEditor& editor) {
     out->Write(kBreakMessage);
   } else {
     editor.PlaceCursor();
-    WriteKeepingColours(kBreakMessage);
+    screen_.PutKeepingColours(kBreakMessage);
   }
   if (options_.closeFiles) options_.closeFiles();
   if (options_.bothConsole) {
     screen_.PutLineEnd();
-    WriteKeepingColours(kHitAnyKey);
+    screen_.PutKeepingColours(kHitAnyKey);
     std::this_thread::sleep_for(std::chrono::milliseconds(options_.breakPauseMs));
     keys_.DiscardWaiting();
     keys_.Next();
     screen_.PutLineEnd();
   }
   EndProgram();
-}
-
-void Keyboard::WriteKeepingColours(std::string_view text) {
-  // Console output of the system: the characters land in the cells and keep their colours.
-  screen_.PutKeepingColours(text);
 }
 
 }  // namespace envelope

@@ -35,7 +35,6 @@ class Keyboard {
 
  private:
   [[noreturn]] void BreakExit(class LineEditor& editor);
-  void WriteKeepingColours(std::string_view text);
 
   TextScreen& screen_;
   platform::KeySource& keys_;

@@ -71,7 +71,6 @@ class TextScreen {
   int Row() const { return image_.cursorRow; }
   int Column() const { return image_.cursorColumn; }
   std::uint8_t Attribute() const { return attribute_; }
-  bool OutputRedirected() const { return redirected_ != nullptr; }
   platform::ByteSink* RedirectedOutput() const { return redirected_; }
 
  private:
