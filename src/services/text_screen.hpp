@@ -9,6 +9,7 @@
 #include "platform/byte_sink.hpp"
 #include "platform/display.hpp"
 #include "platform/screen_image.hpp"
+#include "services/redirected_text.hpp"
 #include "services/text.hpp"
 
 namespace envelope {
@@ -91,7 +92,7 @@ class TextScreen {
   bool keyLabelLine_ = false;
   int batchDepth_ = 0;
   bool presentHeld_ = false;  // an operation inside the current batch changed the model
-  int redirectedColumn_ = 1;  // output column of redirected standard output, for the fit rule
+  RedirectedText redirectedText_;  // redirected standard output: its byte rules and column
 };
 
 // A text of `count` copies of the byte `code`; fails for a negative count or a code outside 0-255.
