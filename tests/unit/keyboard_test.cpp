@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fake_key_source.hpp"
+#include "fake_screen_outputs.hpp"
 #include "services/failure.hpp"
 #include "services/keyboard.hpp"
 #include "services/text_screen.hpp"
@@ -265,17 +266,11 @@ class StderrSink : public platform::ByteSink {
   void Write(std::string_view bytes) override { std::fwrite(bytes.data(), 1, bytes.size(), stderr); }
 };
 
-class StringSink : public platform::ByteSink {
- public:
-  void Write(std::string_view bytes) override { out += bytes; }
-  std::string out;
-};
-
 // Standard output that is not the console gets the prompt under the byte rules of redirected
 // output (no NUL, line ends as CR LF) and the line typed; the screen keeps its fit-rule column.
 TEST(ReadLineRedirected, PromptAndLineGoToStandardOutput) {
   RecordingDisplay display;
-  StringSink out;
+  test_support::StringSink out;
   TextScreen screen(display, &out);
   FakeKeySource keys(Script({"xy", kEnter}));
   Keyboard keyboard(screen, keys, {});
