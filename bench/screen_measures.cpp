@@ -6,7 +6,7 @@
 #include <string>
 
 #include "first_screen.hpp"
-#include "ncurses_peer.hpp"
+#include "peer_picture.hpp"
 #include "program_measures.hpp"
 
 namespace bench {

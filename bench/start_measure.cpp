@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "first_screen.hpp"
-#include "ncurses_peer.hpp"
+#include "peer_picture.hpp"
 #include "program_measures.hpp"
 
 namespace bench {

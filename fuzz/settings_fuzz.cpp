@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/settings_file.hpp"
+#include "app/settings/settings_file.hpp"
 #include "services/failure.hpp"
 
 namespace {

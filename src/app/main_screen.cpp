@@ -12,6 +12,8 @@ constexpr const char* kExitHint = " Press <Ctrl-C> to EXIT at any time.";
 constexpr const char* kStamp[] = {
     "\xd6\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xb7",  // top edge
     "\xbaIt WILL\xba",
+    // Octal escapes here: a hex escape takes every hex digit after it, so "\xbaBe" would be one
+    // escape, not BAh and "Be".
     "\272Be 30\233!\272",
     "\xd3\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xbd",  // bottom edge
 };

@@ -28,7 +28,7 @@ std::uint32_t BlankLineCount(float blankLines) {
 }
 
 void PrintEnvelope(LinePrinter& printer, const EnvelopeSettings& settings, const AddressLines& lines) {
-  const FontCommands& font = TextEquals(settings.fontMode, "PROPORTIONAL") ? kProportional : kFixed;
+  const FontCommands& font = settings.fontMode == "PROPORTIONAL" ? kProportional : kFixed;
   printer.PrinterWriteLine(font.spacing);
   printer.PrinterWriteLine(font.typeface);
   printer.PrinterWriteLine(kLandscape);

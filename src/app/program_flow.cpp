@@ -3,7 +3,7 @@
 #include "app/address_entry.hpp"
 #include "app/main_screen.hpp"
 #include "app/print_job.hpp"
-#include "app/settings_file.hpp"
+#include "app/settings/settings_file.hpp"
 #include "services/failure.hpp"
 #include "services/text.hpp"
 
@@ -39,8 +39,8 @@ State Ask(Session& s, const Question& q, const Envelope& envelope) {
     if (preview != nullptr) preview->Show(s.screen, envelope.settings, envelope.lines);
     const Text answer = UpperCase(s.keyboard.ReadKey());
     if (preview != nullptr) preview->Remove(s.screen);
-    if (TextEquals(answer, "Y")) return q.onYes;
-    if (TextEquals(answer, "N")) return q.onNo;
+    if (answer == "Y") return q.onYes;
+    if (answer == "N") return q.onNo;
   }
 }
 

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "drawing/pc8_glyphs.hpp"
+#include "codepage/pc8_glyphs.hpp"
 
 namespace envelope::drawing {
 namespace {
@@ -121,7 +121,7 @@ void FontFaces::ResolveTypeface(FcConfig* config, pcl::Typeface typeface, pcl::W
     return loaded[i];
   };
   for (int code = 0; code < 256; ++code) {
-    const char32_t cp = Pc8ToUnicode(static_cast<std::uint8_t>(code));
+    const char32_t cp = codepage::Cp437Glyph(static_cast<std::uint8_t>(code));
     FaceGlyph& glyph = glyphs_[slot][code];
     for (int i = 0; i < fonts->nfont; ++i) {
       if (!HasChar(fonts->fonts[i], cp)) continue;
@@ -131,7 +131,7 @@ void FontFaces::ResolveTypeface(FcConfig* config, pcl::Typeface typeface, pcl::W
       const FT_UInt index = FT_Get_Char_Index(ftFace, cp);
       if (index == 0 || FT_Load_Glyph(ftFace, index, FT_LOAD_NO_SCALE) != 0) continue;
       // A face may list a character whose glyph draws nothing: that is no glyph for a printed byte.
-      if (Pc8Prints(static_cast<std::uint8_t>(code)) && !HasInk(ftFace->glyph)) continue;
+      if (codepage::Pc8Prints(static_cast<std::uint8_t>(code)) && !HasInk(ftFace->glyph)) continue;
       glyph = {faces_[id].cairoFace, index, static_cast<double>(ftFace->glyph->advance.x) / ftFace->units_per_EM, id};
       break;
     }

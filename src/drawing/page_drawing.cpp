@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "drawing/paper_points.hpp"
-#include "drawing/pc8_glyphs.hpp"
+#include "codepage/pc8_glyphs.hpp"
 
 namespace envelope::drawing {
 namespace {
@@ -32,12 +32,12 @@ void DrawRun(cairo_t* cr, const pcl::Run& run, const FontFaces& faces) {
   for (std::size_t i = 0; i < run.text.size(); ++i) {
     const auto code = static_cast<std::uint8_t>(run.text[i]);
     const FaceGlyph& glyph = faces.Glyph(run.font.typeface, code, run.font.weight);
-    if (glyph.face != nullptr && Pc8Prints(code)) {
+    if (glyph.face != nullptr && codepage::Pc8Prints(code)) {
       if (glyph.face != group.face) {
         ShowGroup(cr, group);
         group = GlyphGroup{glyph.face, {}, {}, {}};
       }
-      const std::string utf8 = Utf8Of(Pc8ToUnicode(code));
+      const std::string utf8 = codepage::Utf8Of(codepage::Cp437Glyph(code));
       group.glyphs.push_back({glyph.index, x, static_cast<double>(run.y)});
       group.clusters.push_back({static_cast<int>(utf8.size()), 1});
       group.utf8 += utf8;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings_file.hpp"
+#include "app/settings/settings_file.hpp"
 #include "merge/batch_check.hpp"
 #include "merge/batch_preview.hpp"
 #include "merge/dry_run.hpp"

@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "platform/keys/byte_key_source.hpp"
-#include "platform/terminal/redirected_output.hpp"
+#include "platform/fd_byte_sink.hpp"
 #include "platform/signals/signal_events.hpp"
 #include "platform/signals/signals.hpp"
 #include "platform/terminal/terminal.hpp"

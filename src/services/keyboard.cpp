@@ -8,6 +8,8 @@
 #include "services/failure.hpp"
 #include "services/line_editor.hpp"
 #include "services/program_end.hpp"
+#include "services/redirected_text.hpp"
+#include "services/type_ahead.hpp"
 
 namespace envelope {
 namespace {
@@ -27,15 +29,10 @@ Keyboard::Keyboard(TextScreen& screen, platform::KeySource& keys, KeyboardOption
 Text Keyboard::ReadLine(std::string_view prompt) {
   platform::ByteSink* out = screen_.RedirectedOutput();
   if (out) {
+    // The prompt goes out under the byte rules of redirected output, without the fit rule and
+    // leaving the screen's output column as it was.
     Text bytes;
-    for (char c : prompt) {
-      if (c == '\0') continue;
-      if (c == '\n' || c == '\r') {
-        bytes += "\r\n";
-      } else {
-        bytes += c;
-      }
-    }
+    RedirectedText().Append(bytes, prompt);
     out->Write(bytes);
   } else {
     screen_.PutBytes(prompt);
@@ -47,19 +44,13 @@ Text Keyboard::ReadLine(std::string_view prompt) {
   }
 
   LineEditor editor(screen_);
-  Text group;
+  TypeAhead typeAhead(keys_, editor);
   // Everything one key changes, the cursor shown again included, reaches the display as one
   // change: one write to the terminal per key.
   std::optional<TextScreen::Batch> keyChange;
-  // Redirected bytes are always "waiting": they are applied in groups of 16.
   for (;;) {
-    // The cursor shows while the editor waits for a key. A key already typed is taken at once,
-    // its echo held back until its group is full or no more keys wait.
-    const bool typedAhead = keys_.KeyWaiting();
-    if (!group.empty() && !(typedAhead || !keys_.IsConsole())) {
-      editor.ApplyGroup(group);
-      group.clear();
-    }
+    // The cursor shows while the editor waits for a key.
+    const bool typedAhead = typeAhead.BeforeNextKey();
     if (!typedAhead) editor.ShowCursor();
     keyChange.reset();
     const KeyEvent key = NextKey(typedAhead);
@@ -67,17 +58,10 @@ Text Keyboard::ReadLine(std::string_view prompt) {
 
     const EditBinding binding = BindingFor(key);
     if (binding.action == EditAction::Type) {
-      if (group.size() == kMaxGroup) {
-        editor.ApplyGroup(group);
-        group.clear();
-      }
-      group += static_cast<char>(key.code);
+      typeAhead.Add(static_cast<char>(key.code));
       continue;
     }
-    if (!group.empty()) {
-      editor.ApplyGroup(group);
-      group.clear();
-    }
+    typeAhead.Apply();
     // Leaving the line: the cursor shows only while the editor waits.
     if (binding.action == EditAction::Enter || binding.action == EditAction::EndOfInput ||
         binding.action == EditAction::Break) {
@@ -131,23 +115,18 @@ void Keyboard::BreakExit(LineEditor& editor) {
     out->Write(kBreakMessage);
   } else {
     editor.PlaceCursor();
-    WriteKeepingColours(kBreakMessage);
+    screen_.PutKeepingColours(kBreakMessage);
   }
   if (options_.closeFiles) options_.closeFiles();
   if (options_.bothConsole) {
     screen_.PutLineEnd();
-    WriteKeepingColours(kHitAnyKey);
+    screen_.PutKeepingColours(kHitAnyKey);
     std::this_thread::sleep_for(std::chrono::milliseconds(options_.breakPauseMs));
     keys_.DiscardWaiting();
     keys_.Next();
     screen_.PutLineEnd();
   }
   EndProgram();
-}
-
-void Keyboard::WriteKeepingColours(std::string_view text) {
-  // Console output of the system: the characters land in the cells and keep their colours.
-  screen_.PutKeepingColours(text);
 }
 
 }  // namespace envelope

@@ -38,7 +38,6 @@ class Keyboard {
 
  private:
   [[noreturn]] void BreakExit(class LineEditor& editor);
-  void WriteKeepingColours(std::string_view text);
   // The next key; when none is pending, beforeWait runs first.
   platform::KeyEvent NextKey(bool keyPending);
 

@@ -34,7 +34,6 @@ class LineEditor {
 
   const Text& GetText() const { return text_; }
   std::size_t CursorIndex() const { return cursor_; }
-  bool InsertMode() const { return insert_; }
 
  private:
   void Redraw(std::size_t from, std::size_t oldLength);

@@ -7,39 +7,19 @@
 namespace envelope {
 namespace {
 
-struct Entry {
-  int id;
-  std::function<void()> action;
-};
-
-std::vector<Entry>& Actions() {
-  static std::vector<Entry> actions;
+std::vector<std::function<void()>>& Actions() {
+  static std::vector<std::function<void()>> actions;
   return actions;
 }
 
-int nextId = 1;
-
 }  // namespace
 
-int AtProgramEnd(std::function<void()> action) {
-  Actions().push_back({nextId, std::move(action)});
-  return nextId++;
-}
-
-void UnregisterProgramEnd(int id) {
-  auto& actions = Actions();
-  for (auto it = actions.begin(); it != actions.end(); ++it) {
-    if (it->id == id) {
-      actions.erase(it);
-      return;
-    }
-  }
-}
+void AtProgramEnd(std::function<void()> action) { Actions().push_back(std::move(action)); }
 
 void RunProgramEndActions() {
   auto& actions = Actions();
   while (!actions.empty()) {
-    auto action = std::move(actions.back().action);
+    auto action = std::move(actions.back());
     actions.pop_back();
     if (action) action();
   }

@@ -7,9 +7,8 @@
 
 namespace envelope {
 
-// Registers an action to run at every end; returns its id for Unregister.
-int AtProgramEnd(std::function<void()> action);
-void UnregisterProgramEnd(int id);
+// Registers an action to run at every end.
+void AtProgramEnd(std::function<void()> action);
 
 // Runs the registered actions (latest first). Safe to call more than once.
 void RunProgramEndActions();

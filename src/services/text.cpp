@@ -10,6 +10,4 @@ Text UpperCase(std::string_view text) {
   return result;
 }
 
-bool TextEquals(std::string_view a, std::string_view b) { return a == b; }
-
 }  // namespace envelope

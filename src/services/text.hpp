@@ -11,7 +11,4 @@ using Text = std::string;
 // Only the bytes 'a'..'z' become 'A'..'Z'; every other byte is copied unchanged.
 Text UpperCase(std::string_view text);
 
-// Same length and the same bytes in the same order.
-bool TextEquals(std::string_view a, std::string_view b);
-
 }  // namespace envelope

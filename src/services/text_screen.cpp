@@ -220,30 +220,11 @@ void TextScreen::DrawKeyLabels() {
 
 void TextScreen::RedirectedWrite(std::string_view text, bool lineEnd) {
   std::string out;
-  const int room = std::max(0, kRowFull - redirectedColumn_);
-  if (redirectedColumn_ != 1 && static_cast<long>(text.size()) > room) {
-    out += "\r\n";
-    redirectedColumn_ = 1;
-  }
-  for (char c : text) {
-    const auto code = static_cast<std::uint8_t>(c);
-    if (code == 0) continue;
-    if (code == 10 || code == 13) {
-      out += "\r\n";
-      redirectedColumn_ = 1;
-      continue;
-    }
-    out += c;
-    if (code == 9) {
-      redirectedColumn_ += kTabWidth - (redirectedColumn_ - 1) % kTabWidth;
-    } else if (code >= 32) {
-      ++redirectedColumn_;
-    }
-  }
-  if (lineEnd) {
-    out += "\r\n";
-    redirectedColumn_ = 1;
-  }
+  const int column = redirectedText_.Column();
+  const int room = std::max(0, kRowFull - column);
+  if (column != 1 && static_cast<long>(text.size()) > room) redirectedText_.EndLine(out);
+  redirectedText_.Append(out, text);
+  if (lineEnd) redirectedText_.EndLine(out);
   redirected_->Write(out);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/byte_sink.hpp"
 #include "platform/display.hpp"
 #include "platform/screen_image.hpp"
+#include "services/redirected_text.hpp"
 #include "services/text.hpp"
 
 namespace envelope {
@@ -76,7 +77,6 @@ class TextScreen {
   int Row() const { return image_.cursorRow; }
   int Column() const { return image_.cursorColumn; }
   std::uint8_t Attribute() const { return attribute_; }
-  bool OutputRedirected() const { return redirected_ != nullptr; }
   platform::ByteSink* RedirectedOutput() const { return redirected_; }
 
  private:
@@ -97,7 +97,7 @@ class TextScreen {
   bool keyLabelLine_ = false;
   int batchDepth_ = 0;
   bool presentHeld_ = false;  // an operation inside the current batch changed the model
-  int redirectedColumn_ = 1;  // output column of redirected standard output, for the fit rule
+  RedirectedText redirectedText_;  // redirected standard output: its byte rules and column
 };
 
 // A text of `count` copies of the byte `code`; fails for a negative count or a code outside 0-255.

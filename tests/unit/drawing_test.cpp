@@ -16,14 +16,15 @@
 #include "drawing/face_metrics.hpp"
 #include "drawing/font_faces.hpp"
 #include "drawing/page_render.hpp"
-#include "drawing/pc8_glyphs.hpp"
+#include "codepage/pc8_glyphs.hpp"
 #include "drawing/printed_pages.hpp"
 #include "pdf_words.hpp"
-#include "platform/cp437.hpp"
+#include "codepage/screen_glyphs.hpp"
 
 namespace envelope::drawing {
 namespace {
 
+using codepage::Pc8Prints;
 using pcl::Font;
 using pcl::Orientation;
 using pcl::Page;
@@ -85,7 +86,7 @@ TEST(FontFaces, EveryPrintedByteHasAGlyph) {
       const FaceGlyph& glyph = faces.Glyph(typeface, static_cast<std::uint8_t>(code));
       EXPECT_TRUE(glyph.face != nullptr && glyph.index != 0)
           << Name(typeface) << " has no glyph for " << std::hex << code << " (U+" << std::hex
-          << static_cast<unsigned>(Pc8ToUnicode(static_cast<std::uint8_t>(code))) << ")";
+          << static_cast<unsigned>(codepage::Cp437Glyph(static_cast<std::uint8_t>(code))) << ")";
       EXPECT_GT(glyph.advanceEm, 0.0) << Name(typeface) << " " << std::hex << code;
     }
   }
@@ -187,16 +188,15 @@ TEST(FaceMetrics, BoldUsesTheBoldFaceAndItsWidths) {
   EXPECT_EQ(metrics.AdvanceDots(courier, 'M'), 30);
 }
 
-// The drawing's table and the screen's table are kept apart (the drawing includes nothing of the
-// program); they agree on every code that prints.
+// The page and the screen show every code that prints as the same character.
 TEST(Pc8Glyphs, AgreeWithTheScreensCodePage) {
   for (int code = 1; code <= 0xFE; ++code) {
-    EXPECT_EQ(Pc8ToUnicode(static_cast<std::uint8_t>(code)), platform::Cp437ToUnicode(static_cast<std::uint8_t>(code)))
+    EXPECT_EQ(codepage::Cp437Glyph(static_cast<std::uint8_t>(code)), codepage::Cp437ToUnicode(static_cast<std::uint8_t>(code)))
         << std::hex << code;
   }
-  EXPECT_EQ(Pc8ToUnicode(0x7F), U'\u2302');
-  EXPECT_EQ(Pc8ToUnicode(0xFE), U'\u25A0');
-  EXPECT_EQ(Pc8ToUnicode(0x01), U'\u263A');
+  EXPECT_EQ(codepage::Cp437Glyph(0x7F), U'\u2302');
+  EXPECT_EQ(codepage::Cp437Glyph(0xFE), U'\u25A0');
+  EXPECT_EQ(codepage::Cp437Glyph(0x01), U'\u263A');
 }
 
 struct PaperCase {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.hpp"
+#include "codepage/screen_glyphs.hpp"
 
 namespace envelope {
 namespace {
@@ -77,7 +77,7 @@ const char* const kMainColours[25] = {
 
 std::string TextRow(const TextScreen& s, int row) {
   std::string out;
-  for (int c = 1; c <= 80; ++c) out += platform::Cp437Utf8(s.At(row, c).code);
+  for (int c = 1; c <= 80; ++c) out += codepage::Cp437Utf8(s.At(row, c).code);
   return out;
 }
 

@@ -1,4 +1,4 @@
-#include "app/number_conversion.hpp"
+#include "services/number_conversion.hpp"
 
 #include <cfloat>
 #include <cmath>

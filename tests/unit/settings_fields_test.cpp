@@ -1,4 +1,4 @@
-#include "app/settings_fields.hpp"
+#include "app/settings/settings_fields.hpp"
 
 #include <string>
 

@@ -7,7 +7,7 @@
 #include <regex>
 #include <string>
 
-#include "platform/cp437.hpp"
+#include "codepage/screen_glyphs.hpp"
 #include "platform/terminal/terminal_colors.hpp"
 #include "vterm_reader.hpp"
 
@@ -301,7 +301,7 @@ TEST(TerminalGlyphs, OutsideUtf8) {
   EXPECT_EQ(latin1.Of(196).Bytes(), "q");  // not in Latin-1
   // UTF-8 takes every glyph as it is.
   const GlyphSet utf8(Caps(ColorDepth::Palette256));
-  EXPECT_EQ(utf8.Of(219).Bytes(), Cp437Utf8(219));
+  EXPECT_EQ(utf8.Of(219).Bytes(), codepage::Cp437Utf8(219));
   EXPECT_FALSE(utf8.UsesAlternateSet());
 }
 
@@ -347,7 +347,7 @@ TEST(TerminalRenderer, PaintsFullBlocksWhereAskedTo) {
     caps.paintFullBlocks = true;
     const std::string out = TerminalRenderer(caps).Render(image, kRows, kColumns);
     EXPECT_NE(out.find(c.wants), std::string::npos) << Describe(caps) << ": " << out;
-    EXPECT_EQ(out.find(Cp437Utf8(219)), std::string::npos) << Describe(caps);
+    EXPECT_EQ(out.find(codepage::Cp437Utf8(219)), std::string::npos) << Describe(caps);
     EXPECT_LE(out.size(), c.most) << Describe(caps);
     VtReader vt(kRows, kColumns, c.depth);
     vt.Feed(out);
@@ -461,7 +461,7 @@ TEST(TerminalRenderer, BottomRightCellNeverScrolls) {
   ScreenImage image;
   for (Cell& cell : image.cells) cell = {'a', 0x17};
   image.At(kRows, kColumns) = {1, 0x17};  // a glyph found nowhere else
-  const std::string smiley(Cp437Utf8(1));
+  const std::string smiley(codepage::Cp437Utf8(1));
   {
     RenderCaps caps = Caps(ColorDepth::TrueColor);  // autowrap with the late wrap: written
     VtReader vt(kRows, kColumns);
@@ -522,7 +522,7 @@ TEST(TerminalRenderer, RepeatsOnlyARunOfOneAsciiCharacter) {
   EXPECT_NE(pairOut.find("aaaa"), std::string::npos);
   EXPECT_EQ(pairOut.find("b"), std::string::npos);
   std::string blocks;
-  for (int c = 1; c <= 74; ++c) blocks += Cp437Utf8(219);
+  for (int c = 1; c <= 74; ++c) blocks += codepage::Cp437Utf8(219);
   EXPECT_NE(pairOut.find(blocks), std::string::npos);
 }
 

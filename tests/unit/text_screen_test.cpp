@@ -6,24 +6,14 @@
 #include <functional>
 #include <string>
 
+#include "fake_screen_outputs.hpp"
 #include "services/failure.hpp"
 
 namespace envelope {
 namespace {
 
-class CountingDisplay : public platform::Display {
- public:
-  void Present(const platform::ScreenImage&) override { ++presents; }
-  void Bell() override { ++bells; }
-  int presents = 0;
-  int bells = 0;
-};
-
-class StringSink : public platform::ByteSink {
- public:
-  void Write(std::string_view bytes) override { out += bytes; }
-  std::string out;
-};
+using test_support::CountingDisplay;
+using test_support::StringSink;
 
 // The characters of one row, columns first..last, as a string.
 std::string RowText(const TextScreen& s, int row, int first = 1, int last = 80) {

@@ -14,14 +14,6 @@ TEST(UpperCase, ChangesOnlyAsciiLowerCaseLetters) {
   for (const auto& c : cases) EXPECT_EQ(UpperCase(c.in), c.out) << c.in;
 }
 
-TEST(TextEquals, SameLengthAndBytes) {
-  EXPECT_TRUE(TextEquals("Y", "Y"));
-  EXPECT_FALSE(TextEquals("Y", "YES"));
-  EXPECT_FALSE(TextEquals("", "Y"));
-  EXPECT_FALSE(TextEquals("y", "Y"));
-  EXPECT_FALSE(TextEquals(" Y", "Y"));
-  EXPECT_TRUE(TextEquals("", ""));
-}
 
 }  // namespace
 }  // namespace envelope

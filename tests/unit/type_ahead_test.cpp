@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fake_key_source.hpp"
+#include "fake_screen_outputs.hpp"
 #include "services/keyboard.hpp"
 #include "services/text_screen.hpp"
 
@@ -13,17 +14,7 @@ namespace {
 
 using namespace envelope::testing;
 
-class CountingDisplay : public platform::Display {
- public:
-  void Present(const platform::ScreenImage& image) override {
-    ++presents;
-    if (image.cursor != platform::CursorShape::Hidden) ++cursorShown;
-  }
-  void Bell() override { ++bells; }
-  int presents = 0;
-  int cursorShown = 0;
-  int bells = 0;
-};
+using test_support::CountingDisplay;
 
 TEST(TypeAhead, APasteReachesTheDisplayOncePerGroup) {
   CountingDisplay display;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/cp437.hpp"
+#include "codepage/cp437.hpp"
 #include "platform/keys/key_parameter_forms.hpp"
 
 namespace envelope::platform {
@@ -206,7 +206,7 @@ KeyDecoder::Decoded KeyDecoder::DecodeUtf8(std::size_t pos) const {
     if (!fits) return {Scan::Complete, k, kSkipped};  // c starts the next key
     cp = (cp << 6) | (c & 0x3f);
   }
-  const auto code = UnicodeToCp437High(cp);
+  const auto code = codepage::Cp437HighCode(cp);
   return {Scan::Complete, lead->length, code ? KeyEvent::Char(*code) : KeyEvent::Named(Key::Unmappable)};
 }
 

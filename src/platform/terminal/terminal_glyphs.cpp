@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/cp437.hpp"
+#include "codepage/screen_glyphs.hpp"
 
 namespace envelope::platform {
 namespace {
@@ -111,7 +111,7 @@ void Glyph::Set(std::string_view bytes) {
 
 GlyphSet::GlyphSet(const RenderCaps& caps) {
   if (caps.utf8) {
-    for (int code = 0; code < 256; ++code) glyphs_[code].Set(Cp437Utf8(static_cast<std::uint8_t>(code)));
+    for (int code = 0; code < 256; ++code) glyphs_[code].Set(codepage::Cp437Utf8(static_cast<std::uint8_t>(code)));
     glyphs_[kFullBlock].solid = caps.paintFullBlocks;
     return;
   }
@@ -119,7 +119,7 @@ GlyphSet::GlyphSet(const RenderCaps& caps) {
   for (int code = 0; code < 256; ++code) {
     const auto c = static_cast<std::uint8_t>(code);
     Glyph& glyph = glyphs_[code];
-    const std::string_view utf8 = Cp437Utf8(c);
+    const std::string_view utf8 = codepage::Cp437Utf8(c);
     if (utf8.size() == 1) {
       glyph.Set(utf8);  // ASCII (code 0 is a blank)
     } else if (std::string own = encoder.Encode(utf8); !own.empty()) {

@@ -1,10 +1,10 @@
-#include "app/settings_fields.hpp"
+#include "app/settings/settings_fields.hpp"
 
 #include <algorithm>
 #include <initializer_list>
 #include <utility>
 
-#include "app/number_conversion.hpp"
+#include "services/number_conversion.hpp"
 #include "services/failure.hpp"
 
 namespace envelope {

@@ -1,18 +1,18 @@
-#include "platform/cp437.hpp"
+#include "codepage/screen_glyphs.hpp"
 
 #include <array>
 #include <string>
 
 #include "codepage/cp437.hpp"
 
-namespace envelope::platform {
+namespace envelope::codepage {
 namespace {
 
 struct Utf8Table {
   std::array<std::string, 256> glyph;
   Utf8Table() {
     for (int code = 0; code < 256; ++code) {
-      glyph[code] = codepage::Utf8Of(Cp437ToUnicode(static_cast<std::uint8_t>(code)));
+      glyph[code] = Utf8Of(Cp437ToUnicode(static_cast<std::uint8_t>(code)));
     }
   }
 };
@@ -24,10 +24,8 @@ const Utf8Table& Table() {
 
 }  // namespace
 
-char32_t Cp437ToUnicode(std::uint8_t code) { return code == 0 ? U' ' : codepage::Cp437Glyph(code); }
+char32_t Cp437ToUnicode(std::uint8_t code) { return code == 0 ? U' ' : Cp437Glyph(code); }
 
 std::string_view Cp437Utf8(std::uint8_t code) { return Table().glyph[code]; }
 
-std::optional<std::uint8_t> UnicodeToCp437High(char32_t cp) { return codepage::Cp437HighCode(cp); }
-
-}  // namespace envelope::platform
+}  // namespace envelope::codepage

@@ -1,4 +1,4 @@
-#include "app/settings_file.hpp"
+#include "app/settings/settings_file.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -12,9 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/settings_fields.hpp"
-#include "app/settings_file_name.hpp"
-#include "app/settings_reader.hpp"
+#include "app/settings/settings_fields.hpp"
+#include "app/settings/settings_file_name.hpp"
+#include "app/settings/settings_reader.hpp"
 #include "platform/unique_fd.hpp"
 #include "services/failure.hpp"
 #include "services/text.hpp"

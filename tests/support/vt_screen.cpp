@@ -103,6 +103,13 @@ int DosColourOfIndex(int index) {
   return NearestDosColour(XtermRgb(index));
 }
 
+std::array<int, 3> DosRgb(int colour) { return {kDosRgb[colour].r, kDosRgb[colour].g, kDosRgb[colour].b}; }
+
+std::array<int, 3> XtermPaletteRgb(int index) {
+  const Rgb c = XtermRgb(index);
+  return {c.r, c.g, c.b};
+}
+
 // libvterm calls back into plain functions; these forward to the screen object.
 struct VtScreen::Callbacks {
   static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
@@ -123,6 +130,10 @@ struct VtScreen::Callbacks {
     ++static_cast<VtScreen*>(user)->bells_;
     return 1;
   }
+  static int ScrollOff(int, const VTermScreenCell*, void* user) {
+    ++static_cast<VtScreen*>(user)->scrolledOff_;
+    return 1;
+  }
   static void Output(const char* bytes, std::size_t length, void* user) {
     auto* self = static_cast<VtScreen*>(user);
     if (self->reply_) self->reply_(std::string_view(bytes, length));
@@ -141,7 +152,7 @@ VtScreen::VtScreen(int rows, int cols, std::function<void(std::string_view)> rep
       .settermprop = &Callbacks::SetTermProp,
       .bell = &Callbacks::Bell,
       .resize = nullptr,
-      .sb_pushline = nullptr,
+      .sb_pushline = &Callbacks::ScrollOff,
       .sb_popline = nullptr,
   };
   screen_ = vterm_obtain_screen(vt_);
@@ -183,6 +194,12 @@ Cell VtScreen::CellAt(int row, int col) const {
   cell.colours = {DosColourOf(raw.fg), DosColourOf(raw.bg), raw.attrs.blink != 0};
   cell.reverse = raw.attrs.reverse != 0;
   return cell;
+}
+
+VTermScreenCell VtScreen::RawCellAt(int row, int col) const {
+  VTermScreenCell raw{};
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &raw);
+  return raw;
 }
 
 std::string VtScreen::TextAt(int row, int col, int cells) const {

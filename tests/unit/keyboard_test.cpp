@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fake_key_source.hpp"
+#include "fake_screen_outputs.hpp"
 #include "services/failure.hpp"
 #include "services/keyboard.hpp"
 #include "services/text_screen.hpp"
@@ -264,6 +265,20 @@ class StderrSink : public platform::ByteSink {
  public:
   void Write(std::string_view bytes) override { std::fwrite(bytes.data(), 1, bytes.size(), stderr); }
 };
+
+// Standard output that is not the console gets the prompt under the byte rules of redirected
+// output (no NUL, line ends as CR LF) and the line typed; the screen keeps its fit-rule column.
+TEST(ReadLineRedirected, PromptAndLineGoToStandardOutput) {
+  RecordingDisplay display;
+  test_support::StringSink out;
+  TextScreen screen(display, &out);
+  FakeKeySource keys(Script({"xy", kEnter}));
+  Keyboard keyboard(screen, keys, {});
+  screen.WriteText(std::string(70, 'a'));
+  EXPECT_EQ(keyboard.ReadLine(std::string("p\0q\nr\r", 6)), "xy");
+  screen.WriteText(std::string(11, 'b'));
+  EXPECT_EQ(out.out, std::string(70, 'a') + "pq\r\nr\r\nxy\r\n\r\n" + std::string(11, 'b'));
+}
 
 TEST(BreakExitDeathTest, RedirectedOutputGetsTheBreakMessage) {
   EXPECT_EXIT(

@@ -1,4 +1,4 @@
-#include "app/number_conversion.hpp"
+#include "services/number_conversion.hpp"
 
 #include <algorithm>
 #include <cmath>

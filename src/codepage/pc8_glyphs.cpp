@@ -1,12 +1,8 @@
-#include "drawing/pc8_glyphs.hpp"
+#include "codepage/pc8_glyphs.hpp"
 
 #include <array>
 
-#include "codepage/cp437.hpp"
-
-namespace envelope::drawing {
-
-char32_t Pc8ToUnicode(std::uint8_t code) { return codepage::Cp437Glyph(code); }
+namespace envelope::codepage {
 
 bool Pc8Prints(std::uint8_t code) {
   // NUL, BEL, BS, HT, LF, VT, FF, CR, SO, SI, ESC: acted on or ignored; space and FFh: blank.
@@ -18,4 +14,4 @@ bool Pc8Prints(std::uint8_t code) {
   return true;
 }
 
-}  // namespace envelope::drawing
+}  // namespace envelope::codepage

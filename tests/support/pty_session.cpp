@@ -199,18 +199,12 @@ PtySession::PtySession(PtyOptions options)
     closed[fd] = true;
   }
 
-  winsize size{};
-  size.ws_row = static_cast<unsigned short>(options.rows);
-  size.ws_col = static_cast<unsigned short>(options.cols);
-  int master = -1;
-  int slave = -1;
-  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) throw SystemError("openpty");
-  master_ = UniqueFd(master);
-  slave_ = UniqueFd(slave);
-  fcntl(master, F_SETFD, FD_CLOEXEC);
-  fcntl(slave, F_SETFD, FD_CLOEXEC);
+  pty_ = envelope::test::PtyPair(options.rows, options.cols);
+  if (!pty_.Ok()) throw SystemError("openpty");
+  const int master = pty_.Master();
+  const int slave = pty_.Slave();
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-  tcgetattr(slave, &termiosAtStart_);
+  termiosAtStart_ = pty_.Modes();
 
   int pidPipe[2];
   if (pipe2(pidPipe, O_CLOEXEC) != 0) throw SystemError("pipe");
@@ -249,7 +243,7 @@ PtySession::~PtySession() {
 
 void PtySession::WriteToTerminal(std::string_view bytes, bool pumpWhileFull) {
   while (!bytes.empty()) {
-    const ssize_t written = write(master_.Get(), bytes.data(), bytes.size());
+    const ssize_t written = write(pty_.Master(), bytes.data(), bytes.size());
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
     } else if (written < 0 && errno != EAGAIN && errno != EINTR) {
@@ -257,7 +251,7 @@ void PtySession::WriteToTerminal(std::string_view bytes, bool pumpWhileFull) {
     } else if (pumpWhileFull) {
       Pump(Duration{10});  // the program may be blocked writing while its input is full
     } else {
-      pollfd fd{master_.Get(), POLLOUT, 0};
+      pollfd fd{pty_.Master(), POLLOUT, 0};
       poll(&fd, 1, 10);
     }
   }
@@ -267,10 +261,7 @@ void PtySession::Send(std::string_view bytes) { WriteToTerminal(bytes, true); }
 
 void PtySession::Resize(int rows, int cols) {
   Pump(Duration{0});
-  winsize size{};
-  size.ws_row = static_cast<unsigned short>(rows);
-  size.ws_col = static_cast<unsigned short>(cols);
-  ioctl(master_.Get(), TIOCSWINSZ, &size);  // the kernel sends SIGWINCH to the program
+  pty_.Resize(rows, cols);  // the kernel sends SIGWINCH to the program
   screen_.Resize(rows, cols);
 }
 
@@ -280,12 +271,12 @@ void PtySession::Signal(int signal) {
 
 void PtySession::HangUp() {
   Pump(Duration{0});
-  master_.Reset();
+  pty_.CloseMaster();
 }
 
 void PtySession::WriteOnTerminal(std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t written = write(slave_.Get(), bytes.data(), bytes.size());
+    const ssize_t written = write(pty_.Slave(), bytes.data(), bytes.size());
     if (written < 0 && errno != EINTR && errno != EAGAIN) return;
     if (written > 0) bytes.remove_prefix(static_cast<std::size_t>(written));
   }
@@ -301,12 +292,12 @@ bool PtySession::IsRunning() {
 }
 
 bool PtySession::Pump(Duration wait) {
-  pollfd fd{master_.Get(), POLLIN, 0};
+  pollfd fd{pty_.Master(), POLLIN, 0};
   if (poll(&fd, 1, static_cast<int>(wait.count())) <= 0 || !(fd.revents & POLLIN)) return false;
   bool any = false;
   char buffer[4096];
   for (;;) {
-    const ssize_t n = read(master_.Get(), buffer, sizeof buffer);
+    const ssize_t n = read(pty_.Master(), buffer, sizeof buffer);
     if (n <= 0) break;
     any = true;
     output_.append(buffer, static_cast<std::size_t>(n));
@@ -368,9 +359,7 @@ bool PtySession::IsStopped() const {
 }
 
 termios PtySession::TermiosNow() const {
-  termios now{};
-  tcgetattr(slave_.Get(), &now);
-  return now;
+  return pty_.Modes();
 }
 
 }  // namespace e2e

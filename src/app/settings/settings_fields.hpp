@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "app/settings_reader.hpp"
+#include "app/settings/settings_reader.hpp"
 #include "services/text.hpp"
 
 namespace envelope {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/unique_fd.hpp"
+#include "pty_pair.hpp"
 #include "vt_screen.hpp"
 
 namespace e2e {
@@ -108,8 +109,8 @@ class PtySession {
  private:
   void WriteToTerminal(std::string_view bytes, bool pumpWhileFull);
 
-  UniqueFd master_;
-  UniqueFd slave_;  // kept open so the modes can be read after the program ended
+  // The slave side is kept open so the modes can be read after the program ended.
+  envelope::test::PtyPair pty_;
   pid_t keeper_ = -1;  // leads the terminal's session, as a shell would; ends as the program ended
   pid_t pid_ = -1;
   ProcessEnd end_;

@@ -1,4 +1,4 @@
-#include "app/settings_file_name.hpp"
+#include "app/settings/settings_file_name.hpp"
 
 #include <algorithm>
 
@@ -9,8 +9,8 @@ namespace envelope {
 std::optional<std::string> ChooseSettingsFileName(const std::vector<std::string>& names) {
   std::optional<std::string> chosen;
   for (const std::string& name : names) {
-    if (!TextEquals(UpperCase(name), kSettingsFileName)) continue;
-    if (TextEquals(name, kSettingsFileName)) return name;
+    if (UpperCase(name) != kSettingsFileName) continue;
+    if (name == kSettingsFileName) return name;
     if (!chosen || name < *chosen) chosen = name;
   }
   return chosen;

@@ -1,4 +1,4 @@
-#include "platform/terminal/redirected_output.hpp"
+#include "platform/fd_byte_sink.hpp"
 
 #include "platform/write_all.hpp"
 

@@ -2,17 +2,15 @@
 // Rows and columns are 1-based, as on the program's own screen.
 #pragma once
 
-#include <vterm_keycodes.h>
+#include <vterm.h>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-struct VTerm;
-struct VTermScreen;
 
 namespace e2e {
 
@@ -63,6 +61,8 @@ class VtScreen {
   int Rows() const { return rows_; }
   int Cols() const { return cols_; }
   Cell CellAt(int row, int col) const;
+  // The cell as libvterm holds it, for readers that decode its colours in their own terms.
+  VTermScreenCell RawCellAt(int row, int col) const;
   std::string TextAt(int row, int col, int cells) const;  // the text of `cells` cells
   std::vector<std::string> TextRows() const;              // every row, blank = ' '
   std::vector<std::string> ColourRows(const Legend& legend = StandardLegend()) const;
@@ -73,6 +73,7 @@ class VtScreen {
   CursorShape Shape() const { return cursorShape_; }
   bool CursorBlink() const { return cursorBlink_; }
   int BellCount() const { return bells_; }
+  int LinesScrolledOff() const { return scrolledOff_; }  // lines pushed off the top
 
   // The text rows framed with row numbers, the cursor and the bells, for failure messages.
   std::string Dump() const;
@@ -89,6 +90,7 @@ class VtScreen {
   bool cursorBlink_ = true;
   CursorShape cursorShape_ = CursorShape::Block;
   int bells_ = 0;
+  int scrolledOff_ = 0;
 };
 
 // The colour number of a 24-bit colour, exact match only; kOtherColour otherwise.
@@ -96,5 +98,8 @@ int DosColourOfRgb(int red, int green, int blue);
 // The colour number shown for an xterm palette index: 0-15 by their ANSI meaning, 16-255 the
 // nearest of the sixteen to xterm's palette entry.
 int DosColourOfIndex(int index);
+// The red, green and blue of a colour number, and of an xterm palette index above 15.
+std::array<int, 3> DosRgb(int colour);
+std::array<int, 3> XtermPaletteRgb(int index);
 
 }  // namespace e2e

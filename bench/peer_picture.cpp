@@ -1,4 +1,4 @@
-#include "ncurses_peer.hpp"
+#include "peer_picture.hpp"
 
 #include <fstream>
 

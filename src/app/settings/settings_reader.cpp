@@ -1,4 +1,4 @@
-#include "app/settings_reader.hpp"
+#include "app/settings/settings_reader.hpp"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,56 +1,60 @@
-// A pseudo-terminal for tests: the program's side (slave) and the emulator's side (master).
+// A pseudo-terminal for tests: the program's side (slave) and the emulator's side (master),
+// both closed on exec.
 #pragma once
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <string>
 
+#include "platform/unique_fd.hpp"
+
 namespace envelope::test {
 
 class PtyPair {
  public:
+  PtyPair() = default;
   PtyPair(int rows, int cols) {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(cols);
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) master_ = slave_ = -1;
-    if (master_ >= 0) {
-      fcntl(master_, F_SETFD, FD_CLOEXEC);
-      fcntl(slave_, F_SETFD, FD_CLOEXEC);
-    }
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return;
+    master_ = platform::UniqueFd(master);
+    slave_ = platform::UniqueFd(slave);
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    fcntl(slave, F_SETFD, FD_CLOEXEC);
   }
-  ~PtyPair() {
-    if (master_ >= 0) close(master_);
-    if (slave_ >= 0) close(slave_);
-  }
-  PtyPair(const PtyPair&) = delete;
-  PtyPair& operator=(const PtyPair&) = delete;
 
-  bool Ok() const { return master_ >= 0; }
-  int Master() const { return master_; }
-  int Slave() const { return slave_; }
+  bool Ok() const { return master_.IsOpen(); }
+  int Master() const { return master_.Get(); }
+  int Slave() const { return slave_.Get(); }
+  // The emulator's side closed, as when the terminal's window is closed: the terminal hangs up.
+  void CloseMaster() { master_.Reset(); }
 
+  // The kernel sends SIGWINCH to the terminal's foreground job.
   void Resize(int rows, int cols) const {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(cols);
-    ioctl(master_, TIOCSWINSZ, &size);
+    ioctl(master_.Get(), TIOCSWINSZ, &size);
   }
 
   termios Modes() const {
     termios modes{};
-    tcgetattr(slave_, &modes);
+    tcgetattr(slave_.Get(), &modes);
     return modes;
   }
 
   // Everything the program side wrote, waiting up to `quiet` for more after each piece.
   std::string ReadOutput(std::chrono::milliseconds quiet = std::chrono::milliseconds(50)) const {
-    return ReadAvailable(master_, quiet);
+    return ReadAvailable(master_.Get(), quiet);
   }
 
   static std::string ReadAvailable(int fd, std::chrono::milliseconds quiet) {
@@ -66,8 +70,8 @@ class PtyPair {
   }
 
  private:
-  int master_ = -1;
-  int slave_ = -1;
+  platform::UniqueFd master_;
+  platform::UniqueFd slave_;
 };
 
 inline bool SameModes(const termios& a, const termios& b) {
