@@ -113,7 +113,8 @@ int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSetti
   progress.Clear();
 
   // Where spooled jobs wait (a paused queue) and what may print wrong, one line each.
-  std::string_view report = printer.EndOfRunReport();
+  const std::string lines = printer.EndOfRunReport();
+  std::string_view report = lines;
   while (!report.empty()) {
     const std::size_t end = report.find('\n');
     Say(Shown(std::string(report.substr(0, end))));
