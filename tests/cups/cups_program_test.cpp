@@ -157,6 +157,7 @@ TEST_F(CupsProgram, APdfPrinterSaysAtTheEndWhatPrintedWrong) {
   program_.Session().Send("n");
   EXPECT_EQ(program_.Session().WaitForExit(), Exited(0));
   EXPECT_EQ(ReadStandardError(),
+            "envelope: 2 envelopes sent to pdfq (jobs pdfq-1 to pdfq-2)\n"
             "envelope: envelope 1 runs onto a second page of com10 (line 5)\n"
             "envelope: envelope 2 runs onto a second page of com10 (line 5)\n"
             "envelope: settings that fit com10 with CG Times: examples/com10/ENV.DAT\n");
@@ -352,14 +353,15 @@ TEST_F(CupsProgram, ASchedulerStoppedMidRunFailsTheNextEnvelopeWithinFiveSeconds
   EXPECT_LT(Clock::now() - yes, 5s);
   EXPECT_EQ(e2e::HitAnyKey(program_.Session()), Exited(1));
   EXPECT_EQ(raw_.Connections().size(), 1u);
+  // Where the first envelope went, then why the second did not.
   const std::string line = ReadStandardError();
-  EXPECT_EQ(line.rfind("envelope: printer cups:raw: Device unavailable: scheduler " + cupsd_.Server() + " not reachable: ", 0), 0u)
+  EXPECT_EQ(line.rfind("envelope: 1 envelope sent to raw (job raw-1)\n"
+                       "envelope: printer cups:raw: Device unavailable: scheduler " + cupsd_.Server() + " not reachable: ", 0), 0u)
       << line;
 }
 
-// A queue whose jobs will not print by themselves is named on standard error once the terminal
-// is handed back, with the jobs sent to it; the run still ends with 0. A queue that prints
-// them is not mentioned.
+// Where the jobs went is said on standard error once the terminal is handed back, and why they
+// will not print by themselves where a queue is paused or holds them; the run still ends with 0.
 struct QueueStateCase {
   const char* name;
   std::vector<std::string> admin;  // what the queue's administrator did before the run
@@ -391,7 +393,7 @@ TEST_P(CupsQueueState, IsToldAfterTheRun) {
 
 INSTANTIATE_TEST_SUITE_P(
     Queues, CupsQueueState,
-    ::testing::Values(QueueStateCase{"Printing", {}, ""},
+    ::testing::Values(QueueStateCase{"Printing", {}, "envelope: 2 envelopes sent to raw (jobs raw-1 to raw-2)\n"},
                       QueueStateCase{"Paused", {"cupsdisable", "raw"},
                                      "envelope: 2 envelopes sent to raw (jobs raw-1 to raw-2); the queue is paused\n"},
                       QueueStateCase{"HoldingNewJobs", {"cupsdisable", "--hold", "raw"},

@@ -36,8 +36,10 @@ TEST(MergeThroughCups, EachEnvelopeIsAJobOfItsOwnWithTheProgramsBytes) {
   options.stderrFile = dir / "stderr.txt";
   options.timeout = e2e::Duration{20000};
   ASSERT_EQ(e2e::RunDetached(options).end, e2e::Exited(0)) << e2e::ReadFile(dir / "stderr.txt") << cupsd.ReadLog();
-  EXPECT_NE(e2e::ReadFile(dir / "stderr.txt").find("2 envelopes printed to cups:office"), std::string::npos)
-      << e2e::ReadFile(dir / "stderr.txt");
+  // The jobs the queue holds for them, then the summary.
+  EXPECT_EQ(e2e::ReadFile(dir / "stderr.txt"),
+            "envelope-merge: 2 envelopes sent to office (jobs office-1 to office-2)\n"
+            "envelope-merge: 2 envelopes printed to cups:office\n");
   ASSERT_TRUE(printer.WaitForConnections(2, 10s)) << cupsd.ReadLog();
   const auto jobs = printer.Connections();
   EXPECT_EQ(jobs[0].bytes, e2e::StandardJob({"Order Desk", "Box 42", "Rivertown 1234", "", ""}));

@@ -201,11 +201,10 @@ void CupsPort::Record(int jobId, bool held) {
 std::string CupsPort::EndOfRunReport() const {
   std::string report;
   for (const QueueJobs& q : jobs_) {
-    if (!q.paused && !q.held) continue;
     const std::string first = q.queue + "-" + std::to_string(q.firstJob);
     const std::string jobs = q.count == 1 ? "job " + first : "jobs " + first + " to " + q.queue + "-" + std::to_string(q.lastJob);
     report += std::to_string(q.count) + (q.count == 1 ? " envelope" : " envelopes") + " sent to " +
-              q.queue + " (" + jobs + ")" + (q.held ? "; held" : "; the queue is paused") + "\n";
+              q.queue + " (" + jobs + ")" + (q.held ? "; held" : q.paused ? "; the queue is paused" : "") + "\n";
   }
   // What may print wrong on the envelopes sent as PDF.
   return report + pcl::LayoutWarningLines(warnings_, "");

@@ -41,9 +41,9 @@ class CupsPort : public PrinterPort {
 
   std::string Describe() const override;  // "cups:QUEUE", "cups: (default destination NAME)"
   std::string Reason() const override { return reason_; }
-  // For each queue whose jobs will not print by themselves (it is paused, or it holds them):
-  // "envelope: 3 envelopes sent to office (jobs office-41 to office-43); the queue is paused".
-  // What may print wrong on the envelopes sent as PDF (pcl/layout_warnings.hpp).
+  // For each queue printed to, where its jobs went, and why they will not print by themselves
+  // where they will not: "3 envelopes sent to office (jobs office-41 to office-43); the queue
+  // is paused". Then what may print wrong on the envelopes sent as PDF (pcl/layout_warnings.hpp).
   std::string EndOfRunReport() const override;
 
  private:
