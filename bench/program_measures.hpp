@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "budget_table.hpp"
-#include "ncurses_peer.hpp"
+#include "peer_picture.hpp"
 
 namespace bench {
 
