@@ -1,10 +1,12 @@
 #include "app/job_preview.hpp"
 
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "app/print_job.hpp"
 #include "platform/job_picture.hpp"
-#include "platform/printer/printer_port.hpp"
+#include "platform/printer/capture_port.hpp"
 #include "platform/printer/printer_target.hpp"
 #include "services/line_printer.hpp"
 
@@ -14,18 +16,6 @@ namespace {
 // The envelope's area (the panel above the question's row) and the rows for the warnings.
 constexpr int kTop = 6, kLeft = 3, kRows = 12, kColumns = 74;
 constexpr int kWarningRow = 19, kWarningRows = 4;
-
-// A printer that keeps the job's bytes.
-class CapturePort final : public platform::PrinterPort {
- public:
-  platform::PortStatus Open() override { return platform::PortStatus::Ok; }
-  platform::PortStatus WriteByte(std::uint8_t byte) override {
-    bytes.push_back(static_cast<char>(byte));
-    return platform::PortStatus::Ok;
-  }
-  void Close() override {}
-  std::string bytes;
-};
 
 std::string PrinterPaper() {
   const platform::PrinterTarget target = platform::ParsePrinterTarget(std::getenv("LPT1"));
@@ -46,13 +36,14 @@ JobPreview::JobPreview(std::string protocol, std::string media)
     : protocol_(std::move(protocol)), media_(std::move(media)) {}
 
 void JobPreview::Show(TextScreen& screen, const EnvelopeSettings& settings, const AddressLines& lines) {
-  CapturePort port;
+  platform::CapturePort port;
   {
     LinePrinter printer(port);
     PrintEnvelope(printer, settings, lines);
   }
-  if (port.bytes != job_ || !picture_) {
-    job_ = port.bytes;
+  std::string job = port.Take();
+  if (job != job_ || !picture_) {
+    job_ = std::move(job);
     picture_ = Draw(job_);
   }
   if (!picture_) return;

@@ -14,29 +14,11 @@
 #include "merge/messages.hpp"
 #include "pcl/interpreter.hpp"
 #include "pcl/layout_warnings.hpp"
-#include "platform/printer/printer_port.hpp"
+#include "platform/printer/capture_port.hpp"
 #include "platform/printer/spooling/file_replace.hpp"
 #include "services/line_printer.hpp"
 
 namespace envelope::merge {
-namespace {
-
-// A printer that keeps the bytes of the envelope being printed.
-class CapturePort : public platform::PrinterPort {
- public:
-  platform::PortStatus Open() override { return platform::PortStatus::Ok; }
-  platform::PortStatus WriteByte(std::uint8_t byte) override {
-    bytes_.push_back(static_cast<char>(byte));
-    return platform::PortStatus::Ok;
-  }
-  void Close() override {}
-  std::string Take() { return std::exchange(bytes_, {}); }
-
- private:
-  std::string bytes_;
-};
-
-}  // namespace
 
 int PreviewBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSettings& settings) {
   // The file is drawn page by page straight into its replacement: a failure, or a batch that
@@ -54,7 +36,7 @@ int PreviewBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSet
   });
   const drawing::FaceMetrics metrics;
   pcl::Interpreter interpreter(options.media, &metrics);
-  CapturePort capture;
+  platform::CapturePort capture;
   LinePrinter printer(capture);
   std::vector<pcl::LayoutWarning> warnings;
   std::size_t envelopes = 0;
