@@ -48,6 +48,8 @@ std::string HelpText() {
          "  LPT1                          the printer (above)\n"
          "  CUPS_SERVER, LPDEST, PRINTER  for cups: printers, as lp reads them\n"
          "  TERM, COLORTERM               the terminal and its colours\n"
+         "  ENVELOPE_PREVIEW              1, symbols, sixel or kitty: the job drawn on the\n"
+         "                                screen while \"OK to Print Y/N\" is asked\n"
          "\n"
          "Redirected standard input: its bytes are the keys, in code page 437.\n"
          "Options: --help, --version; every other argument is ignored.\n"
