@@ -79,11 +79,7 @@ std::vector<BudgetRow> MeasureMerge(int rounds) {
   const std::string job = (dir / "job.prn").string();
 
   // Against the interactive program fed the same addresses as keys, the same bytes to file:.
-  ChildSpec typed;
-  typed.argv = {ENVELOPE_BINARY};
-  typed.environment = {"PATH=/usr/bin:/bin", "LPT1=file:" + (dir / "typed.prn").string()};
-  typed.directory = dir.Path().string();
-  typed.stdinPath = (dir / "keys").string();
+  const ChildSpec typed = ProgramWithKeys(dir.Path().string(), "file:" + (dir / "typed.prn").string());
   // The journal's fsync after each envelope costs what the disk's cache flush costs (a quarter
   // of a millisecond on a virtual disk, 10,000 of them here), the same for any program: the
   // budget row keeps the journal in memory (tmpfs), the row after it on the disk.

@@ -24,15 +24,6 @@ std::string RunKeys() {
   return keys;
 }
 
-ChildSpec ProgramRun(const e2e::TempDir& dir, const std::string& lpt1) {
-  ChildSpec spec;
-  spec.argv = {ENVELOPE_BINARY};
-  spec.environment = {"PATH=/usr/bin:/bin", "LPT1=" + lpt1};
-  spec.directory = dir.Path().string();
-  spec.stdinPath = (dir / "keys").string();
-  return spec;
-}
-
 }  // namespace
 
 BudgetRow MeasurePdfRun(int rounds) {
@@ -42,8 +33,8 @@ BudgetRow MeasurePdfRun(int rounds) {
   dir.Write("ENV.DAT", kSettings);
   dir.Write("keys", RunKeys());
   const std::filesystem::path pdf = dir / "run.pdf";
-  const ChildSpec toFile = ProgramRun(dir, "file:" + (dir / "job.prn").string());
-  const ChildSpec toPdf = ProgramRun(dir, "pdf:" + pdf.string());
+  const ChildSpec toFile = ProgramWithKeys(dir.Path().string(), "file:" + (dir / "job.prn").string());
+  const ChildSpec toPdf = ProgramWithKeys(dir.Path().string(), "pdf:" + pdf.string());
   double bestFile = std::numeric_limits<double>::infinity();
   double bestPdf = bestFile;
   long peakPdf = 0;

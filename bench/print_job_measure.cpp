@@ -15,15 +15,6 @@ constexpr const char* kMillionLines = "PROPORTIONAL\r\n1000000\r\n40\r\n";
 // Five empty address lines, "y" to print, "n" for no other envelope.
 constexpr const char* kKeys = "\r\r\r\r\ryn";
 
-ChildSpec ProgramRun(const e2e::TempDir& dir, const std::string& lpt1) {
-  ChildSpec spec;
-  spec.argv = {ENVELOPE_BINARY};
-  spec.environment = {"PATH=/usr/bin:/bin", "LPT1=" + lpt1};
-  spec.directory = dir.Path().string();
-  spec.stdinPath = (dir / "keys").string();
-  return spec;
-}
-
 }  // namespace
 
 BudgetRow MeasurePrintJob(int rounds) {
@@ -35,7 +26,7 @@ BudgetRow MeasurePrintJob(int rounds) {
 
   // The job once into a file: the floor writes exactly its bytes.
   const std::filesystem::path job = dir / "job.prn";
-  const ChildEnd captured = RunTimed(ProgramRun(dir, "file:" + job.string()));
+  const ChildEnd captured = RunTimed(ProgramWithKeys(dir.Path().string(), "file:" + job.string()));
   std::error_code error;
   const auto jobBytes = std::filesystem::file_size(job, error);
   if (!captured.exitedZero || error || jobBytes < 2'000'000) {
@@ -45,7 +36,7 @@ BudgetRow MeasurePrintJob(int rounds) {
 
   ChildSpec floor;
   floor.argv = {FLOOR_PRINT_JOB, job.string(), "/dev/null"};
-  const ChildSpec program = ProgramRun(dir, "/dev/null");
+  const ChildSpec program = ProgramWithKeys(dir.Path().string(), "/dev/null");
   double bestFloor = std::numeric_limits<double>::infinity();
   double bestProgram = bestFloor;
   for (int i = 0; i < rounds; ++i) {

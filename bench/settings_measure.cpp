@@ -31,13 +31,8 @@ void WriteLongFirstField(const std::filesystem::path& file, std::size_t size) {
 // The program reads the settings, takes five empty lines from standard input and ends without
 // a failure when the keys run out at "OK to Print Y/N".
 ChildSpec ProgramIn(const e2e::TempDir& dir) {
-  ChildSpec spec;
-  spec.argv = {ENVELOPE_BINARY};
-  spec.environment = {"PATH=/usr/bin:/bin", "LPT1=/dev/null"};
-  spec.directory = dir.Path().string();
   dir.Write("keys", "\r\r\r\r\r");
-  spec.stdinPath = (dir / "keys").string();
-  return spec;
+  return ProgramWithKeys(dir.Path().string(), "/dev/null");
 }
 
 std::string Megabytes(long kilobytes) { return FormatFixed(static_cast<double>(kilobytes) / 1024, 1) + " MB"; }

@@ -35,6 +35,15 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 
 }  // namespace
 
+ChildSpec ProgramWithKeys(const std::string& directory, const std::string& lpt1) {
+  ChildSpec spec;
+  spec.argv = {ENVELOPE_BINARY};
+  spec.environment = {"PATH=/usr/bin:/bin", "LPT1=" + lpt1};
+  spec.directory = directory;
+  spec.stdinPath = directory + "/keys";
+  return spec;
+}
+
 ChildEnd RunTimed(const ChildSpec& spec) {
   std::vector<std::string> argv = spec.argv;
   std::vector<std::string> env = spec.environment;

@@ -24,4 +24,7 @@ struct ChildEnd {
 
 ChildEnd RunTimed(const ChildSpec& spec);
 
+// The program in `directory` with `LPT1=lpt1`, the keys of `directory`/keys on standard input.
+ChildSpec ProgramWithKeys(const std::string& directory, const std::string& lpt1);
+
 }  // namespace bench

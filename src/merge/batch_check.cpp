@@ -35,7 +35,7 @@ CheckResult CheckBatch(EnvelopeBatch& batch, const Options& options, const Envel
         const std::string place = RecordPlace(*item.file, item.line, item.record, e.name);
         switch (e.state) {
           case Envelope::State::Invalid:
-            errors.Add(place + ": " + Shown(e.problem));
+            errors.Add(place + ": " + Printable(e.problem));
             break;
           case Envelope::State::NoAddress:
             notices.Add(place + ": no address, not printed");
@@ -51,7 +51,7 @@ CheckResult CheckBatch(EnvelopeBatch& batch, const Options& options, const Envel
         }
         return true;
       },
-      [&](const std::string& problem) { errors.Add(Shown(problem)); });
+      [&](const std::string& problem) { errors.Add(Printable(problem)); });
   if (notices.Unlisted() > 0) Say("and " + std::to_string(notices.Unlisted()) + " more records without an address");
   if (errors.Unlisted() > 0) Say("and " + std::to_string(errors.Unlisted()) + " more errors");
   result.errors = errors.Count();

@@ -27,7 +27,7 @@ int PreviewBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSet
   int error = platform::CheckReplaceable(options.preview);
   if (error == 0) error = file.Begin(options.preview);
   if (error != 0) {
-    Say(Shown(options.preview) + ": " + std::strerror(error));
+    Say(Printable(options.preview) + ": " + std::strerror(error));
     return EXIT_FAILURE;
   }
   drawing::PdfDocument document([&file, &error](std::string_view bytes) {
@@ -67,7 +67,7 @@ int PreviewBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSet
   if (!failed && !document.Finish()) failed = true;
   if (failed && error == 0 && document.Pages() > 0) error = ENOMEM;  // cairo's own failure
   if (failed) {
-    if (error != 0) Say(Shown(options.preview) + ": " + std::strerror(error));
+    if (error != 0) Say(Printable(options.preview) + ": " + std::strerror(error));
     return EXIT_FAILURE;
   }
   if (document.Pages() == 0) {
@@ -75,12 +75,12 @@ int PreviewBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSet
     return EXIT_FAILURE;
   }
   if (const int commit = file.Commit(); commit != 0) {
-    Say(Shown(options.preview) + ": " + std::strerror(commit));
+    Say(Printable(options.preview) + ": " + std::strerror(commit));
     return EXIT_FAILURE;
   }
   // What may print wrong: drawing goes on whatever these say.
   std::fputs(pcl::LayoutWarningLines(warnings, "envelope-merge").c_str(), stderr);
-  Say(std::to_string(envelopes) + (envelopes == 1 ? " envelope" : " envelopes") + " drawn into " + Shown(options.preview));
+  Say(std::to_string(envelopes) + (envelopes == 1 ? " envelope" : " envelopes") + " drawn into " + Printable(options.preview));
   return EXIT_SUCCESS;
 }
 

@@ -22,7 +22,7 @@ int ListBatch(EnvelopeBatch& batch, const Options& options) {
   batch.ForEach(
       [&](const BatchItem& item) {
         if (item.envelope->state != Envelope::State::Ready || !options.only.Contains(item.record)) return true;
-        std::printf("%s:%zu: record %zu\n", Shown(*item.file).c_str(), item.line, item.record);
+        std::printf("%s:%zu: record %zu\n", Printable(*item.file).c_str(), item.line, item.record);
         for (const auto& line : item.envelope->lines) {
           if (!line.empty()) std::printf("  %s\n", Utf8OfCp437(line).c_str());
         }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "merge/input_error.hpp"
+#include "platform/write_all.hpp"
 
 namespace envelope::merge {
 namespace {
@@ -34,12 +35,7 @@ platform::UniqueFd CopyOf(int from, const std::string& name) {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) Fail(name, errno);
     if (got == 0) break;
-    for (ssize_t done = 0; done < got;) {
-      const ssize_t put = ::write(copy.Get(), buffer.data() + done, static_cast<std::size_t>(got - done));
-      if (put < 0 && errno == EINTR) continue;
-      if (put < 0) Fail(name, errno);
-      done += put;
-    }
+    if (!platform::WriteAllToFd(copy.Get(), buffer.data(), static_cast<std::size_t>(got))) Fail(name, errno);
   }
   return copy;
 }

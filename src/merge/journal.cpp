@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "merge/input_error.hpp"
+#include "platform/write_all.hpp"
 
 namespace envelope::merge {
 namespace {
@@ -88,13 +89,7 @@ Journal::Journal(const std::string& path, const std::string& hash, bool restart)
 }
 
 void Journal::Write(const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t put = ::write(fd_.Get(), text.data() + done, text.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) Fail(path_, std::strerror(errno));
-    done += static_cast<std::size_t>(put);
-  }
+  if (!platform::WriteAllToFd(fd_.Get(), text.data(), text.size())) Fail(path_, std::strerror(errno));
   if (::fsync(fd_.Get()) != 0) Fail(path_, std::strerror(errno));
 }
 

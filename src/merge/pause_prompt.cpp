@@ -9,22 +9,9 @@
 #include <cstring>
 
 #include "merge/input_error.hpp"
+#include "platform/write_all.hpp"
 
 namespace envelope::merge {
-namespace {
-
-bool PutAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    done += static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
-}  // namespace
 
 PausePrompt::PausePrompt(int stopDescriptor) : tty_(::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY)), stop_(stopDescriptor) {
   if (!tty_.IsOpen()) throw InputError(std::string("--pause needs a terminal: /dev/tty: ") + std::strerror(errno));
@@ -33,7 +20,7 @@ PausePrompt::PausePrompt(int stopDescriptor) : tty_(::open("/dev/tty", O_RDWR | 
 PausePrompt::Answer PausePrompt::Ask(std::size_t number, std::size_t total, const std::string& name) {
   const std::string question = "Envelope " + std::to_string(number) + " of " + std::to_string(total) +
                                (name.empty() ? "" : ", " + name) + ": insert it and press Enter (s skips, q stops) ";
-  if (!PutAll(tty_.Get(), question)) return Answer::Stop;
+  if (!platform::WriteAllToFd(tty_.Get(), question.data(), question.size())) return Answer::Stop;
   // The terminal's line as typed up to Enter; the first letter answers.
   std::string line;
   for (;;) {

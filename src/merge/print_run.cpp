@@ -78,7 +78,7 @@ int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSetti
         }
         progress.Show(position, e.name, tally.printed);
         if (pause) {
-          const auto answer = pause->Ask(position, check.selected, Shown(e.name));
+          const auto answer = pause->Ask(position, check.selected, Printable(e.name));
           if (answer == PausePrompt::Answer::Skip) {
             ++tally.skipped;
             return true;
@@ -117,7 +117,7 @@ int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSetti
   std::string_view report = lines;
   while (!report.empty()) {
     const std::size_t end = report.find('\n');
-    Say(Shown(std::string(report.substr(0, end))));
+    Say(Printable(report.substr(0, end)));
     report.remove_prefix(end == std::string_view::npos ? report.size() : end + 1);
   }
   const std::string where = port->Describe().empty() ? "the printer" : port->Describe();

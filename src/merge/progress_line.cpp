@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/write_all.hpp"
+
 namespace envelope::merge {
 namespace {
 
@@ -13,14 +15,8 @@ constexpr std::size_t kLongestName = 30;  // bytes of UTF-8
 
 constexpr const char* kClearLine = "\r\x1B[K";
 
-void Put(const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t put = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
-    if (put <= 0) return;  // a progress line is not worth a failure
-    done += static_cast<std::size_t>(put);
-  }
-}
+// A progress line is not worth a failure: one that cannot be written is left out.
+void Put(const std::string& text) { (void)platform::WriteAllToFd(STDERR_FILENO, text.data(), text.size()); }
 
 // At most kLongestName bytes, cut before a character, never inside one.
 std::string Shortened(const std::string& name) {

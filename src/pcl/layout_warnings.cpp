@@ -16,14 +16,12 @@ bool IsEnvelope(Paper paper) { return paper != Paper::Letter && paper != Paper::
 
 std::vector<LayoutWarning> FindLayoutWarnings(const std::vector<Page>& pages) {
   std::vector<LayoutWarning> found;
-  bool previousContinued = false;
   for (const Page& page : pages) {
     const Typeface typeface = FirstTypeface(page);
-    if (page.source.continued && !previousContinued) {
+    if (page.source.continued) {
       found.push_back({LayoutWarning::Kind::RunsOntoNextPage, page.source.envelope, page.source.firstLine, 0,
                        page.paper, typeface});
     }
-    previousContinued = page.source.continued;
     for (const ClippedLine& clipped : page.source.clipped) {
       found.push_back({LayoutWarning::Kind::ClippedAtRightEdge, page.source.envelope, clipped.line,
                        clipped.characters, page.paper, typeface});
@@ -37,7 +35,13 @@ std::string LayoutWarningLines(const std::vector<LayoutWarning>& warnings, std::
   std::vector<std::pair<Paper, Typeface>> papers;
   const std::string name = program.empty() ? std::string() : std::string(program) + ": ";
   const std::string prefix = name + "envelope ";
+  std::vector<int> spilled;  // the envelopes whose running onto a next page is told
   for (const LayoutWarning& w : warnings) {
+    if (w.kind == LayoutWarning::Kind::RunsOntoNextPage) {
+      // Once an envelope: a third page of it says nothing new.
+      if (std::find(spilled.begin(), spilled.end(), w.envelope) != spilled.end()) continue;
+      spilled.push_back(w.envelope);
+    }
     text += prefix + std::to_string(w.envelope);
     if (w.kind == LayoutWarning::Kind::RunsOntoNextPage) {
       text += " runs onto a second page of " + std::string(SizeOf(w.paper).name) + " (line " +

@@ -31,12 +31,13 @@ struct LayoutWarning {
   bool operator==(const LayoutWarning&) const = default;
 };
 
-// The warnings of these pages, in page order. A page that continues the one before gives one
-// warning; a run of such pages (a third, a fourth) gives none more.
+// The warnings of these pages, in page order: each page stands alone, so the pages may come in
+// any number of calls. Every page that continues the one before gives one warning.
 std::vector<LayoutWarning> FindLayoutWarnings(const std::vector<Page>& pages);
 
 // One line per warning, each "PROGRAM: ..." ending in '\n' (without "PROGRAM: " when `program`
-// is empty), then for each paper and typeface warned about the settings file of examples/ that
+// is empty; an envelope's running onto a next page is told once, however many pages it runs
+// onto), then for each paper and typeface warned about the settings file of examples/ that
 // fits it (envelope papers only); empty without warnings.
 std::string LayoutWarningLines(const std::vector<LayoutWarning>& warnings, std::string_view program);
 

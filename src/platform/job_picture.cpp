@@ -2,11 +2,12 @@
 
 #include <dlfcn.h>
 
-#include <array>
 #include <filesystem>
-#include <system_error>
+#include <optional>
+#include <string>
 
 #include "platform/job_picture_module_interface.h"
+#include "platform/program_module.hpp"
 
 namespace envelope::platform {
 namespace {
@@ -18,22 +19,15 @@ const envelope_picture_module* LoadModule() {
   static bool tried = false;
   if (tried) return loaded;
   tried = true;
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return nullptr;
-  const std::filesystem::path folder = program.parent_path();
-  const std::array<std::filesystem::path, 2> candidates = {folder / kPictureModule,
-                                                           folder / ".." / "lib" / "envelope" / kPictureModule};
-  for (const auto& candidate : candidates) {
-    if (!std::filesystem::exists(candidate, error)) continue;
-    void* module = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) return nullptr;
-    const auto entry = reinterpret_cast<envelope_picture_entry>(::dlsym(module, ENVELOPE_PICTURE_SYMBOL));
-    const envelope_picture_module* table = entry != nullptr ? entry() : nullptr;
-    if (table != nullptr && table->version == ENVELOPE_PICTURE_VERSION) loaded = table;
-    return loaded;
-  }
-  return nullptr;
+  std::string reason;  // the picture is left out, whatever keeps it from being drawn
+  const std::optional<std::filesystem::path> path = FindProgramModule(kPictureModule, reason);
+  if (!path) return nullptr;
+  void* module = ::dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) return nullptr;
+  const auto entry = reinterpret_cast<envelope_picture_entry>(::dlsym(module, ENVELOPE_PICTURE_SYMBOL));
+  const envelope_picture_module* table = entry != nullptr ? entry() : nullptr;
+  if (table != nullptr && table->version == ENVELOPE_PICTURE_VERSION) loaded = table;
+  return loaded;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "drawing/pdf_document.hpp"
+#include "platform/write_all.hpp"
 #include "preview/picture_protocol.hpp"
 #include "preview/terminal_pages.hpp"
 
@@ -19,14 +20,8 @@ namespace {
 constexpr const char* kName = "-";
 
 // 0 or the errno.
-int WriteAll(int fd, std::string_view rest) {
-  while (!rest.empty()) {
-    const ssize_t n = ::write(fd, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
+int WriteAll(std::string_view bytes) {
+  return platform::WriteAllToFd(STDOUT_FILENO, bytes.data(), bytes.size()) ? 0 : errno;
 }
 
 FileFailure Failure(int error) { return FileFailure{kName, std::strerror(error)}; }
@@ -55,7 +50,7 @@ class TerminalOutput : public PageFiles {
     const std::string text = TerminalPages(pages_, ChooseProtocol(environment), ColorDepthFromEnvironment(environment),
                                            columns, cellWidth, cellHeight);
     if (text.empty()) return Failure(ENOMEM);
-    if (const int error = WriteAll(STDOUT_FILENO, text); error != 0) return Failure(error);
+    if (const int error = WriteAll(text); error != 0) return Failure(error);
     return std::nullopt;
   }
 
@@ -68,7 +63,7 @@ class PdfOutput : public PageFiles {
  public:
   PdfOutput()
       : document_([this](std::string_view bytes) {
-          error_ = WriteAll(STDOUT_FILENO, bytes);
+          error_ = WriteAll(bytes);
           return error_ == 0;
         }) {}
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/unique_fd.hpp"
+#include "platform/write_all.hpp"
 
 namespace envelope::preview {
 namespace {
@@ -44,13 +45,7 @@ std::string AskTerminal(std::string_view query, const std::function<bool(std::st
   if (!tty.IsOpen()) return {};
   const QuietMode mode(tty.Get());
   if (!mode.Active()) return {};
-  std::string_view rest = query;
-  while (!rest.empty()) {
-    const ssize_t n = ::write(tty.Get(), rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return {};
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
+  if (!platform::WriteAllToFd(tty.Get(), query.data(), query.size())) return {};
   std::string answer;
   const auto deadline = std::chrono::steady_clock::now() + wait;
   while (!done(answer)) {

@@ -93,3 +93,28 @@ TEST(LayoutWarningsSettingsFile, NamesTheExamplesOfEnvelopePapersOnly) {
 
 }  // namespace
 }  // namespace envelope::pcl
+
+namespace envelope::pcl {
+namespace {
+
+// An envelope whose text runs over three pages is told once, whether its pages come together
+// or one at a time (as envelope-preview reads a job).
+TEST(LayoutWarningsPageByPage, AnEnvelopeOverThreePagesIsToldOnce) {
+  std::vector<Page> pages(3);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    pages[i].paper = Paper::Com10;
+    pages[i].source.continued = i > 0;
+    pages[i].source.firstLine = i == 0 ? 1 : static_cast<int>(i) + 3;
+  }
+  std::vector<LayoutWarning> byPage;
+  for (const Page& page : pages) {
+    for (const LayoutWarning& w : FindLayoutWarnings({page})) byPage.push_back(w);
+  }
+  EXPECT_EQ(LayoutWarningLines(byPage, ""),
+            "envelope 1 runs onto a second page of com10 (line 4)\n"
+            "settings that fit com10 with Courier: examples/com10/courier/ENV.DAT\n");
+  EXPECT_EQ(LayoutWarningLines(byPage, ""), LayoutWarningLines(FindLayoutWarnings(pages), ""));
+}
+
+}  // namespace
+}  // namespace envelope::pcl

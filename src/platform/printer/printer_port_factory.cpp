@@ -10,6 +10,7 @@
 #include "platform/printer/socket_port.hpp"
 #include "platform/printer/spooling_module_loader.hpp"
 #include "platform/printer/unavailable_port.hpp"
+#include "platform/program_module.hpp"
 
 namespace envelope::platform {
 namespace {
@@ -26,7 +27,7 @@ PrinterPortChoice SpoolingPort(const PrinterTarget& target, const PrinterPortTim
   std::optional<std::filesystem::path> module;
   if (LinkedSpoolingModule() == nullptr) {
     std::string reason;
-    module = FindSpoolingModule(reason);
+    module = FindProgramModule(kSpoolingModule, reason);
     if (!module) return Unusable(DescribeSpoolingTarget(target), reason);
   }
   return {std::make_unique<ModulePort>(std::move(module), target, timeouts), true};

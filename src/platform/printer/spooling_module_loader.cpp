@@ -2,9 +2,7 @@
 
 #include <dlfcn.h>
 
-#include <array>
 #include <map>
-#include <system_error>
 
 // A program that has the spooling printers linked in (the tests) provides the entry itself.
 extern "C" const envelope_spooling_module* envelope_spooling_table(void) __attribute__((weak));
@@ -35,23 +33,6 @@ Loaded Load(const std::filesystem::path& path) {
 }
 
 }  // namespace
-
-std::optional<std::filesystem::path> FindSpoolingModule(std::string& reason) {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) {
-    reason = "cannot find the program's folder: " + error.message();
-    return std::nullopt;
-  }
-  const std::filesystem::path folder = program.parent_path();
-  const std::filesystem::path installed = folder / ".." / "lib" / "envelope";
-  for (const auto& candidate : std::array{folder / kSpoolingModule, installed / kSpoolingModule}) {
-    if (std::filesystem::exists(candidate, error)) return candidate;
-  }
-  reason = std::string(kSpoolingModule) + " not found beside " + program.string() + " or in " +
-           installed.lexically_normal().string();
-  return std::nullopt;
-}
 
 const envelope_spooling_module* LoadSpoolingModule(const std::filesystem::path& path, std::string& reason) {
   static std::map<std::filesystem::path, Loaded> loaded;  // one try per module and run

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "platform/printer/spooling_module_interface.h"
@@ -15,10 +14,6 @@
 namespace envelope::platform {
 
 inline constexpr const char* kSpoolingModule = "envelope-spooling.so";
-
-// Where the module is: beside the program (the build tree) or in ../lib/envelope/ from it (an
-// installed program), nowhere else. Nothing when it is in neither; `reason` then says so.
-std::optional<std::filesystem::path> FindSpoolingModule(std::string& reason);
 
 // Loads the module at `path` (once per run; it stays loaded to the end) and returns its table,
 // or null with the reason: it cannot be loaded, has no entry, or was built for another

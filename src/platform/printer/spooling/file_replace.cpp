@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/write_all.hpp"
+
 namespace envelope::platform {
 namespace {
 
@@ -85,18 +87,6 @@ int LinkBeside(int fd, const std::string& path, std::string& tempPath) {
   const int error = errno;
   tempPath.clear();
   return error;
-}
-
-int WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
 }
 
 // "PID" of a hidden name "PID-N.tmp" after the prefix; 0 when the rest is not of that form.
@@ -189,7 +179,7 @@ int FileReplacement::Begin(const std::string& path) {
 
 int FileReplacement::Write(std::string_view bytes) {
   if (!fd_.IsOpen()) return EBADF;
-  return WriteAll(fd_.Get(), bytes);
+  return WriteAllToFd(fd_.Get(), bytes.data(), bytes.size()) ? 0 : errno;
 }
 
 int FileReplacement::Commit() {
