@@ -18,8 +18,9 @@ namespace envelope {
 
 class JobPreview {
  public:
-  // Null when ENVELOPE_PREVIEW is not set (or empty).
-  static std::unique_ptr<JobPreview> FromEnvironment();
+  // Null when ENVELOPE_PREVIEW is not set (or empty). `paper`: the printer's (EnvelopeRun's
+  // Paper()), empty for Letter.
+  static std::unique_ptr<JobPreview> FromEnvironment(const std::string& paper);
 
   JobPreview(std::string protocol, std::string media);
 

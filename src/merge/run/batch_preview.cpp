@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "job/print_job.hpp"
+#include "job/envelope_run.hpp"
 #include "drawing/face_metrics.hpp"
 #include "drawing/pdf_document.hpp"
 #include "merge/command_line/messages.hpp"
@@ -16,7 +16,6 @@
 #include "pcl/layout_warnings.hpp"
 #include "platform/printer/capture_port.hpp"
 #include "platform/printer/spooling/file_replace.hpp"
-#include "services/line_printer.hpp"
 
 namespace envelope::merge {
 
@@ -37,7 +36,7 @@ int PreviewBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSet
   const drawing::FaceMetrics metrics;
   pcl::Interpreter interpreter(options.media, &metrics);
   platform::CapturePort capture;
-  LinePrinter printer(capture);
+  EnvelopeRun run(capture);
   std::vector<pcl::LayoutWarning> warnings;
   std::size_t envelopes = 0;
   bool failed = false;
@@ -51,8 +50,7 @@ int PreviewBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSet
   batch.ForEach(
       [&](const BatchItem& item) {
         if (item.envelope->state != Envelope::State::Ready || !options.only.Contains(item.record)) return true;
-        PrintEnvelope(printer, settings, item.envelope->lines);
-        printer.EndJob();
+        run.Print(settings, item.envelope->lines);
         interpreter.Feed(capture.Take());
         ++envelopes;
         if (draw(interpreter.TakePages())) return true;
@@ -79,7 +77,7 @@ int PreviewBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSet
     return EXIT_FAILURE;
   }
   // What may print wrong: drawing goes on whatever these say.
-  std::fputs(pcl::LayoutWarningLines(warnings, "envelope-merge").c_str(), stderr);
+  SayLines(pcl::LayoutWarningLines(warnings, ""));
   Say(std::to_string(envelopes) + (envelopes == 1 ? " envelope" : " envelopes") + " drawn into " + Printable(options.preview));
   return EXIT_SUCCESS;
 }

@@ -6,16 +6,14 @@
 #include <cstdlib>
 #include <optional>
 
-#include "job/print_job.hpp"
+#include "job/envelope_run.hpp"
 #include "merge/input/input_error.hpp"
 #include "merge/run/journal.hpp"
 #include "merge/command_line/messages.hpp"
 #include "merge/run/pause_prompt.hpp"
 #include "merge/run/progress_line.hpp"
 #include "merge/run/stop_request.hpp"
-#include "platform/printer/printer_port_factory.hpp"
 #include "services/failure.hpp"
-#include "services/line_printer.hpp"
 
 namespace envelope::merge {
 namespace {
@@ -51,11 +49,9 @@ int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSetti
       return EXIT_FAILURE;
     }
   }
-  const platform::PrinterPortChoice choice = platform::ChoosePrinterPort(std::getenv("LPT1"));
-  const auto& port = choice.port;
-  LinePrinter printer(*port, choice.usable);
+  EnvelopeRun run(std::getenv("LPT1"));
   try {
-    printer.CheckSetting();  // an LPT1 value that can never print: before the first envelope
+    run.Check();  // an LPT1 value that can never print: before the first envelope
   } catch (const Failure& f) {
     Say(f.Detail());
     return EXIT_FAILURE;
@@ -89,8 +85,7 @@ int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSetti
           }
         }
         try {
-          PrintEnvelope(printer, settings, e.lines);
-          printer.EndJob();
+          run.Print(settings, e.lines);
           journal->Record(item.record);
         } catch (const Failure& f) {
           tally.failure = "envelope " + std::to_string(position) + " of " + std::to_string(check.selected) + " (" +
@@ -105,23 +100,16 @@ int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSetti
       },
       [&](const std::string& problem) { tally.failure = problem; });
   try {
-    printer.Idle();
+    run.Idle();
   } catch (const Failure& f) {
     if (!tally.failure) tally.failure = f.Detail();
   }
-  printer.PrinterClose();
+  run.Close();
   progress.Clear();
 
   // Where spooled jobs wait (a paused queue) and what may print wrong, one line each.
-  const std::string lines = printer.EndOfRunReport();
-  std::string_view report = lines;
-  while (!report.empty()) {
-    const std::size_t end = report.find('\n');
-    Say(Printable(report.substr(0, end)));
-    report.remove_prefix(end == std::string_view::npos ? report.size() : end + 1);
-  }
-  const std::string where = port->Describe().empty() ? "the printer" : port->Describe();
-  std::string summary = Envelopes(tally.printed) + " printed to " + where;
+  run.SayEndOfRun();
+  std::string summary = Envelopes(tally.printed) + " printed to " + run.Destination();
   if (tally.before > 0) summary += ", " + std::to_string(tally.before) + " printed before";
   const std::size_t remain = check.selected - tally.before - tally.printed;
   if (tally.failure) Say(*tally.failure);
