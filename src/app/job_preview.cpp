@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "app/print_job.hpp"
+#include "job/print_job.hpp"
 #include "platform/job_picture.hpp"
 #include "platform/printer/capture_port.hpp"
 #include "platform/printer/printer_target.hpp"

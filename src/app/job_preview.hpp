@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "app/address_lines.hpp"
-#include "app/envelope_settings.hpp"
+#include "job/address_lines.hpp"
+#include "job/envelope_settings.hpp"
 #include "platform/job_picture.hpp"
 #include "services/text_screen.hpp"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/command_line.hpp"
-#include "app/failure_report.hpp"
+#include "job/failure_report.hpp"
 #include "app/program_flow.hpp"
 #include "platform/console.hpp"
 #include "platform/printer/printer_port_factory.hpp"

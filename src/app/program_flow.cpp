@@ -2,8 +2,8 @@
 
 #include "app/address_entry.hpp"
 #include "app/main_screen.hpp"
-#include "app/print_job.hpp"
-#include "app/settings/settings_file.hpp"
+#include "job/print_job.hpp"
+#include "job/settings/settings_file.hpp"
 #include "services/failure.hpp"
 #include "services/text.hpp"
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "app/envelope_settings.hpp"
+#include "job/envelope_settings.hpp"
 #include "app/job_preview.hpp"
 #include "services/keyboard.hpp"
 #include "services/failure.hpp"

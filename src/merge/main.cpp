@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/settings_file.hpp"
-#include "merge/batch_check.hpp"
-#include "merge/batch_preview.hpp"
-#include "merge/dry_run.hpp"
-#include "merge/input_error.hpp"
-#include "merge/merge_options.hpp"
-#include "merge/messages.hpp"
-#include "merge/print_run.hpp"
+#include "job/settings/settings_file.hpp"
+#include "merge/run/batch_check.hpp"
+#include "merge/run/batch_preview.hpp"
+#include "merge/run/dry_run.hpp"
+#include "merge/input/input_error.hpp"
+#include "merge/command_line/merge_options.hpp"
+#include "merge/command_line/messages.hpp"
+#include "merge/run/print_run.hpp"
 #include "platform/standard_descriptors.hpp"
 #include "services/failure.hpp"
 #include "version.hpp"

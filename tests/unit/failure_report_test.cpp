@@ -1,4 +1,4 @@
-#include "app/failure_report.hpp"
+#include "job/failure_report.hpp"
 
 #include <gtest/gtest.h>
 
