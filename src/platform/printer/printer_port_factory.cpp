@@ -49,6 +49,7 @@ PrinterPortChoice ChoosePrinterPort(const char* lpt1Value, const PrinterPortTime
       return {std::make_unique<FilePort>(target.path, timeouts.notReady, watch)};
     case PrinterTarget::Kind::Pdf:
     case PrinterTarget::Kind::Cups:
+    case PrinterTarget::Kind::Ipp:
       return SpoolingPort(target, timeouts);
     case PrinterTarget::Kind::Invalid:
       break;

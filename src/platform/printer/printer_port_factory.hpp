@@ -7,7 +7,9 @@
 //   pdf:PATH[?media=NAME]  a virtual printer: after each envelope PATH is a PDF of every page
 //                     printed so far (paper: letter unless NAME is a4, com10, monarch, dl, c5)
 //   cups:[QUEUE[/INSTANCE]][?format=pcl|pdf|auto][&media=NAME]   a CUPS queue, one job per envelope
-// The query of pdf: and cups: is KEY=VALUE pairs joined by '&', percent-encoded where needed.
+//   ipp://HOST[:PORT][/PATH][?media=NAME]   a driverless printer reached with IPP, no queue
+//                     between (ipps:// over TLS); HOST may be its DNS-SD service name
+// The query of pdf:, cups: and ipp: is KEY=VALUE pairs joined by '&', percent-encoded where needed.
 // Making a port opens nothing; the target is reached at Open().
 #pragma once
 

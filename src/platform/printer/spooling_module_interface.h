@@ -18,15 +18,15 @@ extern "C" {
 #define ENVELOPE_SPOOLING_VERSION 1u
 #define ENVELOPE_SPOOLING_SYMBOL "envelope_spooling_table"
 
-enum envelope_spooling_kind { ENVELOPE_SPOOLING_PDF = 1, ENVELOPE_SPOOLING_CUPS = 2 };
+enum envelope_spooling_kind { ENVELOPE_SPOOLING_PDF = 1, ENVELOPE_SPOOLING_CUPS = 2, ENVELOPE_SPOOLING_IPP = 3 };
 enum envelope_spooling_format { ENVELOPE_SPOOLING_AUTO = 0, ENVELOPE_SPOOLING_PCL = 1, ENVELOPE_SPOOLING_PDF_FORMAT = 2 };
 
-/* What the printer is: a PDF file or a CUPS queue. Texts are NUL-terminated; media is NULL
+/* What the printer is: a PDF file, a CUPS queue or a printer reached with IPP. Texts are NUL-terminated; media is NULL
  * when none was given. Times in milliseconds. */
 struct envelope_spooling_target {
   int kind;
-  const char* path;     /* pdf */
-  const char* media;    /* pdf, cups; NULL: the default paper */
+  const char* path;     /* pdf; ipp: the printer's URI, without the query */
+  const char* media;    /* pdf, cups, ipp; NULL: the default paper */
   const char* queue;    /* cups: "" for the default destination */
   const char* instance; /* cups */
   int format;           /* cups */

@@ -8,29 +8,12 @@
 #include "drawing/page_render.hpp"
 #include "drawing/printed_pages.hpp"
 #include "platform/printer/spooling/cups_languages.hpp"
+#include "platform/printer/spooling/ipp_printer.hpp"
 
 namespace envelope::platform {
 namespace {
 
 constexpr const char* kPdfFormat = "application/pdf";
-
-// The standard (PWG) media name a job carries for each paper a media option may name.
-struct PwgMedia {
-  pcl::Paper paper;
-  const char* name;
-};
-constexpr PwgMedia kPwgMedia[] = {
-    {pcl::Paper::Letter, "na_letter_8.5x11in"},      {pcl::Paper::A4, "iso_a4_210x297mm"},
-    {pcl::Paper::Com10, "na_number-10_4.125x9.5in"}, {pcl::Paper::Monarch, "na_monarch_3.875x7.5in"},
-    {pcl::Paper::DL, "iso_dl_110x220mm"},            {pcl::Paper::C5, "iso_c5_162x229mm"},
-};
-
-const char* PwgMediaName(pcl::Paper paper) {
-  for (const auto& media : kPwgMedia) {
-    if (media.paper == paper) return media.name;
-  }
-  return nullptr;
-}
 
 // How much of the document goes to the scheduler at a time, each part within the scheduler's time.
 constexpr std::size_t kDocumentPart = 64 * 1024;

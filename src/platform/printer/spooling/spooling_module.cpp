@@ -10,6 +10,7 @@
 #include "platform/printer/printer_port_factory.hpp"
 #include "platform/printer/printer_target.hpp"
 #include "platform/printer/spooling/cups_port.hpp"
+#include "platform/printer/spooling/ipp_port.hpp"
 #include "platform/printer/spooling/pdf_port.hpp"
 #include "platform/printer/spooling_module_interface.h"
 
@@ -29,7 +30,9 @@ std::string Text(const char* text) { return text != nullptr ? text : ""; }
 
 PrinterTarget TargetOf(const envelope_spooling_target& in) {
   PrinterTarget target;
-  target.kind = in.kind == ENVELOPE_SPOOLING_PDF ? PrinterTarget::Kind::Pdf : PrinterTarget::Kind::Cups;
+  target.kind = in.kind == ENVELOPE_SPOOLING_PDF   ? PrinterTarget::Kind::Pdf
+                : in.kind == ENVELOPE_SPOOLING_IPP ? PrinterTarget::Kind::Ipp
+                                                   : PrinterTarget::Kind::Cups;
   target.path = Text(in.path);
   if (in.media != nullptr) target.media = std::string(in.media);
   target.queue = Text(in.queue);
@@ -83,6 +86,8 @@ envelope_spooling_port* Create(const envelope_spooling_target* target) {
     const PrinterTarget t = TargetOf(*target);
     if (t.kind == PrinterTarget::Kind::Pdf) {
       made->port = std::make_unique<envelope::platform::PdfPort>(t.path, t.media);
+    } else if (t.kind == PrinterTarget::Kind::Ipp) {
+      made->port = std::make_unique<envelope::platform::IppPort>(t.path, t.media, TimeoutsOf(*target));
     } else {
       made->port = std::make_unique<envelope::platform::CupsPort>(t, TimeoutsOf(*target));
     }
