@@ -174,12 +174,10 @@ PortStatus IppPort::EndJob() {
   const std::vector<pcl::Page> pages = drawing::PrintedPages(envelope_, paper_.value_or(pcl::Paper::Letter));
   // An envelope without ink has no page, and a LaserJet would feed no paper for it: no job.
   if (pages.empty()) return PortStatus::Ok;
+  // The paper asked for is the one of media=NAME, checked at the envelope's start; without
+  // it, the page's own where the printer has it, else the printer's default paper.
   const pcl::Paper paper = paper_.value_or(pages.front().paper);
   const std::optional<std::string> media = MatchMedia(paper, attributes_.media);
-  if (!media) {
-    return Fail(PortStatus::Unavailable, std::string("the printer has no ") + PaperName(paper) + " paper (" +
-                                             PwgMediaName(paper) + " is not in its media-supported)");
-  }
   std::string document;
   switch (format_->document) {
     case IppDocument::Pdf:
@@ -194,25 +192,25 @@ PortStatus IppPort::EndJob() {
         w.envelope = envelopes_;
         warnings_.push_back(w);
       }
-      document = RenderPwgRaster(pages, *media, ChooseRasterResolution(attributes_.rasterResolutions),
+      document = RenderPwgRaster(pages, media.value_or(PwgMediaName(paper)), ChooseRasterResolution(attributes_.rasterResolutions),
                                  ChooseRasterType(attributes_.rasterTypes));
       break;
     case IppDocument::Pcl: document = envelope_; break;
   }
   envelope_.clear();
   if (document.empty()) return Fail(PortStatus::IoError, "the envelope could not be drawn for the printer");
-  return Send(document, *media);
+  return Send(document, media);
 }
 
 // Print-Job: the job's attributes and its document in one request.
-PortStatus IppPort::Send(const std::string& document, const std::string& media) {
+PortStatus IppPort::Send(const std::string& document, const std::optional<std::string>& media) {
   const std::string title = "envelope " + std::to_string(envelopes_);  // never any address text
   const Ipp request(ippNewRequest(IPP_OP_PRINT_JOB));
   ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri_.c_str());
   ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
   ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
   ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, format_->mimeType.c_str());
-  ippAddString(request.get(), IPP_TAG_JOB, IPP_TAG_KEYWORD, "media", nullptr, media.c_str());
+  if (media) ippAddString(request.get(), IPP_TAG_JOB, IPP_TAG_KEYWORD, "media", nullptr, media->c_str());
   http_t* http = printer_.Http();
   const std::string resource = uri_.substr(uri_.find('/', uri_.find("//") + 2));
   printer_.Extend(timeouts_.scheduler);

@@ -4,8 +4,8 @@
 // Each envelope is a job of its own. At the first byte of every envelope the printer is asked
 // what it takes and whether it takes jobs; at the job boundary the envelope goes as a PDF (the
 // pdf: printer's drawing), as PWG raster where the printer takes no PDF, or as its PCL where
-// the printer takes neither but lists PCL, on the paper of the settings (or media=NAME) by the
-// printer's own name for it; then the job is followed until the printer has completed, aborted
+// the printer takes neither but lists PCL, on the paper of media=NAME by the printer's own name
+// for it (without media=, letter where the printer has it, else its default paper); then the job is followed until the printer has completed, aborted
 // or canceled it. Every wait is bounded: the connect time for reaching the printer, the
 // scheduler time for each request, the not-ready time for the job to end. A failure says what
 // the printer says: its state message and reasons, the job's.
@@ -47,7 +47,7 @@ class IppPort : public PrinterPort {
  private:
   PortStatus BeginEnvelope();
   bool Resolve();  // a DNS-SD host to the printer's address, once
-  PortStatus Send(const std::string& document, const std::string& media);
+  PortStatus Send(const std::string& document, const std::optional<std::string>& media);
   PortStatus Follow(int jobId);
   PortStatus Refused(const char* what);
   PortStatus Fail(PortStatus status, std::string reason);

@@ -63,16 +63,16 @@ bool Holds(const pwg_media_t* size, int width, int length) {
   return std::abs(size->width - width) <= kSizeTolerance && std::abs(size->length - length) <= kSizeTolerance;
 }
 
-// A custom size range "custom_min_WxHin" / "custom_max_..." holds the size.
+// A custom size range "custom_min_WxHin" / "custom_max_..." holds the size. (libcups gives the
+// size of a name it does not know in a buffer of its own, reused at the next call.)
 bool InCustomRange(const std::vector<std::string>& supported, int width, int length) {
-  const pwg_media_t* low = nullptr;
-  const pwg_media_t* high = nullptr;
+  std::optional<std::pair<int, int>> low, high;
   for (const std::string& name : supported) {
-    if (name.rfind("custom_min_", 0) == 0) low = pwgMediaForPWG(name.c_str());
-    if (name.rfind("custom_max_", 0) == 0) high = pwgMediaForPWG(name.c_str());
+    const bool isLow = name.rfind("custom_min_", 0) == 0;
+    if (!isLow && name.rfind("custom_max_", 0) != 0) continue;
+    if (const pwg_media_t* size = pwgMediaForPWG(name.c_str())) (isLow ? low : high) = {size->width, size->length};
   }
-  return low != nullptr && high != nullptr && width >= low->width && length >= low->length &&
-         width <= high->width && length <= high->length;
+  return low && high && width >= low->first && length >= low->second && width <= high->first && length <= high->second;
 }
 
 }  // namespace
@@ -123,14 +123,16 @@ const char* PwgMediaName(pcl::Paper paper) {
 }
 
 std::optional<std::string> MatchMedia(pcl::Paper paper, const std::vector<std::string>& supported) {
-  const pwg_media_t* wanted = pwgMediaForPWG(PwgMediaName(paper));
-  if (wanted == nullptr) return std::nullopt;
+  const pwg_media_t* standard = pwgMediaForPWG(PwgMediaName(paper));
+  if (standard == nullptr) return std::nullopt;
+  const int width = standard->width;
+  const int length = standard->length;
   for (const std::string& name : supported) {
     if (name.rfind("custom_", 0) == 0) continue;
     const pwg_media_t* size = pwgMediaForPWG(name.c_str());
-    if (size != nullptr && Holds(size, wanted->width, wanted->length)) return name;
+    if (size != nullptr && Holds(size, width, length)) return name;
   }
-  if (InCustomRange(supported, wanted->width, wanted->length)) return std::string(PwgMediaName(paper));
+  if (InCustomRange(supported, width, length)) return std::string(PwgMediaName(paper));
   return std::nullopt;
 }
 
