@@ -204,6 +204,7 @@ struct RefusalCase {
   const char* query;
   const char* said;          // in the failure line
   std::size_t documents;     // what the printer was sent anyway
+  bool authentication = false;
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
@@ -214,6 +215,7 @@ TEST_P(IppRefusal, FailsTheRunSayingWhy) {
   const RefusalCase& c = GetParam();
   DriverlessPrinterOptions options;
   options.formats = c.formats;
+  options.authentication = c.authentication;
   if (!c.command.empty()) options.command = WriteScript("jam.sh", c.command).string();
   DriverlessPrinter& printer = StartPrinter(options);
   const MergeRun run = Merge(printer.Uri() + c.query);
@@ -235,6 +237,8 @@ const RefusalCase kRefusals[] = {
      "Device fault: job 1 aborted by the printer: Paper jam in tray 1 (aborted-by-system); printer: Idle. "
      "(media-jam-report)",
      1},
+    {"PasswordWanted", {"application/pdf"}, "", "",
+     "Permission denied: the printer wants a user name and password, which this program does not give", 0, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Printers, IppRefusal, ::testing::ValuesIn(kRefusals),

@@ -81,6 +81,7 @@ std::string DriverlessPrinter::Uri() const { return "ipp://127.0.0.1:" + std::to
   std::vector<std::string> argv = {program, "-p", std::to_string(port_), "-d", (dir_ / "spool").string(), "-k"};
   if (!options_.formats.empty()) argv.insert(argv.end(), {"-f", Joined(options_.formats)});
   if (!options_.command.empty()) argv.insert(argv.end(), {"-c", options_.command});
+  if (options_.authentication) argv.push_back("-A");
   argv.push_back(options_.name);
   UniqueFd log(::open((dir_ / "printer.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
   pid_ = SpawnProcess(argv,

@@ -26,6 +26,8 @@ struct DriverlessPrinterOptions {
   // writes as "STATE: +REASON" lines becomes the printer's state. /bin/true completes each job
   // at once; with none (empty) ippeveprinter lets each job take several seconds.
   std::string command = "/bin/true";
+  // It wants a user name and password for every job (its -A).
+  bool authentication = false;
 };
 
 class DriverlessPrinter {
