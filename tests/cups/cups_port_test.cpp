@@ -1,6 +1,6 @@
 // The CUPS printer port against a real scheduler of the test's own: what reaches the printers
 // behind its queues, and how each failure is reported.
-#include "platform/printer/spooling/cups_port.hpp"
+#include "platform/printer/cups/cups_port.hpp"
 
 #include <cups/cups.h>
 #include <signal.h>

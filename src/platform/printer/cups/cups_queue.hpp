@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/printer/spooling/cups_scheduler.hpp"
+#include "platform/printer/cups/cups_scheduler.hpp"
 
 namespace envelope::platform {
 

@@ -1,13 +1,11 @@
-#include "platform/printer/spooling/cups_port.hpp"
+#include "platform/printer/cups/cups_port.hpp"
 
 #include <algorithm>
 #include <iterator>
 #include <memory>
 #include <utility>
 
-#include "drawing/page_render.hpp"
-#include "drawing/printed_pages.hpp"
-#include "platform/printer/spooling/cups_languages.hpp"
+#include "platform/printer/cups/cups_languages.hpp"
 
 namespace envelope::platform {
 namespace {
@@ -57,8 +55,8 @@ struct OptionsFree {
 
 }  // namespace
 
-CupsPort::CupsPort(PrinterTarget target, const PrinterPortTimeouts& timeouts)
-    : target_(std::move(target)), timeouts_(timeouts) {}
+CupsPort::CupsPort(PrinterTarget target, const PrinterPortTimeouts& timeouts, PdfDrawing::Loader drawing)
+    : target_(std::move(target)), timeouts_(timeouts), drawingLoader_(std::move(drawing)) {}
 
 PortStatus CupsPort::Open() {
   Close();
@@ -109,14 +107,15 @@ PortStatus CupsPort::EndJob() {
   PortStatus status = PortStatus::Ok;
   if (sendPcl_) {
     status = Spool(envelope_, CUPS_FORMAT_RAW);  // the channel's bytes, untouched
-  } else if (const auto pages = drawing::PrintedPages(envelope_, paper_); !pages.empty()) {
+  } else {
+    if (!drawing_) drawing_.emplace(drawingLoader_, static_cast<int>(paper_));
+    const std::optional<std::string> pdf = drawing_->Draw(envelope_, envelopes_);
     // An envelope without ink has no page, and a LaserJet would feed no paper for it: no job.
-    for (pcl::LayoutWarning w : pcl::FindLayoutWarnings(pages)) {
-      w.envelope = envelopes_;  // each envelope is read on its own
-      warnings_.push_back(w);
+    if (!pdf) {
+      status = Fail(PortStatus::IoError, drawing_->Reason());
+    } else if (!pdf->empty()) {
+      status = Spool(*pdf, kPdfFormat);
     }
-    const std::string pdf = drawing::RenderPdf(pages);
-    status = pdf.empty() ? Fail(PortStatus::IoError, "the envelope could not be drawn as PDF") : Spool(pdf, kPdfFormat);
   }
   envelope_.clear();
   scheduler_.Disconnect();
@@ -207,7 +206,7 @@ std::string CupsPort::EndOfRunReport() const {
               q.queue + " (" + jobs + ")" + (q.held ? "; held" : q.paused ? "; the queue is paused" : "") + "\n";
   }
   // What may print wrong on the envelopes sent as PDF.
-  return report + pcl::LayoutWarningLines(warnings_, "");
+  return report + (drawing_ ? drawing_->Warnings() : "");
 }
 
 void CupsPort::Close() {

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "pcl/layout_warnings.hpp"
 #include "pcl/page.hpp"
-#include "platform/printer/spooling/cups_queue.hpp"
-#include "platform/printer/spooling/cups_scheduler.hpp"
+#include "platform/printer/cups/cups_queue.hpp"
+#include "platform/printer/cups/cups_scheduler.hpp"
+#include "platform/printer/cups/pdf_drawing.hpp"
 #include "platform/printer/printer_port.hpp"
 #include "platform/printer/printer_port_factory.hpp"
 #include "platform/printer/printer_target.hpp"
@@ -26,7 +26,8 @@ namespace envelope::platform {
 
 class CupsPort : public PrinterPort {
  public:
-  CupsPort(PrinterTarget target, const PrinterPortTimeouts& timeouts);
+  // `drawing`: where the drawing of an envelope as PDF comes from, for a queue that takes PDF.
+  CupsPort(PrinterTarget target, const PrinterPortTimeouts& timeouts, PdfDrawing::Loader drawing);
 
   // The first envelope begins: the scheduler reached, the destination found and taking jobs,
   // the format chosen; any of them failing is Unavailable.
@@ -43,7 +44,7 @@ class CupsPort : public PrinterPort {
   std::string Reason() const override { return reason_; }
   // For each queue printed to, where its jobs went, and why they will not print by themselves
   // where they will not: "3 envelopes sent to office (jobs office-41 to office-43); the queue
-  // is paused". Then what may print wrong on the envelopes sent as PDF (pcl/layout_warnings.hpp).
+  // is paused". Then what may print wrong on the envelopes sent as PDF.
   std::string EndOfRunReport() const override;
 
  private:
@@ -66,6 +67,8 @@ class CupsPort : public PrinterPort {
 
   PrinterTarget target_;
   PrinterPortTimeouts timeouts_;
+  PdfDrawing::Loader drawingLoader_;
+  std::optional<PdfDrawing> drawing_;  // from the first envelope sent as PDF on
   CupsScheduler scheduler_;
   std::optional<CupsQueue> queue_;  // the destination of the envelope being written
   pcl::Paper paper_ = pcl::Paper::Letter;  // what a PDF is drawn on, and the job's media
@@ -75,7 +78,6 @@ class CupsPort : public PrinterPort {
   int envelopes_ = 0;     // begun in this run
   std::string reason_;
   std::vector<QueueJobs> jobs_;
-  std::vector<pcl::LayoutWarning> warnings_;
 };
 
 }  // namespace envelope::platform

@@ -1,9 +1,9 @@
-#include "platform/printer/spooling/cups_queue.hpp"
+#include "platform/printer/cups/cups_queue.hpp"
 
 #include <iterator>
 #include <memory>
 
-#include "platform/printer/spooling/cups_scheduler.hpp"
+#include "platform/printer/cups/cups_scheduler.hpp"
 
 namespace envelope::platform {
 namespace {

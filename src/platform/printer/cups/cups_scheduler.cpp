@@ -1,4 +1,4 @@
-#include "platform/printer/spooling/cups_scheduler.hpp"
+#include "platform/printer/cups/cups_scheduler.hpp"
 
 #include <netdb.h>
 #include <poll.h>
