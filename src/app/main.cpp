@@ -34,12 +34,16 @@ int main(int argc, char** argv) {
     }
     return EXIT_SUCCESS;
   }
-  // What the printer has to say at the end (jobs waiting on a paused queue) follows every end,
-  // the Ctrl-C end included: registered first, this runs last, once the terminal is restored,
-  // and before the failure line.
-  const LinePrinter* endOfRun = nullptr;
-  AtProgramEnd([&endOfRun] {
-    if (endOfRun != nullptr) ReportEndOfRun(endOfRun->EndOfRunReport());
+  // What the printer has to say at the end (jobs waiting on a paused queue, jobs the scheduler
+  // gave up on) follows every end, the Ctrl-C end included: registered first, this runs last,
+  // once the terminal is restored, and before the failure line. A job given up on is a failure.
+  LinePrinter* endOfRun = nullptr;
+  bool jobsLost = false;
+  AtProgramEnd([&endOfRun, &jobsLost] {
+    if (endOfRun == nullptr) return;
+    endOfRun->FinishRun();
+    jobsLost = !endOfRun->LostEnvelopes().empty();
+    ReportEndOfRun(endOfRun->EndOfRunReport());
   });
   auto console = platform::Console::Open();
   AtProgramEnd([&console] { console->Restore(); });
@@ -62,7 +66,7 @@ int main(int argc, char** argv) {
   Session session{screen, keyboard, printer, preview.get()};
   const std::optional<Failure> failure = RunProgramFlow(session);
   RunProgramEndActions();
-  if (!failure) return EXIT_SUCCESS;
+  if (!failure) return jobsLost ? EXIT_FAILURE : EXIT_SUCCESS;
   ReportFailure(*failure);  // after the terminal is handed back
   return EXIT_FAILURE;
 }

@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "app/print_job.hpp"
 #include "merge/input_error.hpp"
@@ -63,6 +65,7 @@ int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSetti
   ProgressLine progress(!options.pause && ::isatty(STDERR_FILENO) == 1, check.selected);
   Tally tally;
   std::size_t position = 0;
+  std::vector<std::size_t> begun;  // the record of each envelope the printer was given, in order
   batch.ForEach(
       [&](const BatchItem& item) {
         const Envelope& e = *item.envelope;
@@ -89,6 +92,7 @@ int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSetti
           }
         }
         try {
+          begun.push_back(item.record);
           PrintEnvelope(printer, settings, e.lines);
           printer.EndJob();
           journal->Record(item.record);
@@ -111,6 +115,19 @@ int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSetti
   }
   printer.PrinterClose();
   progress.Clear();
+  // The jobs the printer gave up on after all were not printed: the next run prints them.
+  printer.FinishRun();
+  std::size_t lost = 0;
+  for (const int envelope : printer.LostEnvelopes()) {
+    if (envelope < 1 || static_cast<std::size_t>(envelope) > begun.size()) continue;
+    try {
+      journal->Forget(begun[static_cast<std::size_t>(envelope) - 1]);
+    } catch (const InputError& j) {
+      if (!tally.failure) tally.failure = j.what();
+    }
+    ++lost;
+  }
+  tally.printed -= std::min(lost, tally.printed);
 
   // Where spooled jobs wait (a paused queue) and what may print wrong, one line each.
   const std::string lines = printer.EndOfRunReport();

@@ -336,13 +336,20 @@ TEST_F(CupsFailures, AJobRefusedAtCreationIsUnavailable) {
   EXPECT_FALSE(raw_.WaitForConnections(1, 200ms));
 }
 
-TEST_F(CupsFailures, AJobThatNeedsAPasswordIsRefusedWithoutAskingForOne) {
-  ASSERT_TRUE(cupsd_.Admin({"lpadmin", "-p", "raw", "-o", "printer-op-policy=password"}));
-  UseServer(cupsd_.TcpServer());  // over TCP no local credentials count
-  const Outcome outcome = PrintUntilFailure("cups:raw");
-  EXPECT_EQ(outcome.kind, "Device unavailable");
-  EXPECT_EQ(outcome.reason, "Unauthorized");
-  EXPECT_LT(outcome.took, 5s);
+// The program asks for no password: it says that one is wanted and how to print without,
+// under a policy that asks for one and under one that wants it encrypted too. Over TCP no
+// local credentials count.
+TEST_F(CupsFailures, AJobThatNeedsAPasswordIsRefusedSayingHowToPrintWithoutOne) {
+  UseServer(cupsd_.TcpServer());
+  for (const char* policy : {"password", "tls-password"}) {
+    SCOPED_TRACE(policy);
+    ASSERT_TRUE(cupsd_.Admin({"lpadmin", "-p", "raw", "-o", std::string("printer-op-policy=") + policy}));
+    const Outcome outcome = PrintUntilFailure("cups:raw");
+    EXPECT_EQ(outcome.kind, "Device unavailable");
+    EXPECT_EQ(outcome.reason, kPasswordWanted) << cupsd_.ReadLog();
+    EXPECT_LT(outcome.took, 5s);
+    EXPECT_TRUE(cupsd_.JobControlFiles().empty()) << "no job without the password";
+  }
 }
 
 TEST_F(CupsFailures, AnUnknownMediaIsUnavailable) {

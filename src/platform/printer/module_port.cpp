@@ -126,4 +126,27 @@ std::string ModulePort::EndOfRunReport() const {
   return TextOf([this](char* buffer, std::size_t size) { return table_->end_of_run_report(port_, buffer, size); });
 }
 
+void ModulePort::FinishRun() {
+  if (port_ != nullptr) table_->finish_run(port_);
+}
+
+std::vector<int> ModulePort::LostEnvelopes() const {
+  if (port_ == nullptr) return {};
+  std::vector<int> lost(table_->lost_envelopes(port_, nullptr, 0));
+  lost.resize(std::min(lost.size(), table_->lost_envelopes(port_, lost.data(), lost.size())));
+  return lost;
+}
+
+std::string ModulePort::UncertainKey() const {
+  if (port_ == nullptr) return {};
+  return TextOf([this](char* buffer, std::size_t size) { return table_->uncertain_key(port_, buffer, size); });
+}
+
+std::optional<bool> ModulePort::HasJob(const std::string& key) {
+  if (!Ready()) return std::nullopt;
+  const int has = table_->has_job(port_, key.c_str());
+  if (has < 0) return std::nullopt;
+  return has == 1;
+}
+
 }  // namespace envelope::platform

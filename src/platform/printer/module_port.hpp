@@ -34,6 +34,10 @@ class ModulePort final : public PrinterPort {
   std::string Describe() const override;
   std::string Reason() const override;
   std::string EndOfRunReport() const override;
+  void FinishRun() override;
+  std::vector<int> LostEnvelopes() const override;
+  std::string UncertainKey() const override;
+  std::optional<bool> HasJob(const std::string& key) override;
 
  private:
   bool Ready();  // loads the module and makes its port, once

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/printer/printer_port.hpp"
 #include "platform/printer/printer_port_factory.hpp"
@@ -116,11 +118,37 @@ struct Table {
   static std::size_t EndOfRunReport(const envelope_spooling_port* p, char* buffer, std::size_t size) {
     return GuardedText(p, buffer, size, [](const auto& q) { return q.port->EndOfRunReport(); });
   }
+  static void FinishRun(envelope_spooling_port* p) {
+    try {
+      p->port->FinishRun();
+    } catch (...) {
+    }
+  }
+  static std::size_t LostEnvelopes(const envelope_spooling_port* p, int* envelopes, std::size_t count) {
+    try {
+      const std::vector<int> lost = p->port->LostEnvelopes();
+      std::copy_n(lost.begin(), std::min(count, lost.size()), envelopes);
+      return lost.size();
+    } catch (...) {
+      return 0;
+    }
+  }
+  static std::size_t UncertainKey(const envelope_spooling_port* p, char* buffer, std::size_t size) {
+    return GuardedText(p, buffer, size, [](const auto& q) { return q.port->UncertainKey(); });
+  }
+  static int HasJob(envelope_spooling_port* p, const char* key) {
+    try {
+      const std::optional<bool> has = p->port->HasJob(Text(key));
+      return has ? static_cast<int>(*has) : -1;
+    } catch (...) {
+      return -1;
+    }
+  }
   static void Destroy(envelope_spooling_port* p) { delete p; }
 
   static constexpr envelope_spooling_module kTable = {
       ENVELOPE_SPOOLING_VERSION, Create, Open, WriteByte, EndJob, Idle, Close, Describe, Reason, EndOfRunReport,
-      Destroy,
+      FinishRun, LostEnvelopes, UncertainKey, HasJob, Destroy,
   };
 };
 
