@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/printer/printer_port.hpp"
-#include "platform/printer/printer_port_factory.hpp"
+#include "platform/printer/printer_timeouts.hpp"
 #include "platform/printer/printer_target.hpp"
 #include "platform/printer/spooling_module_interface.h"
 

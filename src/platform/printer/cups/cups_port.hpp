@@ -20,7 +20,7 @@
 #include "platform/printer/cups/cups_scheduler.hpp"
 #include "platform/printer/cups/pdf_drawing.hpp"
 #include "platform/printer/printer_port.hpp"
-#include "platform/printer/printer_port_factory.hpp"
+#include "platform/printer/printer_timeouts.hpp"
 #include "platform/printer/printer_target.hpp"
 
 namespace envelope::platform {
