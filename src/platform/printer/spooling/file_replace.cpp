@@ -179,7 +179,12 @@ int FileReplacement::Begin(const std::string& path) {
 
 int FileReplacement::Write(std::string_view bytes) {
   if (!fd_.IsOpen()) return EBADF;
-  return WriteAllToFd(fd_.Get(), bytes.data(), bytes.size()) ? 0 : errno;
+  if (!WriteAllToFd(fd_.Get(), bytes.data(), bytes.size())) return errno;
+  // The disk starts on these bytes now, while the rest is made: Commit then waits for the last
+  // of them only. A file system without it writes them at Commit, as before.
+  ::sync_file_range(fd_.Get(), static_cast<off64_t>(written_), static_cast<off64_t>(bytes.size()), SYNC_FILE_RANGE_WRITE);
+  written_ += bytes.size();
+  return 0;
 }
 
 int FileReplacement::Commit() {
