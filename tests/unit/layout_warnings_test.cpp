@@ -144,8 +144,7 @@ struct FloodCase {
   const char* name;
   std::string job;
   Paper paper;
-  std::vector<std::string> told;  // the lines told in full, in order, without the program's name
-  std::string after;              // the lines after them
+  std::vector<std::string> lines;  // without the program's name
 };
 
 void PrintTo(const FloodCase& c, std::ostream* out) { *out << c.name; }
@@ -154,6 +153,11 @@ std::string Repeat(const std::string& text, int times) {
   std::string all;
   for (int i = 0; i < times; ++i) all += text;
   return all;
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
 }
 
 std::vector<std::string> ClippedLines(int from, int count, int envelope, int characters) {
@@ -175,20 +179,25 @@ std::vector<std::string> SpilledEnvelopes(int count, const char* paper, int line
 
 const std::string kLongLine = std::string(100, 'x') + "\r\n";
 
+// A line spacing of 1/480,000 in: millions of lines fit on one page.
+const std::string kTinySpacing = "\x1b&l0.0001C\r\n";
+
 const FloodCase kFloods[] = {
-    // A line spacing of 1/480,000 in: 5,000 clipped lines on one page, more than a page notes.
-    {"ClippedLinesOfOnePage", "\x1b&l0.0001C" + Repeat(kLongLine, 5000), Paper::Letter, ClippedLines(1, 10, 1, 80),
-     "... and 4990 more lines clipped at the right edge\n"},
-    // The same over many pages: 66 lines to a page.
-    {"ClippedLinesOfManyPages", Repeat(kLongLine, 700), Paper::Letter, ClippedLines(1, 10, 1, 80),
-     "... and 690 more lines clipped at the right edge\n"},
+    // 5,000 clipped lines on one page, more than a page notes.
+    {"ClippedLinesOfOnePage", kTinySpacing + Repeat(kLongLine, 5000), Paper::Letter,
+     ClippedLines(1, 10, 1, 80) + std::vector<std::string>{"... and 4990 more lines clipped at the right edge"}},
+    // The same over many pages: 60 lines to a page, the envelope's running over told once.
+    {"ClippedLinesOfManyPages", Repeat(kLongLine, 700), Paper::Letter,
+     ClippedLines(1, 10, 1, 80) +
+         std::vector<std::string>{"envelope 1 runs onto a second page of letter (line 61)",
+                                  "... and 690 more lines clipped at the right edge"}},
     {"EnvelopesRunningOver", Repeat(JobBytes("PROPORTIONAL", 12, 40, kAddress), 25), Paper::Com10,
-     SpilledEnvelopes(10, "com10", 5),
-     "... and 15 more envelopes run onto a second page\n"
-     "settings that fit com10 with CG Times: examples/com10/ENV.DAT\n"},
-    {"OneMoreOfEach", "\x1b&l0.0001C" + Repeat(kLongLine, 11), Paper::Letter, ClippedLines(1, 10, 1, 80),
-     "... and 1 more line clipped at the right edge\n"},
-    {"TenAreAllTold", "\x1b&l0.0001C" + Repeat(kLongLine, 10), Paper::Letter, ClippedLines(1, 10, 1, 80), ""},
+     SpilledEnvelopes(10, "com10", 5) +
+         std::vector<std::string>{"... and 15 more envelopes run onto a second page",
+                                  "settings that fit com10 with CG Times: examples/com10/ENV.DAT"}},
+    {"OneMore", kTinySpacing + Repeat(kLongLine, 11), Paper::Letter,
+     ClippedLines(1, 10, 1, 80) + std::vector<std::string>{"... and 1 more line clipped at the right edge"}},
+    {"TenAreAllTold", kTinySpacing + Repeat(kLongLine, 10), Paper::Letter, ClippedLines(1, 10, 1, 80)},
 };
 
 class LayoutWarningFloods : public testing::TestWithParam<FloodCase> {};
@@ -205,9 +214,7 @@ TEST_P(LayoutWarningFloods, TellTheFirstFewAndCountTheRest) {
   interpreter.Feed(c.job);
   interpreter.Finish();
   std::string expected;
-  for (const std::string& line : c.told) expected += "preview: " + line + "\n";
-  std::string after = c.after;
-  for (std::size_t at = 0; at < after.size(); at = after.find('\n', at) + 1) expected += "preview: " + after.substr(at, after.find('\n', at) + 1 - at);
+  for (const std::string& line : c.lines) expected += "preview: " + line + "\n";
   EXPECT_EQ(tally.Lines("preview"), expected);
   EXPECT_LE(mostClippedOnAPage, kMaxPageClippedLines);
 }
