@@ -16,7 +16,7 @@
 #include "drawing/font_faces.hpp"
 #include "drawing/pdf_document.hpp"
 #include "pcl/page.hpp"
-#include "platform/printer/spooling/file_replace.hpp"
+#include "platform/file_replace.hpp"
 
 namespace envelope::platform {
 

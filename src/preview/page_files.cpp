@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "drawing/page_render.hpp"
+#include "platform/file_replace.hpp"
 #include "platform/pdf_file.hpp"
-#include "platform/printer/spooling/file_replace.hpp"
 
 namespace envelope::preview {
 namespace {

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_replace.hpp"
 #include "platform/pdf_file.hpp"
-#include "platform/printer/spooling/file_replace.hpp"
 #include "platform/printer/spooling/pdf_port.hpp"
 
 namespace envelope::platform {

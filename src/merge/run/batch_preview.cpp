@@ -10,7 +10,7 @@
 #include "pcl/page_pump.hpp"
 #include "platform/pdf_file.hpp"
 #include "platform/printer/capture_port.hpp"
-#include "platform/printer/spooling/file_replace.hpp"
+#include "platform/file_replace.hpp"
 
 namespace envelope::merge {
 

@@ -6,8 +6,8 @@
 
 #include "drawing/face_metrics.hpp"
 #include "pcl/page_pump.hpp"
+#include "platform/file_replace.hpp"
 #include "platform/pdf_file.hpp"
-#include "platform/printer/spooling/file_replace.hpp"
 
 namespace envelope::platform {
 
