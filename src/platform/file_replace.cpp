@@ -156,6 +156,7 @@ void FileReplacement::Abandon() {
 int FileReplacement::Begin(const std::string& path) {
   Abandon();
   path_ = path;
+  written_ = 0;
   int fd = OpenRetrying(FolderToOpen(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode);
   if (fd >= 0) {
     fd_ = UniqueFd(fd);
