@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "drawing/page_render.hpp"
 #include "drawing/printed_pages.hpp"
@@ -15,7 +14,7 @@
 
 struct envelope_drawing {
   envelope::pcl::Paper paper = envelope::pcl::Paper::Letter;
-  std::vector<envelope::pcl::LayoutWarning> warnings;
+  envelope::pcl::LayoutWarningTally warnings;
 };
 
 namespace {
@@ -39,10 +38,7 @@ int DrawPdf(envelope_drawing* drawing, const char* job, std::size_t length, int 
   try {
     const auto pages = envelope::drawing::PrintedPages(std::string_view(job, length), drawing->paper);
     if (pages.empty()) return 0;  // no ink: a LaserJet feeds no paper for it
-    for (pcl::LayoutWarning w : pcl::FindLayoutWarnings(pages)) {
-      w.envelope = envelope;  // each envelope is read on its own
-      drawing->warnings.push_back(w);
-    }
+    for (const pcl::Page& page : pages) drawing->warnings.Add(page, envelope);  // each envelope is read on its own
     const std::string document = envelope::drawing::RenderPdf(pages);
     if (document.empty()) return -1;
     *pdf = static_cast<char*>(std::malloc(document.size()));
@@ -59,7 +55,7 @@ void FreePdf(char* pdf) { std::free(pdf); }
 
 std::size_t Warnings(const envelope_drawing* drawing, char* buffer, std::size_t size) {
   try {
-    return envelope::platform::port_table::CopyOut(pcl::LayoutWarningLines(drawing->warnings, ""), buffer, size);
+    return envelope::platform::port_table::CopyOut(drawing->warnings.Lines(""), buffer, size);
   } catch (...) {
     return envelope::platform::port_table::CopyOut({}, buffer, size);
   }
