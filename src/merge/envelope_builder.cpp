@@ -81,6 +81,7 @@ Envelope EnvelopeBuilder::Build(const AddressRecord& record) {
     e.problem = std::move(problem);
     return e;
   };
+  if (record.kind == RecordKind::Card && !record.values.empty()) e.name = record.values.front();
   if (!record.problem.empty()) return invalid(record.problem);
   std::optional<AddressParts> parts;
   const auto made = record.hasAddress ? LinesOf(record, parts) : std::nullopt;

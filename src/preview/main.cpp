@@ -18,6 +18,7 @@
 #include "drawing/face_metrics.hpp"
 #include "pcl/interpreter.hpp"
 #include "pcl/layout_warnings.hpp"
+#include "preview/job_start.hpp"
 #include "preview/page_files.hpp"
 #include "preview/preview_options.hpp"
 #include "preview/standard_output_pages.hpp"
@@ -78,11 +79,14 @@ int Run(const Options& options) {
     return 0;
   };
   std::vector<char> buffer(kReadSize);
+  envelope::preview::JobStart start;
   for (;;) {
     const ssize_t n = ::read(job.fd, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return Fail(options.job, std::strerror(errno));
     if (n == 0) break;
+    if (!start.Take(std::string_view(buffer.data(), static_cast<std::size_t>(n))))
+      return Fail(options.job, "nothing but zero bytes in its first 1 MiB: not a print job");
     interpreter.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
     if (const int status = hand_on(interpreter.TakePages()); status != 0) return status;
   }
