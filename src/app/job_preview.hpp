@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "app/address_lines.hpp"
-#include "app/envelope_settings.hpp"
+#include "job/address_lines.hpp"
+#include "job/envelope_settings.hpp"
 #include "platform/job_picture.hpp"
 #include "services/text_screen.hpp"
 
@@ -18,8 +18,9 @@ namespace envelope {
 
 class JobPreview {
  public:
-  // Null when ENVELOPE_PREVIEW is not set (or empty).
-  static std::unique_ptr<JobPreview> FromEnvironment();
+  // Null when ENVELOPE_PREVIEW is not set (or empty). `paper`: the printer's (EnvelopeRun's
+  // Paper()), empty for Letter.
+  static std::unique_ptr<JobPreview> FromEnvironment(const std::string& paper);
 
   JobPreview(std::string protocol, std::string media);
 
