@@ -35,11 +35,13 @@ int main(int argc, char** argv) {
     }
     return EXIT_SUCCESS;
   }
-  // What the printer has to say at the end (jobs waiting on a paused queue) follows every end,
-  // the Ctrl-C end included: registered first, this runs last, once the terminal is restored,
-  // and before the failure line.
+  // Why a picture asked for was not shown, and what the printer has to say at the end (jobs
+  // waiting on a paused queue), follow every end, the Ctrl-C end included: registered first,
+  // this runs last, once the terminal is restored, and before the failure line.
   const EnvelopeRun* endOfRun = nullptr;
-  AtProgramEnd([&endOfRun] {
+  const JobPreview* shown = nullptr;
+  AtProgramEnd([&endOfRun, &shown] {
+    if (shown != nullptr && !shown->Reason().empty()) Say("ENVELOPE_PREVIEW: no picture: " + shown->Reason());
     if (endOfRun != nullptr) endOfRun->SayEndOfRun();
   });
   auto console = platform::Console::Open();
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
   Keyboard keyboard(screen, console->Keys(), options);
 
   const std::unique_ptr<JobPreview> preview = JobPreview::FromEnvironment(run.Paper());
+  shown = preview.get();
   Session session{screen, keyboard, run, preview.get()};
   const std::optional<Failure> failure = RunProgramFlow(session);
   RunProgramEndActions();

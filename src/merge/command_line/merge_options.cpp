@@ -1,17 +1,18 @@
 #include "merge/command_line/merge_options.hpp"
 
 #include <cctype>
-#include <charconv>
 #include <limits>
+#include <utility>
+
+#include "platform/decimal_number.hpp"
+#include "services/long_options.hpp"
 
 namespace envelope::merge {
 namespace {
 
+// A record number, from 1.
 std::optional<std::size_t> Number(std::string_view text) {
-  std::size_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value == 0) return std::nullopt;
-  return value;
+  return platform::ParseDecimal<std::size_t>(text, 1, std::numeric_limits<std::size_t>::max());
 }
 
 // "4096", "512K", "64M", "2G": bytes, at least one.
@@ -33,13 +34,7 @@ std::optional<std::uint64_t> ByteCount(std::string_view text) {
   return static_cast<std::uint64_t>(*number) << shift;
 }
 
-struct Flag {
-  const char* name;
-  bool takesValue;
-  std::string (*apply)(Options& options, const std::string& value);  // the error, or ""
-};
-
-const Flag kFlags[] = {
+const LongOption<Options> kFlags[] = {
     {"--line", true,
      [](Options& o, const std::string& value) -> std::string {
        if (o.templates.size() == kMostTemplates) return "--line is given at most 5 times, one per envelope line";
@@ -177,42 +172,14 @@ std::string HelpText() {
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   Options options;
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
-      options.files.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-      return {options, {}};
-    }
-    if (arg == "--version") {
-      options.version = true;
-      return {options, {}};
-    }
-    const auto equals = arg.find('=');
-    const std::string name = arg.substr(0, equals);
-    const Flag* flag = nullptr;
-    for (const Flag& f : kFlags) {
-      if (name == f.name) flag = &f;
-    }
-    if (flag == nullptr) return {std::nullopt, "unknown option " + name};
-    std::string value;
-    if (equals != std::string::npos) {
-      if (!flag->takesValue) return {std::nullopt, name + " takes no value"};
-      value = arg.substr(equals + 1);
-    } else if (flag->takesValue) {
-      if (i + 1 == args.size()) return {std::nullopt, name + " needs a value"};
-      value = args[++i];
-    }
-    if (std::string error = flag->apply(options, value); !error.empty()) return {std::nullopt, error};
-  }
+  CommandLineRead read = ReadLongOptions(args, kFlags, options, [](const std::string&, const std::string& name) {
+    return "unknown option " + name;
+  });
+  if (!read.error.empty()) return {std::nullopt, read.error};
+  options.help = read.help;
+  options.version = read.version;
+  if (read.help || read.version) return {options, {}};
+  options.files = std::move(read.operands);
   if (options.files.empty()) return {std::nullopt, "no FILE given"};
   const int modes = (options.dryRun ? 1 : 0) + (options.preview.empty() ? 0 : 1);
   if (modes > 1) return {std::nullopt, "--preview and --dry-run do not go together"};

@@ -15,7 +15,7 @@
 #include "pcl/interpreter.hpp"
 #include "pcl/layout_warnings.hpp"
 #include "platform/printer/capture_port.hpp"
-#include "platform/printer/spooling/file_replace.hpp"
+#include "platform/file_replace.hpp"
 
 namespace envelope::merge {
 

@@ -1,4 +1,4 @@
-#include "platform/printer/spooling/file_replace.hpp"
+#include "platform/file_replace.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
