@@ -39,7 +39,7 @@ void JobPreview::Show(TextScreen& screen, const EnvelopeSettings& settings, cons
   shown_ = true;
 }
 
-std::optional<platform::JobPicture> JobPreview::Draw(const std::string& job) const {
+std::optional<platform::JobPicture> JobPreview::Draw(const std::string& job) {
   platform::JobPictureRequest request;
   request.job = job;
   request.media = media_;
@@ -50,7 +50,10 @@ std::optional<platform::JobPicture> JobPreview::Draw(const std::string& job) con
   request.columns = kColumns;
   request.warningRow = kWarningRow;
   request.warningRows = kWarningRows;
-  return platform::DrawJobPicture(request);
+  std::string reason;
+  std::optional<platform::JobPicture> picture = platform::DrawJobPicture(request, reason);
+  if (!picture && reason_.empty()) reason_ = std::move(reason);
+  return picture;
 }
 
 void JobPreview::Remove(TextScreen& screen) {

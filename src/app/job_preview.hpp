@@ -28,15 +28,19 @@ class JobPreview {
   void Show(TextScreen& screen, const EnvelopeSettings& settings, const AddressLines& lines);
   // Takes it away again, if it was shown.
   void Remove(TextScreen& screen);
+  // Why a picture was not shown (the module missing or refused, the job not drawn); empty when
+  // every one was. Said after the run, once the terminal is handed back.
+  const std::string& Reason() const { return reason_; }
 
  private:
-  std::optional<platform::JobPicture> Draw(const std::string& job) const;
+  std::optional<platform::JobPicture> Draw(const std::string& job);
 
   std::string protocol_;
   std::string media_;
   bool shown_ = false;
   std::string job_;  // the job last drawn, and its picture: asked again, the same is shown
   std::optional<platform::JobPicture> picture_;
+  std::string reason_;
 };
 
 }  // namespace envelope

@@ -19,7 +19,7 @@
 #include "pcl/page.hpp"
 #include "platform/printer/printer_port.hpp"
 #include "platform/printer/printer_port_factory.hpp"
-#include "platform/printer/spooling/cups_scheduler.hpp"
+#include "platform/printer/cups/cups_scheduler.hpp"
 #include "platform/printer/spooling/ipp_printer.hpp"
 
 namespace envelope::platform {

@@ -19,16 +19,6 @@ constexpr KnownFormat kDocumentFormats[] = {
     {IppDocument::Pcl, "application/vnd.hp-pcl"},
 };
 
-// The standard (PWG) media name of each paper a media option may name.
-struct PwgMedia {
-  pcl::Paper paper;
-  const char* name;
-};
-constexpr PwgMedia kPwgMedia[] = {
-    {pcl::Paper::Letter, "na_letter_8.5x11in"},      {pcl::Paper::A4, "iso_a4_210x297mm"},
-    {pcl::Paper::Com10, "na_number-10_4.125x9.5in"}, {pcl::Paper::Monarch, "na_monarch_3.875x7.5in"},
-    {pcl::Paper::DL, "iso_dl_110x220mm"},            {pcl::Paper::C5, "iso_c5_162x229mm"},
-};
 constexpr pcl::Paper kEnvelopes[] = {pcl::Paper::Com10, pcl::Paper::Monarch, pcl::Paper::DL, pcl::Paper::C5};
 
 constexpr int kSizeTolerance = 50;  // hundredths of a millimetre
@@ -113,13 +103,6 @@ std::optional<IppDocumentFormat> ChooseDocumentFormat(const std::vector<std::str
     if (listed != formats.end()) return IppDocumentFormat{format.document, *listed};
   }
   return std::nullopt;
-}
-
-const char* PwgMediaName(pcl::Paper paper) {
-  for (const auto& media : kPwgMedia) {
-    if (media.paper == paper) return media.name;
-  }
-  return nullptr;
 }
 
 std::optional<std::string> MatchMedia(pcl::Paper paper, const std::vector<std::string>& supported) {

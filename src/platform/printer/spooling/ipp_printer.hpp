@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pcl/page.hpp"
+#include "platform/printer/cups/pwg_media.hpp"
 #include "platform/printer/printer_port.hpp"
 
 namespace envelope::platform {
@@ -40,8 +41,6 @@ struct IppDocumentFormat {
 };
 std::optional<IppDocumentFormat> ChooseDocumentFormat(const std::vector<std::string>& formats);
 
-// The standard (PWG) name of a paper: "na_number-10_4.125x9.5in" for Com10.
-const char* PwgMediaName(pcl::Paper paper);
 // The printer's own name for the paper: one of `supported` of the same size (within half a
 // millimetre), or the paper's standard name where a custom size range of the printer holds it.
 std::optional<std::string> MatchMedia(pcl::Paper paper, const std::vector<std::string>& supported);

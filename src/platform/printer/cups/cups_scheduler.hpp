@@ -18,6 +18,7 @@ struct SchedulerError {
     Answered,     // the scheduler answered with a refusal
     Unreachable,  // nothing takes the connection (no scheduler there, or gone since)
     Broken,       // the connection failed on the way, or the scheduler stopped answering
+    Password,     // the scheduler wants a password (the program gives none)
   };
   Kind kind = Kind::Answered;
   // "scheduler /run/cups/cups.sock not reachable: No such file or directory", "scheduler
@@ -36,8 +37,10 @@ class CupsScheduler {
   // giving up `limit` from now; later waits end at the same time until Extend moves it.
   // False when it cannot be reached; Error() then says why.
   bool Connect(std::chrono::milliseconds limit);
-  // The same with a printer that speaks IPP itself instead of the scheduler: HOST, PORT, TLS or
-  // not. Its failures are told as the printer's ("printer HOST:PORT not reachable: ...").
+  // The same to another IPP server (a printer the scheduler sends to).
+  bool ConnectTo(const std::string& host, int port, http_encryption_t encryption, std::chrono::milliseconds limit);
+  // The same with a printer the program prints to itself: HOST, PORT, TLS or not. Its failures
+  // are told as the printer's ("printer HOST:PORT not reachable: ...").
   bool ConnectToPrinter(const std::string& host, int port, bool tls, std::chrono::milliseconds limit);
   void Extend(std::chrono::milliseconds limit);
   void Disconnect();
@@ -53,11 +56,13 @@ class CupsScheduler {
   SchedulerError Error();
   // The last wait reached the deadline.
   bool TimedOut() const { return timedOut_; }
+  // The last answer was 426 Upgrade Required: the scheduler wants the connection encrypted.
+  // Turns TLS on for the connection, as libcups does for the requests it repeats itself;
+  // false when it cannot be had.
+  bool UpgradeToTls();
 
  private:
   static int KeepWaiting(http_t* http, void* self);
-
-  bool Open(const std::string& host, int port, http_encryption_t encryption, std::chrono::milliseconds limit);
 
   http_t* http_ = nullptr;
   std::string printer_;  // HOST:PORT of a printer connected to; empty for the scheduler
