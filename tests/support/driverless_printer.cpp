@@ -109,8 +109,8 @@ std::string DriverlessPrinter::Uri() const { return "ipp://127.0.0.1:" + std::to
     if (pid < 0 || !WaitForProcessEnd(pid, 5000ms, &status)) return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   };
-  if (WaitUntil(seen, 10s)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << options_.name << " not announced in 10 s:\n"
+  if (WaitUntil(seen, 20s)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << options_.name << " not announced in 20 s:\n"
                                        << ReadLog() << dnsSd_.ReadLog();
 }
 

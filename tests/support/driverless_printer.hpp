@@ -39,7 +39,7 @@ class DriverlessPrinter {
 
   // Starts the printer and waits until it takes connections (at most 10 s).
   ::testing::AssertionResult Start();
-  // Waits until the DNS-SD responder lists the printer by its name (at most 10 s).
+  // Waits until the DNS-SD responder lists the printer by its name (at most 20 s).
   ::testing::AssertionResult WaitUntilAnnounced() const;
   void Stop();
   bool Running() const { return pid_ > 0; }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -43,13 +44,16 @@ std::string BusConfiguration(const fs::path& socket) {
          "    <allow send_destination=\"*\"/>\n    <allow receive_sender=\"*\"/>\n  </policy>\n</busconfig>\n";
 }
 
-// mDNS on lo over IPv4 only; no wide-area lookups, nothing announced but what is asked for.
-constexpr const char* kAvahiConfiguration =
-    "[server]\nuse-ipv4=yes\nuse-ipv6=no\nallow-interfaces=lo\nenable-dbus=yes\n"
+// mDNS on lo over IPv4 only, under a host name of its own (responders of tests running at the
+// same time would otherwise all claim the machine's and rename themselves in turn); no
+// wide-area lookups, nothing announced but what is asked for.
+std::string AvahiConfiguration(const std::string& hostName) {
+  return "[server]\nhost-name=" + hostName + "\nuse-ipv4=yes\nuse-ipv6=no\nallow-interfaces=lo\nenable-dbus=yes\n"
     "ratelimit-interval-usec=1000000\nratelimit-burst=1000\n"
     "[wide-area]\nenable-wide-area=no\n"
     "[publish]\npublish-hinfo=no\npublish-workstation=no\npublish-aaaa-on-ipv4=no\n"
     "[reflector]\n[rlimits]\n";
+}
 
 }  // namespace
 
@@ -60,7 +64,9 @@ PrivateDnsSd::PrivateDnsSd() {
   ::chmod(dir_.c_str(), 0755);
   fs::create_directories(dir_ / "run" / "avahi-daemon");
   WriteText(dir_ / "bus.conf", BusConfiguration(dir_ / "bus"));
-  WriteText(dir_ / "avahi-daemon.conf", kAvahiConfiguration);
+  static std::atomic<int> made{0};
+  WriteText(dir_ / "avahi-daemon.conf",
+            AvahiConfiguration("envelope-test-" + std::to_string(::getpid()) + "-" + std::to_string(++made)));
 }
 
 PrivateDnsSd::~PrivateDnsSd() {

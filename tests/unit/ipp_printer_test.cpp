@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/printer/spooling/ipp_printer.hpp"
+#include "platform/printer/cups/ipp_printer.hpp"
 
 namespace envelope::platform {
 namespace {

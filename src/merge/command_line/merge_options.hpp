@@ -49,6 +49,7 @@ struct Options {
   bool dryRun = false;
   bool help = false;
   bool version = false;
+  bool printers = false;  // --printers: list the LPT1 values that print here, nothing else
 };
 
 struct ParsedOptions {

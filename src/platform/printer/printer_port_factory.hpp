@@ -14,6 +14,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/printer/printer_port.hpp"
 #include "platform/printer/printer_timeouts.hpp"
@@ -28,6 +30,10 @@ struct PrinterPortChoice {
   std::unique_ptr<PrinterPort> port;
   bool usable = true;
 };
+
+// The printers LPT1 unset prints to, the first present one: the parallel port's, else the
+// first USB one.
+const std::vector<std::string>& DefaultPrinterDevices();
 
 // `lpt1Value` is getenv("LPT1"), null when unset. It is never handed to a shell. `watch`, when
 // given, is what the descriptor ports watch while a printer takes no byte.

@@ -20,7 +20,7 @@
 #include "platform/printer/printer_port.hpp"
 #include "platform/printer/printer_port_factory.hpp"
 #include "platform/printer/cups/cups_scheduler.hpp"
-#include "platform/printer/spooling/ipp_printer.hpp"
+#include "platform/printer/cups/ipp_printer.hpp"
 
 namespace envelope::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/printer/spooling/ipp_printer.hpp"
+#include "platform/printer/cups/ipp_printer.hpp"
 
 #include <strings.h>
 
