@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "driverless_printer.hpp"
 #include "e2e.hpp"
 #include "pdf_words.hpp"
+#include "private_cupsd.hpp"
 #include "private_dns_sd.hpp"
 #include "robustness_steps.hpp"
 
@@ -193,6 +195,32 @@ TEST_F(IppPrinting, ThePrinterFoundByItsDnsSdNameIsPrintedToWithoutAQueue) {
   const MergeRun run = Merge(lpt1);
   ASSERT_EQ(run.end, e2e::Exited(0)) << run.err << printer.ReadLog() << dnsSd_.ReadLog();
   EXPECT_TRUE(printer.WaitForDocuments(1));
+}
+
+TEST_F(IppPrinting, ThePrinterFoundByItsDnsSdNameIsPrintedToByNameThroughTheSchedulersTemporaryQueue) {
+  DriverlessPrinter& printer = StartPrinter();
+  ASSERT_TRUE(printer.WaitUntilAnnounced());
+  PrivateCupsd cupsd;
+  ASSERT_TRUE(cupsd.Start());
+  std::string name = printer.Name();  // as libcups names it, its dashes as '_'
+  std::replace(name.begin(), name.end(), '-', '_');
+  e2e::DetachedOptions options;
+  dir_.Write("ENV.DAT", std::string(e2e::kStandardSettings));
+  dir_.Write("addresses.txt", kOneAddress);
+  options.argv = {ENVELOPE_MERGE_BINARY, "addresses.txt"};
+  options.workingDirectory = dir_.Path();
+  for (const auto& [key, value] : cupsd.ClientEnvironment()) {
+    if (value) options.environment[key] = *value;
+  }
+  for (const auto& [key, value] : dnsSd_.ClientEnvironment()) options.environment[key] = *value;
+  options.environment["LPT1"] = "cups:" + name;
+  options.stderrFile = dir_ / "stderr.txt";
+  options.timeout = e2e::Duration{30000};
+  ASSERT_EQ(e2e::RunDetached(options).end, e2e::Exited(0)) << e2e::ReadFile(dir_ / "stderr.txt") << cupsd.ReadLog();
+  // The scheduler's queue for it sends the printer the job.
+  ASSERT_TRUE(printer.WaitForDocuments(1, std::chrono::seconds(30))) << cupsd.ReadLog();
+  EXPECT_NE(e2e::ReadFile(dir_ / "stderr.txt").find("1 envelope sent to " + name), std::string::npos)
+      << e2e::ReadFile(dir_ / "stderr.txt");
 }
 
 // Printers that cannot print the envelope: the run fails with the printer's own reason and

@@ -9,11 +9,15 @@
 
 #include "platform/printer/cups/cups_languages.hpp"
 #include "platform/printer/cups/pwg_media.hpp"
+#include "platform/printer/cups/temporary_queue.hpp"
 
 namespace envelope::platform {
 namespace {
 
 constexpr const char* kPdfFormat = "application/pdf";
+
+// How long DNS-SD is given to find a driverless printer named as a queue.
+constexpr std::chrono::milliseconds kPrinterBrowseTime{1000};
 
 // How long the end of a run waits for the scheduler to say where the run's jobs are.
 constexpr std::chrono::milliseconds kJobCheckTime{2000};
@@ -77,6 +81,13 @@ PortStatus CupsPort::BeginEnvelope() {
   if (!scheduler_.Connect(timeouts_.scheduler)) return Fail(PortStatus::Unavailable, scheduler_.Error().reason);
   SchedulerError error;
   queue_ = FindCupsQueue(scheduler_, target_.queue, target_.instance, error);
+  if (!queue_ && !target_.queue.empty() && target_.instance.empty() && error.kind == SchedulerError::Kind::Answered) {
+    // No such queue: a driverless printer of that name gets a temporary one.
+    std::string why;
+    if (const auto temporary = MakeTemporaryQueue(target_.queue, kPrinterBrowseTime, timeouts_.scheduler, why)) {
+      queue_ = FindCupsQueue(scheduler_, *temporary, "", error);
+    }
+  }
   if (!queue_) return FailAnswered(error);
   if (!queue_->acceptingJobs) {
     return Fail(PortStatus::Unavailable,
