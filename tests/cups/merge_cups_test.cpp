@@ -10,7 +10,7 @@
 #include "private_cupsd.hpp"
 #include "robustness_steps.hpp"
 
-namespace cups_test {
+namespace envelope::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -20,13 +20,13 @@ TEST(MergeThroughCups, EachEnvelopeIsAJobOfItsOwnWithTheProgramsBytes) {
   AppSocketListener printer;
   ASSERT_TRUE(cupsd.Start());
   ASSERT_TRUE(cupsd.AddRawQueue("office", printer.DeviceUri()));
-  e2e::TempDir dir;
-  dir.Write("ENV.DAT", std::string(e2e::kStandardSettings));
+  envelope::test::TempDir dir;
+  dir.Write("ENV.DAT", std::string(envelope::test::kStandardSettings));
   dir.Write("club.csv",
             "Name,Street,City,ZIP\n"
             "Order Desk,Box 42,Rivertown,1234\n"
             "Ms Ada Quill,\"Flat 9, 12 Lantern Row\",Oldport,5678\n");
-  e2e::DetachedOptions options;
+  envelope::test::DetachedOptions options;
   options.argv = {ENVELOPE_MERGE_BINARY, "club.csv"};
   options.workingDirectory = dir.Path();
   for (const auto& [name, value] : cupsd.ClientEnvironment()) {
@@ -34,18 +34,18 @@ TEST(MergeThroughCups, EachEnvelopeIsAJobOfItsOwnWithTheProgramsBytes) {
   }
   options.environment["LPT1"] = "cups:office";
   options.stderrFile = dir / "stderr.txt";
-  options.timeout = e2e::Duration{20000};
-  ASSERT_EQ(e2e::RunDetached(options).end, e2e::Exited(0)) << e2e::ReadFile(dir / "stderr.txt") << cupsd.ReadLog();
+  options.timeout = envelope::test::Duration{20000};
+  ASSERT_EQ(envelope::test::RunDetached(options).end, envelope::test::Exited(0)) << envelope::test::ReadFile(dir / "stderr.txt") << cupsd.ReadLog();
   // The jobs the queue holds for them, then the summary.
-  EXPECT_EQ(e2e::ReadFile(dir / "stderr.txt"),
+  EXPECT_EQ(envelope::test::ReadFile(dir / "stderr.txt"),
             "envelope-merge: 2 envelopes sent to office (jobs office-1 to office-2)\n"
             "envelope-merge: 2 envelopes printed to cups:office\n");
   ASSERT_TRUE(printer.WaitForConnections(2, 10s)) << cupsd.ReadLog();
   const auto jobs = printer.Connections();
-  EXPECT_EQ(jobs[0].bytes, e2e::StandardJob({"Order Desk", "Box 42", "Rivertown 1234", "", ""}));
-  EXPECT_EQ(jobs[1].bytes, e2e::StandardJob({"Ms Ada Quill", "Flat 9, 12 Lantern Row", "Oldport 5678", "", ""}));
+  EXPECT_EQ(jobs[0].bytes, envelope::test::StandardJob({"Order Desk", "Box 42", "Rivertown 1234", "", ""}));
+  EXPECT_EQ(jobs[1].bytes, envelope::test::StandardJob({"Ms Ada Quill", "Flat 9, 12 Lantern Row", "Oldport 5678", "", ""}));
   cupsd.Stop();
 }
 
 }  // namespace
-}  // namespace cups_test
+}  // namespace envelope::test

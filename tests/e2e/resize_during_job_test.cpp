@@ -21,7 +21,7 @@
 #include "e2e.hpp"
 #include "robustness_steps.hpp"
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -153,4 +153,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PrinterCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace e2e
+}  // namespace envelope::test

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "pcl/layout_warnings.hpp"
-#include "pcl_test_support.hpp"
+#include "pcl_job_pieces.hpp"
 
 namespace envelope::pcl {
 namespace {
 
-using test_support::JobBytes;
-using test_support::kAddress;
+using test::JobBytes;
+using test::kAddress;
 
 struct WarningCase {
   const char* name;

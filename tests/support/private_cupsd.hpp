@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -16,7 +18,7 @@
 
 #include "child_process.hpp"
 
-namespace cups_test {
+namespace envelope::test {
 
 // What a command printed and how it ended.
 struct CommandResult {
@@ -64,6 +66,9 @@ class PrivateCupsd {
 
   // Every job control file (c*) in the spool: the attributes of each job.
   std::vector<std::string> JobControlFiles() const;
+  // Waits (at most `timeout`) until the spool holds at least `count` job control files: the
+  // scheduler writes a job's file a little after the job has reached its printer.
+  ::testing::AssertionResult WaitForJobControlFiles(std::size_t count, std::chrono::milliseconds timeout) const;
   // The size of the request the scheduler is receiving (kept in the spool as it arrives); 0
   // when none is.
   std::uintmax_t RequestBeingReceived() const;
@@ -79,6 +84,6 @@ class PrivateCupsd {
   int tcpPort_ = 0;
 };
 
-using e2e::FindProgram;
+using envelope::test::FindProgram;
 
-}  // namespace cups_test
+}  // namespace envelope::test
