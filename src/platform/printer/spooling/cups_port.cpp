@@ -111,10 +111,7 @@ PortStatus CupsPort::EndJob() {
     status = Spool(envelope_, CUPS_FORMAT_RAW);  // the channel's bytes, untouched
   } else if (const auto pages = drawing::PrintedPages(envelope_, paper_); !pages.empty()) {
     // An envelope without ink has no page, and a LaserJet would feed no paper for it: no job.
-    for (pcl::LayoutWarning w : pcl::FindLayoutWarnings(pages)) {
-      w.envelope = envelopes_;  // each envelope is read on its own
-      warnings_.push_back(w);
-    }
+    for (const pcl::Page& page : pages) warnings_.Add(page, envelopes_);  // each envelope is read on its own
     const std::string pdf = drawing::RenderPdf(pages);
     status = pdf.empty() ? Fail(PortStatus::IoError, "the envelope could not be drawn as PDF") : Spool(pdf, kPdfFormat);
   }
@@ -207,7 +204,7 @@ std::string CupsPort::EndOfRunReport() const {
               q.queue + " (" + jobs + ")" + (q.held ? "; held" : q.paused ? "; the queue is paused" : "") + "\n";
   }
   // What may print wrong on the envelopes sent as PDF.
-  return report + pcl::LayoutWarningLines(warnings_, "");
+  return report + warnings_.Lines("");
 }
 
 void CupsPort::Close() {

@@ -75,7 +75,7 @@ class CupsPort : public PrinterPort {
   int envelopes_ = 0;     // begun in this run
   std::string reason_;
   std::vector<QueueJobs> jobs_;
-  std::vector<pcl::LayoutWarning> warnings_;
+  pcl::LayoutWarningTally warnings_;
 };
 
 }  // namespace envelope::platform
