@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 const fs::path kExamples = fs::path(ENVELOPE_SOURCE_DIR) / "examples";
 
 // A line longer than a Com-10 envelope is wide, in the second record.
-constexpr const char *kBook =
+constexpr const char* kBook =
     "Ann Short\n1 Main St\n\nBo Long\n"
     "12345678901234567890123456789012345678901234567890"
     "12345678901234567890123456789012345678901234567890 Street\n";
