@@ -16,6 +16,7 @@ constexpr int kStartRounds = 41;
 constexpr int kSettingsRounds = 5;
 constexpr int kPdfRounds = 5;
 constexpr int kMergeRounds = 3;
+constexpr int kPreviewPairs = 15;
 
 }  // namespace
 
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     rows = bench::RunMicroBenchmarks(argc, argv);
     rows.push_back(bench::MeasurePrintJob(kJobRounds));
     rows.push_back(bench::MeasurePdfRun(kPdfRounds));
+    for (const auto& row : bench::MeasurePreviewPdf(kPreviewPairs)) rows.push_back(row);
     for (const auto& row : bench::MeasureScreen()) rows.push_back(row);
     e2e::TempDir scratch;
     // The start is timed on the first of the terminals, with its picture.
