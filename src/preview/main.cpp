@@ -18,6 +18,7 @@
 #include "drawing/face_metrics.hpp"
 #include "pcl/page_pump.hpp"
 #include "platform/pdf_file.hpp"
+#include "preview/job_start.hpp"
 #include "preview/page_files.hpp"
 #include "preview/preview_options.hpp"
 #include "preview/standard_output_pages.hpp"
@@ -77,11 +78,14 @@ int Run(const Options& options) {
     return true;
   });
   std::vector<char> buffer(kReadSize);
+  envelope::preview::JobStart start;
   for (;;) {
     const ssize_t n = ::read(job.fd, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return Fail(options.job, std::strerror(errno));
     if (n == 0) break;
+    if (!start.Take(std::string_view(buffer.data(), static_cast<std::size_t>(n))))
+      return Fail(options.job, "nothing but zero bytes in its first 1 MiB: not a print job");
     if (!pump.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return status;
   }
   if (!pump.Finish()) return status;

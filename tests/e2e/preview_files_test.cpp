@@ -52,17 +52,6 @@ std::vector<std::string> Files(const TempDir& dir) {
 
 int Status(const DetachedResult& run) { return WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1; }
 
-bool UnderSanitizer() {
-#if defined(__SANITIZE_ADDRESS__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return true;
-#endif
-#endif
-  return false;
-}
-
 TEST(PreviewMemory, TenMegabytesOfTextOnOnePageFitInALimitedAddressSpace) {
   if (UnderSanitizer()) GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
   ASSERT_TRUE(pdf_words::PdftotextInstalled()) << pdf_words::kPdftotextMissing;
