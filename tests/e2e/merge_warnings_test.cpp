@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "detached_command.hpp"
+#include "detached_run.hpp"
 #include "e2e.hpp"
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -55,4 +55,4 @@ TEST(MergeWarnings, NeverHintAtTheSettingsFileInUse) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace envelope::test
