@@ -7,7 +7,6 @@
 #include "budget_table.hpp"
 #include "micro_rows.hpp"
 #include "program_measures.hpp"
-#include "temp_dir.hpp"
 
 namespace {
 
@@ -26,22 +25,7 @@ int main(int argc, char** argv) {
     rows.push_back(bench::MeasurePrintJob(kJobRounds));
     rows.push_back(bench::MeasurePdfRun(kPdfRounds));
     for (const auto& row : bench::MeasureScreen()) rows.push_back(row);
-    e2e::TempDir scratch;
-    // The start is timed on the first of the terminals, with its picture.
-    const auto picture = scratch / "first-screen.txt";
-    bool pictureOk = false;
-    for (const bench::PeerTerminal& terminal : bench::PeerTerminals()) {
-      const bool first = &terminal == &bench::PeerTerminals().front();
-      const auto file = first ? picture : scratch / ("first-screen-" + terminal.term + ".txt");
-      const bench::PeerScreen peerScreen = bench::MeasureFirstScreenAgainstPeer(file, terminal);
-      rows.push_back(peerScreen.row);
-      if (first) pictureOk = peerScreen.ok;
-    }
-    if (pictureOk) {
-      rows.push_back(bench::MeasureStart(kStartRounds, picture));
-    } else {
-      rows.push_back({"exec to first complete screen, 256 colours", "not run: no peer picture", "-", "-", false});
-    }
+    for (const auto& row : bench::MeasureFirstScreens(kStartRounds)) rows.push_back(row);
     for (const auto& row : bench::MeasureSettings(kSettingsRounds)) rows.push_back(row);
     for (const auto& row : bench::MeasureMerge(kMergeRounds)) rows.push_back(row);
   } catch (const std::exception& e) {

@@ -33,4 +33,10 @@ inline e2e::PtyOptions ProgramOn256Colours(const e2e::TempDir& dir) {
   return options;
 }
 
+// The ncurses peer (ncurses_peer.c) on the terminal of `options`, in its environment.
+inline e2e::PtyOptions PeerOnTerminal(e2e::PtyOptions options) {
+  options.argv = {NCURSES_PEER};
+  return options;
+}
+
 }  // namespace bench
