@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "services/diagnostics.hpp"
 #include "services/failure.hpp"
 
 namespace envelope {

@@ -1,24 +1,40 @@
 #include "merge/command_line/merge_options.hpp"
 
-#include <charconv>
+#include <cctype>
+#include <limits>
+#include <utility>
+
+#include "platform/decimal_number.hpp"
+#include "services/long_options.hpp"
 
 namespace envelope::merge {
 namespace {
 
+// A record number, from 1.
 std::optional<std::size_t> Number(std::string_view text) {
-  std::size_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value == 0) return std::nullopt;
-  return value;
+  return platform::ParseDecimal<std::size_t>(text, 1, std::numeric_limits<std::size_t>::max());
 }
 
-struct Flag {
-  const char* name;
-  bool takesValue;
-  std::string (*apply)(Options& options, const std::string& value);  // the error, or ""
-};
+// "4096", "512K", "64M", "2G": bytes, at least one.
+std::optional<std::uint64_t> ByteCount(std::string_view text) {
+  struct Unit {
+    char letter;
+    int shift;
+  };
+  constexpr Unit kUnits[] = {{'K', 10}, {'M', 20}, {'G', 30}};
+  int shift = 0;
+  for (const Unit& u : kUnits) {
+    if (!text.empty() && std::toupper(static_cast<unsigned char>(text.back())) == u.letter) {
+      shift = u.shift;
+      text.remove_suffix(1);
+    }
+  }
+  const auto number = Number(text);
+  if (!number || *number > (std::numeric_limits<std::uint64_t>::max() >> shift)) return std::nullopt;
+  return static_cast<std::uint64_t>(*number) << shift;
+}
 
-const Flag kFlags[] = {
+const LongOption<Options> kFlags[] = {
     {"--line", true,
      [](Options& o, const std::string& value) -> std::string {
        if (o.templates.size() == kMostTemplates) return "--line is given at most 5 times, one per envelope line";
@@ -41,6 +57,36 @@ const Flag kFlags[] = {
        else return "--adr takes home or work, not '" + value + "'";
        return {};
      }},
+    {"--format", true,
+     [](Options& o, const std::string& value) -> std::string {
+       if (value == "csv") o.format = InputFormat::Csv;
+       else if (value == "vcard") o.format = InputFormat::Vcard;
+       else if (value == "text") o.format = InputFormat::Paragraphs;
+       else return "--format takes csv, vcard or text, not '" + value + "'";
+       return {};
+     }},
+    {"--join-extended", false, [](Options& o, const std::string&) -> std::string { o.rules.joinExtended = true; return {}; }},
+    {"--join-streets", false, [](Options& o, const std::string&) -> std::string { o.rules.joinStreets = true; return {}; }},
+    {"--home-country", true,
+     [](Options& o, const std::string& value) -> std::string {
+       std::string code = CountryCode(value);
+       if (code.empty() && value.size() == 2 && std::isalpha(static_cast<unsigned char>(value[0])) &&
+           std::isalpha(static_cast<unsigned char>(value[1]))) {
+         code = {static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))),
+                 static_cast<char>(std::toupper(static_cast<unsigned char>(value[1])))};
+       }
+       if (code.empty()) return "--home-country takes a country code such as US or DE, not '" + value + "'";
+       o.rules.homeCountry = code;
+       return {};
+     }},
+    {"--input-limit", true,
+     [](Options& o, const std::string& value) -> std::string {
+       const auto limit = ByteCount(value);
+       if (!limit) return "--input-limit takes a size such as 512M or 2G, not '" + value + "'";
+       o.inputLimit = *limit;
+       return {};
+     }},
+    {"--skip-bad", false, [](Options& o, const std::string&) -> std::string { o.skipBad = true; return {}; }},
     {"--journal", true,
      [](Options& o, const std::string& value) -> std::string {
        o.journal = value;
@@ -108,6 +154,12 @@ std::string HelpText() {
          "  --encoding NAME     the files' encoding (default: UTF-8, or UTF-16 by its mark)\n"
          "  --transliterate     replace characters code page 437 lacks by their nearest form\n"
          "  --adr home|work     which vCard address, which group of CSV address columns\n"
+         "  --format csv|vcard|text  read the files so (default: by their content)\n"
+         "  --join-extended     the extended address (flat, suite) on the street line\n"
+         "  --join-streets      the street lines on one line\n"
+         "  --home-country CODE no country line on mail to this country (US, DE, ...)\n"
+         "  --skip-bad          print the good records, list the others at the end (status 1)\n"
+         "  --input-limit SIZE  most kept of a pipe or device (default 256M)\n"
          "  --journal FILE      where printed envelopes are recorded; --restart forgets them\n"
          "  --only LIST         only these records, such as 3,7-9\n"
          "  --pause             ask before each envelope, for printers fed one at a time\n"
@@ -120,42 +172,14 @@ std::string HelpText() {
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   Options options;
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
-      options.files.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-      return {options, {}};
-    }
-    if (arg == "--version") {
-      options.version = true;
-      return {options, {}};
-    }
-    const auto equals = arg.find('=');
-    const std::string name = arg.substr(0, equals);
-    const Flag* flag = nullptr;
-    for (const Flag& f : kFlags) {
-      if (name == f.name) flag = &f;
-    }
-    if (flag == nullptr) return {std::nullopt, "unknown option " + name};
-    std::string value;
-    if (equals != std::string::npos) {
-      if (!flag->takesValue) return {std::nullopt, name + " takes no value"};
-      value = arg.substr(equals + 1);
-    } else if (flag->takesValue) {
-      if (i + 1 == args.size()) return {std::nullopt, name + " needs a value"};
-      value = args[++i];
-    }
-    if (std::string error = flag->apply(options, value); !error.empty()) return {std::nullopt, error};
-  }
+  CommandLineRead read = ReadLongOptions(args, kFlags, options, [](const std::string&, const std::string& name) {
+    return "unknown option " + name;
+  });
+  if (!read.error.empty()) return {std::nullopt, read.error};
+  options.help = read.help;
+  options.version = read.version;
+  if (read.help || read.version) return {options, {}};
+  options.files = std::move(read.operands);
   if (options.files.empty()) return {std::nullopt, "no FILE given"};
   const int modes = (options.dryRun ? 1 : 0) + (options.preview.empty() ? 0 : 1);
   if (modes > 1) return {std::nullopt, "--preview and --dry-run do not go together"};

@@ -1,10 +1,6 @@
 #include "merge/command_line/messages.hpp"
 
-#include <cstdio>
-
 namespace envelope::merge {
-
-void Say(const std::string& text) { std::fprintf(stderr, "envelope-merge: %s\n", text.c_str()); }
 
 std::string RecordPlace(const std::string& file, std::size_t line, std::size_t record, const std::string& name) {
   return Printable(file) + ":" + std::to_string(line) + ": record " + std::to_string(record) +

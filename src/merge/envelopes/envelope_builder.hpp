@@ -1,10 +1,13 @@
 // From a record to the five lines of its envelope, as the program's address entry would hold
 // them: lines made by the --line templates (or the recognised fields, or a paragraph's own
 // lines), split at the line ends a field holds, empty ones left out, converted to code page
-// 437 and checked: at most five lines, each at most 255 characters, no control character.
+// 437 and checked: at most five lines (else the rule that would make it fit is named), each at
+// most 255 characters, no control character. Every line is checked, and each problem names
+// the option that helps with it.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "merge/input/address_record.hpp"
 #include "merge/envelopes/cp437_text.hpp"
 #include "merge/envelopes/line_template.hpp"
+#include "merge/envelopes/postal_address.hpp"
 #include "merge/envelopes/recognised_fields.hpp"
 
 namespace envelope::merge {
@@ -27,7 +31,9 @@ struct Envelope {
 
 class EnvelopeBuilder {
  public:
-  EnvelopeBuilder(std::vector<LineTemplate> templates, AddressChoice choice, bool transliterate);
+  // `rules`: how the recognised fields' addresses are put into lines (postal_address.hpp).
+  EnvelopeBuilder(std::vector<LineTemplate> templates, AddressChoice choice, bool transliterate,
+                  AddressRules rules = {});
   ~EnvelopeBuilder();
 
   // The field names of the input that comes next; what is wrong with the templates for them
@@ -36,10 +42,12 @@ class EnvelopeBuilder {
   Envelope Build(const AddressRecord& record);
 
  private:
-  std::vector<std::string> LinesOf(const AddressRecord& record) const;
+  // The lines, with `parts` set for the recognised fields; nothing when there is no address.
+  std::optional<std::vector<std::string>> LinesOf(const AddressRecord& record, std::optional<AddressParts>& parts) const;
 
   std::vector<LineTemplate> templates_;
   AddressChoice choice_;
+  AddressRules rules_;
   Cp437Converter converter_;
   std::vector<std::vector<int>> indexes_;  // per template, per placeholder
   std::unique_ptr<RecognisedFields> recognised_;

@@ -34,6 +34,8 @@ class EnvelopeBatch {
   bool ForEach(const std::function<bool(const BatchItem&)>& each, const std::function<void(const std::string&)>& problem);
 
   const std::string& FirstFolder() const { return files_.front()->Folder(); }
+  // Whether one of the inputs is the file of this device and inode.
+  bool ReadsFile(dev_t device, ino_t inode) const;
 
  private:
   const Options& options_;

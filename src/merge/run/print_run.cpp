@@ -2,20 +2,20 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
-#include "job/print_job.hpp"
+#include "job/envelope_run.hpp"
 #include "merge/input/input_error.hpp"
 #include "merge/run/journal.hpp"
 #include "merge/command_line/messages.hpp"
 #include "merge/run/pause_prompt.hpp"
 #include "merge/run/progress_line.hpp"
 #include "merge/run/stop_request.hpp"
-#include "platform/printer/printer_port_factory.hpp"
 #include "services/failure.hpp"
-#include "services/line_printer.hpp"
 
 namespace envelope::merge {
 namespace {
@@ -51,11 +51,9 @@ int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSetti
       return EXIT_FAILURE;
     }
   }
-  const platform::PrinterPortChoice choice = platform::ChoosePrinterPort(std::getenv("LPT1"));
-  const auto& port = choice.port;
-  LinePrinter printer(*port, choice.usable);
+  EnvelopeRun run(std::getenv("LPT1"));
   try {
-    printer.CheckSetting();  // an LPT1 value that can never print: before the first envelope
+    run.Check();  // an LPT1 value that can never print: before the first envelope
   } catch (const Failure& f) {
     Say(f.Detail());
     return EXIT_FAILURE;
@@ -63,6 +61,7 @@ int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSetti
   ProgressLine progress(!options.pause && ::isatty(STDERR_FILENO) == 1, check.selected);
   Tally tally;
   std::size_t position = 0;
+  std::vector<std::size_t> begun;  // the record of each envelope the printer was given, in order
   batch.ForEach(
       [&](const BatchItem& item) {
         const Envelope& e = *item.envelope;
@@ -89,8 +88,8 @@ int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSetti
           }
         }
         try {
-          PrintEnvelope(printer, settings, e.lines);
-          printer.EndJob();
+          begun.push_back(item.record);
+          run.Print(settings, e.lines);
           journal->Record(item.record);
         } catch (const Failure& f) {
           tally.failure = "envelope " + std::to_string(position) + " of " + std::to_string(check.selected) + " (" +
@@ -105,23 +104,28 @@ int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSetti
       },
       [&](const std::string& problem) { tally.failure = problem; });
   try {
-    printer.Idle();
+    run.Idle();
   } catch (const Failure& f) {
     if (!tally.failure) tally.failure = f.Detail();
   }
-  printer.PrinterClose();
+  run.Close();
   progress.Clear();
+  // The jobs the printer gave up on after all were not printed: the next run prints them.
+  std::size_t lost = 0;
+  for (const int envelope : run.FinishRun()) {
+    if (envelope < 1 || static_cast<std::size_t>(envelope) > begun.size()) continue;
+    try {
+      journal->Forget(begun[static_cast<std::size_t>(envelope) - 1]);
+    } catch (const InputError& j) {
+      if (!tally.failure) tally.failure = j.what();
+    }
+    ++lost;
+  }
+  tally.printed -= std::min(lost, tally.printed);
 
   // Where spooled jobs wait (a paused queue) and what may print wrong, one line each.
-  const std::string lines = printer.EndOfRunReport();
-  std::string_view report = lines;
-  while (!report.empty()) {
-    const std::size_t end = report.find('\n');
-    Say(Printable(report.substr(0, end)));
-    report.remove_prefix(end == std::string_view::npos ? report.size() : end + 1);
-  }
-  const std::string where = port->Describe().empty() ? "the printer" : port->Describe();
-  std::string summary = Envelopes(tally.printed) + " printed to " + where;
+  run.SayEndOfRun();
+  std::string summary = Envelopes(tally.printed) + " printed to " + run.Destination();
   if (tally.before > 0) summary += ", " + std::to_string(tally.before) + " printed before";
   const std::size_t remain = check.selected - tally.before - tally.printed;
   if (tally.failure) Say(*tally.failure);
