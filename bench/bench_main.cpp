@@ -25,9 +25,11 @@ constexpr int kCupsRounds = 15;
 int main(int argc, char** argv) {
   std::vector<bench::BudgetRow> rows;
   try {
-    // ENVELOPE_BENCH_ROWS=cups: the print queue rows alone (their peers are measured with them).
-    if (const char* only = std::getenv("ENVELOPE_BENCH_ROWS"); only != nullptr && std::string(only) == "cups") {
-      rows = bench::MeasureCups(kCupsRounds);
+    // ENVELOPE_BENCH_ROWS=cups: the print queue rows alone (their peers are measured with them);
+    // =first-screen: the first screen against the ncurses peer alone.
+    const char* only = std::getenv("ENVELOPE_BENCH_ROWS");
+    if (const std::string group = only != nullptr ? only : ""; group == "cups" || group == "first-screen") {
+      rows = group == "cups" ? bench::MeasureCups(kCupsRounds) : bench::MeasureFirstScreens(kStartRounds);
       bench::PrintTable(rows, std::cout);
       return std::all_of(rows.begin(), rows.end(), [](const bench::BudgetRow& row) { return row.pass; }) ? 0 : 1;
     }
