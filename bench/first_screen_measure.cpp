@@ -12,7 +12,7 @@ namespace bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using e2e::Duration;
+using envelope::test::Duration;
 
 constexpr double kTimeBudget = 1.00;
 constexpr Duration kQuiet{200};
@@ -25,9 +25,9 @@ double Median(std::vector<double> values) {
 
 // Seconds from starting the session (fork, exec) until the first screen shows; negative when
 // it never did.
-double TimeToFirstScreen(const e2e::PtyOptions& options) {
+double TimeToFirstScreen(const envelope::test::PtyOptions& options) {
   const auto start = Clock::now();
-  e2e::PtySession session(options);
+  envelope::test::PtySession session(options);
   if (!session.WaitUntil([&] { return FirstScreenShown(session.Screen()); }, Duration{5000})) return -1;
   return std::chrono::duration<double>(Clock::now() - start).count();  // the session ends the program
 }
@@ -50,8 +50,8 @@ long PeakKilobytes(pid_t pid) {
 }
 
 // The whole first screen of `options`: its bytes once the terminal is quiet, and its cells.
-std::optional<Drawn> DrawFirstScreen(const e2e::PtyOptions& options) {
-  e2e::PtySession session(options);
+std::optional<Drawn> DrawFirstScreen(const envelope::test::PtyOptions& options) {
+  envelope::test::PtySession session(options);
   if (!session.WaitUntil([&] { return FirstScreenShown(session.Screen()); }, Duration{5000}) ||
       !session.WaitForQuiet(kQuiet)) {
     return std::nullopt;
@@ -91,12 +91,12 @@ std::vector<BudgetRow> MeasureFirstScreen(const PeerTerminal& terminal, const st
   BudgetRow timeRow{"exec to first complete screen (" + Where(terminal, locale) + ", median of " +
                         std::to_string(rounds) + ")",
                     "", "", "<= " + FormatFixed(kTimeBudget, 2) + " x ncurses peer", false};
-  e2e::TempDir dir;
+  envelope::test::TempDir dir;
   WriteStandardSettings(dir);
-  e2e::PtyOptions program = ProgramOn256Colours(dir);
+  envelope::test::PtyOptions program = ProgramOn256Colours(dir);
   program.environment["TERM"] = terminal.term;
   program.environment["LANG"] = locale;
-  const e2e::PtyOptions peer = PeerOnTerminal(program);
+  const envelope::test::PtyOptions peer = PeerOnTerminal(program);
 
   const std::optional<Drawn> programScreen = DrawFirstScreen(program);
   const std::optional<Drawn> peerScreen = DrawFirstScreen(peer);

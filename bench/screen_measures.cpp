@@ -11,7 +11,7 @@
 namespace bench {
 namespace {
 
-using e2e::Duration;
+using envelope::test::Duration;
 
 constexpr std::size_t kFirstScreenBudget = 8 * 1024;
 constexpr int kTypedCharacters = 40;
@@ -66,7 +66,7 @@ struct KeyCost {
 
 // Sends `keys` one at a time, each after the screen shows the one before as `shown(i)` says.
 template <typename Send, typename Shown>
-std::string TypeKeys(e2e::PtySession& session, int count, Send send, Shown shown, KeyCost& cost) {
+std::string TypeKeys(envelope::test::PtySession& session, int count, Send send, Shown shown, KeyCost& cost) {
   std::size_t total = 0;
   for (int i = 0; i < count; ++i) {
     const std::size_t bytesBefore = session.Output().size();
@@ -89,7 +89,7 @@ std::string TypeKeys(e2e::PtySession& session, int count, Send send, Shown shown
 
 // The character `index` cells after the start of the input on the prompt row (the text runs on
 // into the next row).
-std::string TextAtInput(const e2e::VtScreen& screen, int index) {
+std::string TextAtInput(const envelope::test::VtScreen& screen, int index) {
   const int linear = kInputColumn - 1 + index;
   return screen.TextAt(kPromptRow + linear / 80, linear % 80 + 1, 1);
 }
@@ -116,10 +116,10 @@ std::vector<BudgetRow> MeasureScreen() {
     return std::vector<BudgetRow>{screenRow, idleRow, endRow, middleRow};
   };
 
-  e2e::TempDir dir;
+  envelope::test::TempDir dir;
   WriteStandardSettings(dir);
-  e2e::PtySession session(ProgramOnTerminal(dir));
-  const e2e::VtScreen& screen = session.Screen();
+  envelope::test::PtySession session(ProgramOnTerminal(dir));
+  const envelope::test::VtScreen& screen = session.Screen();
   if (auto shown = session.WaitUntil([&] { return FirstScreenShown(screen); }, Duration{5000}, "the first screen");
       !shown) {
     return failed(FirstLine(shown));

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "detached_command.hpp"
+#include "detached_run.hpp"
 #include "e2e.hpp"
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 // Record 2 has two bad lines: a byte that is not UTF-8 and a control character.
@@ -78,4 +78,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace e2e
+}  // namespace envelope::test

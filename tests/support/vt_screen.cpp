@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 struct Rgb {
@@ -318,4 +318,4 @@ std::string VtScreen::Dump() const {
   return out;
 }
 
-}  // namespace e2e
+}  // namespace envelope::test
