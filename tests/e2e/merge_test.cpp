@@ -20,7 +20,7 @@
 
 #include "e2e.hpp"
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -292,9 +292,9 @@ TEST(Merge, PreviewDrawsOnePagePerEnvelope) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace envelope::test
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 // The standard settings on a Com-10 envelope put each address's fifth line on a second page:
@@ -325,4 +325,4 @@ TEST(Merge, PreviewOfNothingKeepsTheEarlierFile) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace envelope::test
