@@ -23,18 +23,15 @@
 #include "private_dns_sd.hpp"
 #include "robustness_steps.hpp"
 
-namespace cups_test {
+namespace envelope::test {
 namespace {
 
 namespace fs = std::filesystem;
-using e2e::DriverlessPrinter;
-using e2e::DriverlessPrinterOptions;
-using e2e::PrivateDnsSd;
 
 const std::string kOneAddress = "Order Desk\nBox 42\n7 Main Street\nRivertown\nNorth Region\n";
 
 struct MergeRun {
-  e2e::ProcessEnd end;
+  ProcessEnd end;
   std::string err;
 };
 
@@ -49,11 +46,11 @@ class IppPrinting : public ::testing::Test {
     return *printers_.back();
   }
 
-  MergeRun Merge(const std::string& lpt1, const std::string& settings = std::string(e2e::kStandardSettings),
+  MergeRun Merge(const std::string& lpt1, const std::string& settings = std::string(kStandardSettings),
                  const std::string& addresses = kOneAddress) {
     dir_.Write("ENV.DAT", settings);
     dir_.Write("addresses.txt", addresses);
-    e2e::DetachedOptions options;
+    DetachedOptions options;
     options.argv = {ENVELOPE_MERGE_BINARY, "--restart", "addresses.txt"};
     options.workingDirectory = dir_.Path();
     options.environment["LPT1"] = lpt1;
@@ -61,9 +58,9 @@ class IppPrinting : public ::testing::Test {
     for (const auto& [name, value] : dnsSd_.ClientEnvironment()) options.environment[name] = *value;
     options.environment["CUPS_SERVER"] = (dir_ / "no-scheduler.sock").string();
     options.stderrFile = dir_ / "stderr.txt";
-    options.timeout = e2e::Duration{30000};
-    const e2e::ProcessEnd end = e2e::RunDetached(options).end;
-    return {end, e2e::ReadFile(dir_ / "stderr.txt")};
+    options.timeout = Duration{30000};
+    const ProcessEnd end = RunDetached(options).end;
+    return {end, ReadFile(dir_ / "stderr.txt")};
   }
 
   fs::path WriteScript(const char* name, const std::string& text) {
@@ -74,12 +71,12 @@ class IppPrinting : public ::testing::Test {
   }
 
   static std::string Settings(const char* example) {
-    return e2e::ReadFile(fs::path(ENVELOPE_SOURCE_DIR) / "examples" / example / "ENV.DAT");
+    return ReadFile(fs::path(ENVELOPE_SOURCE_DIR) / "examples" / example / "ENV.DAT");
   }
 
   PrivateDnsSd dnsSd_;
   std::vector<std::unique_ptr<DriverlessPrinter>> printers_;
-  e2e::TempDir dir_;
+  TempDir dir_;
 };
 
 // What pdfinfo says a PDF's first page measures: "684 x 297".
@@ -102,7 +99,7 @@ TEST_F(IppPrinting, APdfPrinterGetsTheEnvelopeAsAPdfOnTheNumberTenEnvelopeItList
   options.command = WriteScript("job.sh", "#!/bin/sh\nenv >" + (dir_ / "job.env").string() + "\n").string();
   DriverlessPrinter& printer = StartPrinter(options);
   const MergeRun run = Merge(printer.Uri() + "?media=com10", Settings("com10"));
-  ASSERT_EQ(run.end, e2e::Exited(0)) << run.err << printer.ReadLog();
+  ASSERT_EQ(run.end, Exited(0)) << run.err << printer.ReadLog();
   EXPECT_EQ(run.err, "envelope-merge: 1 envelope printed by " + printer.Uri() + " (job 1)\n" +
                          "envelope-merge: 1 envelope printed to " + printer.Uri() + "\n");
   ASSERT_TRUE(printer.WaitForDocuments(1));
@@ -117,7 +114,7 @@ TEST_F(IppPrinting, APdfPrinterGetsTheEnvelopeAsAPdfOnTheNumberTenEnvelopeItList
   }
   EXPECT_EQ(printer.JobStates(), std::vector<std::string>{"completed"});
   // The job asks for the printer's own name of the paper.
-  const std::string job = e2e::ReadFile(dir_ / "job.env");
+  const std::string job = ReadFile(dir_ / "job.env");
   EXPECT_NE(job.find("IPP_MEDIA=na_number-10_4.125x9.5in\n"), std::string::npos) << job;
 }
 
@@ -157,11 +154,11 @@ TEST_F(IppPrinting, APrinterThatTakesNoPdfGetsPwgRasterAtAResolutionItLists) {
   options.formats = {"image/pwg-raster"};
   DriverlessPrinter& printer = StartPrinter(options);
   const MergeRun run = Merge(printer.Uri() + "?media=dl", Settings("dl"));
-  ASSERT_EQ(run.end, e2e::Exited(0)) << run.err << printer.ReadLog();
+  ASSERT_EQ(run.end, Exited(0)) << run.err << printer.ReadLog();
   ASSERT_TRUE(printer.WaitForDocuments(1));
   const auto documents = printer.Documents();
   ASSERT_EQ(documents.size(), 1u);
-  EXPECT_EQ(e2e::ReadFile(documents[0]).substr(0, 4), "RaS2");
+  EXPECT_EQ(ReadFile(documents[0]).substr(0, 4), "RaS2");
   const auto pages = ReadRaster(documents[0]);
   ASSERT_EQ(pages.size(), 1u);
   // DL, 110 x 220 mm, upright as it is fed, at 300 dpi (the printer lists 300 and 600).
@@ -180,12 +177,12 @@ TEST_F(IppPrinting, APrinterThatListsOnlyPclGetsTheProgramsPclByteForByte) {
   options.formats = {"application/vnd.hp-pcl"};
   DriverlessPrinter& printer = StartPrinter(options);
   const MergeRun run = Merge(printer.Uri());
-  ASSERT_EQ(run.end, e2e::Exited(0)) << run.err << printer.ReadLog();
+  ASSERT_EQ(run.end, Exited(0)) << run.err << printer.ReadLog();
   ASSERT_TRUE(printer.WaitForDocuments(1));
   const auto documents = printer.Documents();
   ASSERT_EQ(documents.size(), 1u);
-  EXPECT_EQ(e2e::ReadFile(documents[0]),
-            e2e::StandardJob({"Order Desk", "Box 42", "7 Main Street", "Rivertown", "North Region"}));
+  EXPECT_EQ(ReadFile(documents[0]),
+            StandardJob({"Order Desk", "Box 42", "7 Main Street", "Rivertown", "North Region"}));
 }
 
 TEST_F(IppPrinting, ThePrinterFoundByItsDnsSdNameIsPrintedToWithoutAQueue) {
@@ -193,7 +190,7 @@ TEST_F(IppPrinting, ThePrinterFoundByItsDnsSdNameIsPrintedToWithoutAQueue) {
   ASSERT_TRUE(printer.WaitUntilAnnounced());
   const std::string lpt1 = "ipp://" + printer.Name() + "._ipp._tcp.local/";
   const MergeRun run = Merge(lpt1);
-  ASSERT_EQ(run.end, e2e::Exited(0)) << run.err << printer.ReadLog() << dnsSd_.ReadLog();
+  ASSERT_EQ(run.end, Exited(0)) << run.err << printer.ReadLog() << dnsSd_.ReadLog();
   EXPECT_TRUE(printer.WaitForDocuments(1));
 }
 
@@ -204,8 +201,8 @@ TEST_F(IppPrinting, ThePrinterFoundByItsDnsSdNameIsPrintedToByNameThroughTheSche
   ASSERT_TRUE(cupsd.Start());
   std::string name = printer.Name();  // as libcups names it, its dashes as '_'
   std::replace(name.begin(), name.end(), '-', '_');
-  e2e::DetachedOptions options;
-  dir_.Write("ENV.DAT", std::string(e2e::kStandardSettings));
+  DetachedOptions options;
+  dir_.Write("ENV.DAT", std::string(kStandardSettings));
   dir_.Write("addresses.txt", kOneAddress);
   options.argv = {ENVELOPE_MERGE_BINARY, "addresses.txt"};
   options.workingDirectory = dir_.Path();
@@ -215,12 +212,12 @@ TEST_F(IppPrinting, ThePrinterFoundByItsDnsSdNameIsPrintedToByNameThroughTheSche
   for (const auto& [key, value] : dnsSd_.ClientEnvironment()) options.environment[key] = *value;
   options.environment["LPT1"] = "cups:" + name;
   options.stderrFile = dir_ / "stderr.txt";
-  options.timeout = e2e::Duration{30000};
-  ASSERT_EQ(e2e::RunDetached(options).end, e2e::Exited(0)) << e2e::ReadFile(dir_ / "stderr.txt") << cupsd.ReadLog();
+  options.timeout = Duration{30000};
+  ASSERT_EQ(RunDetached(options).end, Exited(0)) << ReadFile(dir_ / "stderr.txt") << cupsd.ReadLog();
   // The scheduler's queue for it sends the printer the job.
   ASSERT_TRUE(printer.WaitForDocuments(1, std::chrono::seconds(30))) << cupsd.ReadLog();
-  EXPECT_NE(e2e::ReadFile(dir_ / "stderr.txt").find("1 envelope sent to " + name), std::string::npos)
-      << e2e::ReadFile(dir_ / "stderr.txt");
+  EXPECT_NE(ReadFile(dir_ / "stderr.txt").find("1 envelope sent to " + name), std::string::npos)
+      << ReadFile(dir_ / "stderr.txt");
 }
 
 // Printers that cannot print the envelope: the run fails with the printer's own reason and
@@ -247,7 +244,7 @@ TEST_P(IppRefusal, FailsTheRunSayingWhy) {
   if (!c.command.empty()) options.command = WriteScript("jam.sh", c.command).string();
   DriverlessPrinter& printer = StartPrinter(options);
   const MergeRun run = Merge(printer.Uri() + c.query);
-  EXPECT_EQ(run.end, e2e::Exited(1)) << run.err;
+  EXPECT_EQ(run.end, Exited(1)) << run.err;
   EXPECT_NE(run.err.find("printer " + printer.Uri() + ": " + c.said), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("1 not printed"), std::string::npos) << run.err;
   EXPECT_EQ(printer.Documents().size(), c.documents);
@@ -277,7 +274,7 @@ TEST_F(IppPrinting, APrinterThatIsNotThereIsUnavailableWithTheSystemsReason) {
   const std::string uri = printer.Uri();
   printer.Stop();
   const MergeRun run = Merge(uri);
-  EXPECT_EQ(run.end, e2e::Exited(1));
+  EXPECT_EQ(run.end, Exited(1));
   EXPECT_NE(run.err.find("printer " + uri + ": Device unavailable: printer 127.0.0.1:" +
                          std::to_string(printer.Port()) + " not reachable: Connection refused"),
             std::string::npos)
@@ -285,4 +282,4 @@ TEST_F(IppPrinting, APrinterThatIsNotThereIsUnavailableWithTheSystemsReason) {
 }
 
 }  // namespace
-}  // namespace cups_test
+}  // namespace envelope::test

@@ -18,32 +18,32 @@
 #include "private_cupsd.hpp"
 #include "private_dns_sd.hpp"
 
-namespace cups_test {
+namespace envelope::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 struct Listing {
-  e2e::ProcessEnd end;
+  ProcessEnd end;
   std::vector<std::string> lines;
   std::string err;
   Clock::duration took;
 };
 
 Listing ListPrinters(const char* program, const std::map<std::string, std::string>& environment) {
-  e2e::TempDir dir;
-  e2e::DetachedOptions options;
+  TempDir dir;
+  DetachedOptions options;
   options.argv = {program, "--printers"};
   options.workingDirectory = dir.Path();
   options.environment = environment;
   options.environment["HOME"] = dir.Path().string();
   options.stdoutFile = dir / "out.txt";
   options.stderrFile = dir / "err.txt";
-  options.timeout = e2e::Duration{20000};
+  options.timeout = Duration{20000};
   const auto start = Clock::now();
-  Listing listing{e2e::RunDetached(options).end, {}, e2e::ReadFile(dir / "err.txt"), {}};
+  Listing listing{RunDetached(options).end, {}, ReadFile(dir / "err.txt"), {}};
   listing.took = Clock::now() - start;
-  std::istringstream out(e2e::ReadFile(dir / "out.txt"));
+  std::istringstream out(ReadFile(dir / "out.txt"));
   for (std::string line; std::getline(out, line);) listing.lines.push_back(line);
   return listing;
 }
@@ -64,9 +64,9 @@ std::string All(const Listing& listing) {
 }
 
 TEST(PrintersListing, EveryQueueAndDriverlessPrinterWithWhatItIsFromBothPrograms) {
-  e2e::PrivateDnsSd dnsSd;
+  PrivateDnsSd dnsSd;
   ASSERT_TRUE(dnsSd.Start());
-  e2e::DriverlessPrinter printer(dnsSd);
+  DriverlessPrinter printer(dnsSd);
   ASSERT_TRUE(printer.Start());
   ASSERT_TRUE(printer.WaitUntilAnnounced());
   PrivateCupsd cupsd;
@@ -84,7 +84,7 @@ TEST(PrintersListing, EveryQueueAndDriverlessPrinterWithWhatItIsFromBothPrograms
   for (const char* program : {ENVELOPE_BINARY, ENVELOPE_MERGE_BINARY}) {
     SCOPED_TRACE(program);
     const Listing listing = ListPrinters(program, environment);
-    ASSERT_EQ(listing.end, e2e::Exited(0)) << All(listing);
+    ASSERT_EQ(listing.end, Exited(0)) << All(listing);
     EXPECT_EQ(LineFor(listing, "cups:raw"), "cups:raw CUPS queue, raw: the PCL as it is, the default destination (cups:)")
         << All(listing);
     EXPECT_EQ(LineFor(listing, "cups:pdfq"), "cups:pdfq CUPS queue, PDF (PDF Test Printer)") << All(listing);
@@ -112,13 +112,13 @@ TEST(PrintersListing, NothingFoundIsStillStatusZeroAndSaysWhereToRead) {
            .empty()) {
     GTEST_SKIP() << "this machine has printer device files";
   }
-  e2e::TempDir dir;
+  TempDir dir;
   const Listing listing = ListPrinters(ENVELOPE_BINARY, {{"CUPS_SERVER", (dir / "none.sock").string()},
                                                          {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + (dir / "no-bus").string()}});
-  EXPECT_EQ(listing.end, e2e::Exited(0));
+  EXPECT_EQ(listing.end, Exited(0));
   EXPECT_EQ(All(listing), "no printer found; see README\n");
   EXPECT_LT(listing.took, std::chrono::seconds(3));
 }
 
 }  // namespace
-}  // namespace cups_test
+}  // namespace envelope::test
