@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,6 +56,8 @@ std::string AvahiConfiguration(const std::string& hostName) {
     "[reflector]\n[rlimits]\n";
 }
 
+constexpr const char* kLockFile = "/tmp/envelope-private-dns-sd.lock";
+
 }  // namespace
 
 PrivateDnsSd::PrivateDnsSd() {
@@ -88,6 +91,11 @@ std::map<std::string, std::optional<std::string>> PrivateDnsSd::ClientEnvironmen
   const std::string avahi = FindProgram("avahi-daemon");
   if (dbus.empty()) return ::testing::AssertionFailure() << "dbus-daemon not found (Debian package dbus-daemon)";
   if (avahi.empty()) return ::testing::AssertionFailure() << "avahi-daemon not found (Debian package avahi-daemon)";
+  lock_ = ::open(kLockFile, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (lock_ < 0 || !WaitUntil([this] { return ::flock(lock_, LOCK_EX | LOCK_NB) == 0; }, 180s, 20ms)) {
+    Stop();
+    return ::testing::AssertionFailure() << "another private DNS-SD responder held " << kLockFile << " for 3 minutes";
+  }
 
   UniqueFd busLog(::open((dir_ / "bus.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
   bus_ = SpawnProcess({dbus, "--config-file=" + (dir_ / "bus.conf").string(), "--nofork", "--nopidfile"},
@@ -131,6 +139,8 @@ void PrivateDnsSd::Stop() {
   avahi_ = -1;
   StopProcess(bus_);
   bus_ = -1;
+  if (lock_ >= 0) ::close(lock_);  // the lock goes with the descriptor
+  lock_ = -1;
 }
 
 std::string PrivateDnsSd::ReadLog() const { return ReadText(dir_ / "bus.log") + ReadText(dir_ / "avahi.log"); }

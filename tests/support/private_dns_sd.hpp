@@ -5,9 +5,10 @@
 // seen by it alone), and clients reach it through DBUS_SYSTEM_BUS_ADDRESS. Needs root (the
 // private mount); Start says so otherwise.
 //
-// Several of them may run at once on one machine (tests in parallel): they share the loopback
-// interface's multicast, so each sees what the others announce; tests tell their printers
-// apart by name.
+// Two responders on one loopback interface claim the same address records and rename their
+// hosts without end, so only one runs on the machine at a time: Start waits (bounded) for the
+// machine-wide lock /tmp/envelope-private-dns-sd.lock, which Stop releases. Whatever else
+// announces on loopback is seen too; tests tell their printers apart by name.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -27,7 +28,8 @@ class PrivateDnsSd {
   PrivateDnsSd(const PrivateDnsSd&) = delete;
   PrivateDnsSd& operator=(const PrivateDnsSd&) = delete;
 
-  // Starts the bus and the responder and waits until the responder is on the bus (at most 10 s).
+  // Takes the lock (waiting at most 3 minutes), starts the bus and the responder and waits until
+  // the responder is on the bus (at most 10 s).
   ::testing::AssertionResult Start();
   void Stop();
   bool Running() const { return avahi_ > 0; }
@@ -42,6 +44,7 @@ class PrivateDnsSd {
 
  private:
   std::filesystem::path dir_;
+  int lock_ = -1;  // the machine-wide lock, held while running
   pid_t bus_ = -1;
   pid_t avahi_ = -1;
 };
