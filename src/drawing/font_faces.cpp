@@ -7,16 +7,13 @@
 
 #include <memory>
 
-#include "codepage/pc8_glyphs.hpp"
+#include "codepage/symbol_sets.hpp"
 
 namespace envelope::drawing {
 namespace {
 
 struct PatternDeleter {
   void operator()(FcPattern* p) const { FcPatternDestroy(p); }
-};
-struct FontSetDeleter {
-  void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
 };
 struct ConfigDeleter {
   void operator()(FcConfig* c) const { FcConfigDestroy(c); }
@@ -30,7 +27,8 @@ std::string StringOf(FcPattern* pattern, const char* object) {
 }
 
 // Fonts fontconfig offers for `family` (regular or bold weight, upright), best match first.
-std::unique_ptr<FcFontSet, FontSetDeleter> SortedFonts(FcConfig* config, const char* family, pcl::Weight weight) {
+template <typename Deleter>
+std::unique_ptr<FcFontSet, Deleter> SortedFonts(FcConfig* config, const char* family, pcl::Weight weight) {
   Pattern pattern(FcPatternCreate());
   FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
   FcPatternAddInteger(pattern.get(), FC_WEIGHT, weight == pcl::Weight::Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -39,7 +37,7 @@ std::unique_ptr<FcFontSet, FontSetDeleter> SortedFonts(FcConfig* config, const c
   FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
   FcDefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;
-  return std::unique_ptr<FcFontSet, FontSetDeleter>(FcFontSort(config, pattern.get(), FcFalse, nullptr, &result));
+  return std::unique_ptr<FcFontSet, Deleter>(FcFontSort(config, pattern.get(), FcFalse, nullptr, &result));
 }
 
 bool HasChar(FcPattern* font, char32_t cp) {
@@ -104,25 +102,37 @@ void FontFaces::ResolveTypeface(FcConfig* config, pcl::Typeface typeface, pcl::W
   const int slot = Slot(typeface, weight);
   std::unique_ptr<FcFontSet, FontSetDeleter> fonts;
   for (const char* family : families) {
-    fonts = SortedFonts(config, family, weight);
+    fonts = SortedFonts<FontSetDeleter>(config, family, weight);
     if (fonts && fonts->nfont > 0 && StringOf(fonts->fonts[0], FC_FAMILY) == family) break;
     fonts.reset();
   }
-  if (!fonts) fonts = SortedFonts(config, generic, weight);
+  if (!fonts) fonts = SortedFonts<FontSetDeleter>(config, generic, weight);
   if (!fonts) return;
+  candidates_[slot].loaded.assign(static_cast<std::size_t>(fonts->nfont), -2);
+  candidates_[slot].fonts = std::move(fonts);
+  ResolveGlyphs(slot, codepage::SymbolSet::Pc8, glyphs_[slot]);
+  primary_[slot] = glyphs_[slot]['A'].faceId;
+}
 
-  std::vector<int> loaded(static_cast<std::size_t>(fonts->nfont), -2);  // -2: not loaded yet
+// Each code's glyph comes from the substitute when it has one, else from the first font in
+// fontconfig's order for the substitute that has it.
+void FontFaces::ResolveGlyphs(int slot, codepage::SymbolSet set, Glyphs& glyphs) {
+  Candidates& candidates = candidates_[slot];
+  if (!candidates.fonts) return;
+  FcFontSet* const fonts = candidates.fonts.get();
   auto faceAt = [&](int i) {
-    if (loaded[i] == -2) {
+    if (candidates.loaded[i] == -2) {
       int index = 0;
       FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
-      loaded[i] = LoadFace(StringOf(fonts->fonts[i], FC_FILE), index, StringOf(fonts->fonts[i], FC_FAMILY));
+      candidates.loaded[i] = LoadFace(StringOf(fonts->fonts[i], FC_FILE), index, StringOf(fonts->fonts[i], FC_FAMILY));
     }
-    return loaded[i];
+    return candidates.loaded[i];
   };
   for (int code = 0; code < 256; ++code) {
-    const char32_t cp = codepage::Cp437Glyph(static_cast<std::uint8_t>(code));
-    FaceGlyph& glyph = glyphs_[slot][code];
+    const char32_t cp = codepage::CharacterOf(set, static_cast<std::uint8_t>(code));
+    if (cp == 0 && code != 0) continue;
+    const bool inked = codepage::LeavesInk(set, static_cast<std::uint8_t>(code));
+    FaceGlyph& glyph = glyphs[code];
     for (int i = 0; i < fonts->nfont; ++i) {
       if (!HasChar(fonts->fonts[i], cp)) continue;
       const int id = faceAt(i);
@@ -131,12 +141,21 @@ void FontFaces::ResolveTypeface(FcConfig* config, pcl::Typeface typeface, pcl::W
       const FT_UInt index = FT_Get_Char_Index(ftFace, cp);
       if (index == 0 || FT_Load_Glyph(ftFace, index, FT_LOAD_NO_SCALE) != 0) continue;
       // A face may list a character whose glyph draws nothing: that is no glyph for a printed byte.
-      if (codepage::Pc8Prints(static_cast<std::uint8_t>(code)) && !HasInk(ftFace->glyph)) continue;
+      if (inked && !HasInk(ftFace->glyph)) continue;
       glyph = {faces_[id].cairoFace, index, static_cast<double>(ftFace->glyph->advance.x) / ftFace->units_per_EM, id};
       break;
     }
   }
-  primary_[slot] = glyphs_[slot]['A'].faceId;
+}
+
+const FontFaces::Glyphs& FontFaces::SetGlyphs(int slot, codepage::SymbolSet set) const {
+  std::unique_ptr<Glyphs>& glyphs = setGlyphs_[static_cast<std::size_t>(slot) * kSets + static_cast<std::size_t>(set)];
+  if (!glyphs) {
+    glyphs = std::make_unique<Glyphs>();
+    // Resolving loads faces and fills the cache: work on what is logically the same constant set.
+    const_cast<FontFaces*>(this)->ResolveGlyphs(slot, set, *glyphs);
+  }
+  return *glyphs;
 }
 
 const FontFaces& DefaultFaces() {

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "drawing/paper_points.hpp"
-#include "codepage/pc8_glyphs.hpp"
+#include "codepage/cp437.hpp"
+#include "codepage/symbol_sets.hpp"
 
 namespace envelope::drawing {
 namespace {
@@ -31,13 +32,13 @@ void DrawRun(cairo_t* cr, const pcl::Run& run, const FontFaces& faces) {
   double x = run.x;
   for (std::size_t i = 0; i < run.text.size(); ++i) {
     const auto code = static_cast<std::uint8_t>(run.text[i]);
-    const FaceGlyph& glyph = faces.Glyph(run.font.typeface, code, run.font.weight);
-    if (glyph.face != nullptr && codepage::Pc8Prints(code)) {
+    const FaceGlyph& glyph = faces.Glyph(run.font, code);
+    if (glyph.face != nullptr && codepage::LeavesInk(run.font.symbolSet, code)) {
       if (glyph.face != group.face) {
         ShowGroup(cr, group);
         group = GlyphGroup{glyph.face, {}, {}, {}};
       }
-      const std::string utf8 = codepage::Utf8Of(codepage::Cp437Glyph(code));
+      const std::string utf8 = codepage::Utf8Of(codepage::CharacterOf(run.font.symbolSet, code));
       group.glyphs.push_back({glyph.index, x, static_cast<double>(run.y)});
       group.clusters.push_back({static_cast<int>(utf8.size()), 1});
       group.utf8 += utf8;

@@ -27,6 +27,11 @@ CheckResult CheckBatch(EnvelopeBatch& batch, const Options& options, const Envel
   hash.Add(settings.fontMode);
   hash.Add(std::string_view(reinterpret_cast<const char*>(&settings.blankLines), sizeof settings.blankLines));
   hash.Add(std::string_view(reinterpret_cast<const char*>(&settings.leftMargin), sizeof settings.leftMargin));
+  for (const SetLine& line : batch.Sender()) {
+    hash.Add(codepage::InfoOf(line.set).id);
+    hash.Add(line.bytes);
+    hash.Add("\n");
+  }
   ListedLines errors;
   ListedLines notices;
   batch.ForEach(
@@ -42,8 +47,9 @@ CheckResult CheckBatch(EnvelopeBatch& batch, const Options& options, const Envel
             break;
           case Envelope::State::Ready:
             hash.Add(item.record);
-            for (const auto& line : e.lines) {
-              hash.Add(line);
+            for (int k = 0; k < kAddressLineCount; ++k) {
+              hash.Add(codepage::InfoOf(e.sets[k]).id);  // the same bytes in another set print otherwise
+              hash.Add(e.lines[k]);
               hash.Add("\n");
             }
             if (options.only.Contains(item.record)) ++result.selected;

@@ -51,7 +51,7 @@ int PreviewBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSet
   batch.ForEach(
       [&](const BatchItem& item) {
         if (item.envelope->state != Envelope::State::Ready || !options.only.Contains(item.record)) return true;
-        PrintEnvelope(printer, settings, item.envelope->lines);
+        PrintEnvelope(printer, settings, batch.JobOf(*item.envelope));
         printer.EndJob();
         interpreter.Feed(capture.Take());
         ++envelopes;

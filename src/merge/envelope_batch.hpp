@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/print_job.hpp"
 #include "merge/envelope_builder.hpp"
 #include "merge/input_file.hpp"
 #include "merge/merge_options.hpp"
@@ -34,11 +35,16 @@ class EnvelopeBatch {
   bool ForEach(const std::function<bool(const BatchItem&)>& each, const std::function<void(const std::string&)>& problem);
 
   const std::string& FirstFolder() const { return files_.front()->Folder(); }
+  // The sender's address of --from (empty without it), read when the batch is made.
+  const std::vector<SetLine>& Sender() const { return sender_; }
+  // The print job's lines of a ready envelope, with the sender's address.
+  MergedEnvelope JobOf(const Envelope& envelope) const;
 
  private:
   const Options& options_;
   std::vector<std::unique_ptr<InputFile>> files_;
   EnvelopeBuilder builder_;
+  std::vector<SetLine> sender_;
 };
 
 }  // namespace envelope::merge

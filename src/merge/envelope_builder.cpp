@@ -28,8 +28,9 @@ std::string Ordinal(std::size_t k) { return "line " + std::to_string(k); }
 
 }  // namespace
 
-EnvelopeBuilder::EnvelopeBuilder(std::vector<LineTemplate> templates, AddressChoice choice, bool transliterate)
-    : templates_(std::move(templates)), choice_(choice), converter_(transliterate) {}
+EnvelopeBuilder::EnvelopeBuilder(std::vector<LineTemplate> templates, AddressChoice choice, bool transliterate,
+                                 std::vector<codepage::SymbolSet> printerSets)
+    : templates_(std::move(templates)), choice_(choice), encoder_(std::move(printerSets), transliterate) {}
 
 EnvelopeBuilder::~EnvelopeBuilder() = default;
 
@@ -89,8 +90,9 @@ Envelope EnvelopeBuilder::Build(const AddressRecord& record) {
                    " (the sixth: \"" + lines[kAddressLineCount] + "\")");
   for (std::size_t k = 0; k < lines.size(); ++k) {
     std::string problem;
-    auto converted = converter_.Convert(lines[k], problem);
-    if (!converted) return invalid(Ordinal(k + 1) + ": " + problem);
+    auto encoded = encoder_.Encode(lines[k], problem);
+    if (!encoded) return invalid(Ordinal(k + 1) + ": " + problem);
+    std::string* converted = &encoded->bytes;
     for (const char c : *converted) {
       if (static_cast<unsigned char>(c) >= kFirstPrintable) continue;
       char code[8];
@@ -101,6 +103,7 @@ Envelope EnvelopeBuilder::Build(const AddressRecord& record) {
       return invalid(Ordinal(k + 1) + ": " + std::to_string(converted->size()) + " characters, at most " +
                      std::to_string(kLongestLine));
     e.lines[k] = std::move(*converted);
+    e.sets[k] = encoded->set;
   }
   return e;
 }

@@ -1,7 +1,8 @@
 // From a record to the five lines of its envelope, as the program's address entry would hold
 // them: lines made by the --line templates (or the recognised fields, or a paragraph's own
-// lines), split at the line ends a field holds, empty ones left out, converted to code page
-// 437 and checked: at most five lines, each at most 255 characters, no control character.
+// lines), split at the line ends a field holds, empty ones left out, each converted to the
+// printer's bytes (code page 437, or another symbol set the printer holds: codepage/line_encoder)
+// and checked: at most five lines, each at most 255 characters, no control character.
 #pragma once
 
 #include <memory>
@@ -9,8 +10,8 @@
 #include <vector>
 
 #include "app/address_lines.hpp"
+#include "codepage/line_encoder.hpp"
 #include "merge/address_record.hpp"
-#include "merge/cp437_text.hpp"
 #include "merge/line_template.hpp"
 #include "merge/recognised_fields.hpp"
 
@@ -20,14 +21,16 @@ inline constexpr std::size_t kLongestLine = 255;
 
 struct Envelope {
   enum class State { Ready, NoAddress, Invalid } state = State::Ready;
-  AddressLines lines;  // code page 437; the empty lines follow the used ones
+  AddressLines lines;  // the printer's bytes; the empty lines follow the used ones
+  std::array<codepage::SymbolSet, kAddressLineCount> sets{};  // each line's set
   std::string name;    // its first line in UTF-8, for messages
   std::string problem; // for Invalid
 };
 
 class EnvelopeBuilder {
  public:
-  EnvelopeBuilder(std::vector<LineTemplate> templates, AddressChoice choice, bool transliterate);
+  EnvelopeBuilder(std::vector<LineTemplate> templates, AddressChoice choice, bool transliterate,
+                  std::vector<codepage::SymbolSet> printerSets = codepage::EverySymbolSet());
   ~EnvelopeBuilder();
 
   // The field names of the input that comes next; what is wrong with the templates for them
@@ -40,7 +43,7 @@ class EnvelopeBuilder {
 
   std::vector<LineTemplate> templates_;
   AddressChoice choice_;
-  Cp437Converter converter_;
+  codepage::LineEncoder encoder_;
   std::vector<std::vector<int>> indexes_;  // per template, per placeholder
   std::unique_ptr<RecognisedFields> recognised_;
 };

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "codepage/line_encoder.hpp"
 #include "merge/line_template.hpp"
 #include "merge/vcard_reader.hpp"
 #include "pcl/page.hpp"
@@ -31,6 +32,8 @@ struct Options {
   std::vector<LineTemplate> templates;
   std::string encoding;
   bool transliterate = false;
+  std::vector<codepage::SymbolSet> symbolSets = codepage::EverySymbolSet();  // the printer's, beside PC-8
+  std::string from;  // the file of the sender's address; empty: none
   AddressChoice address = AddressChoice::Preferred;
   std::string journal;  // empty: the default place
   bool restart = false;

@@ -89,7 +89,7 @@ int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSetti
           }
         }
         try {
-          PrintEnvelope(printer, settings, e.lines);
+          PrintEnvelope(printer, settings, batch.JobOf(e));
           printer.EndJob();
           journal->Record(item.record);
         } catch (const Failure& f) {
