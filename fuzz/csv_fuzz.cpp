@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "merge/csv_reader.hpp"
-#include "merge/envelope_builder.hpp"
+#include "merge/input/csv_reader.hpp"
+#include "merge/envelopes/envelope_builder.hpp"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "merge/envelope_builder.hpp"
-#include "merge/vcard_reader.hpp"
+#include "merge/envelopes/envelope_builder.hpp"
+#include "merge/input/vcard_reader.hpp"
 
 namespace {
 

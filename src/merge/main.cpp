@@ -7,15 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/settings_file.hpp"
-#include "merge/batch_check.hpp"
-#include "merge/batch_preview.hpp"
-#include "merge/dry_run.hpp"
-#include "merge/input_error.hpp"
-#include "merge/merge_options.hpp"
-#include "merge/messages.hpp"
-#include "merge/print_run.hpp"
+#include "job/settings/settings_file.hpp"
+#include "merge/run/batch_check.hpp"
+#include "merge/run/batch_preview.hpp"
+#include "merge/run/dry_run.hpp"
+#include "merge/input/input_error.hpp"
+#include "merge/command_line/merge_options.hpp"
+#include "merge/command_line/messages.hpp"
+#include "merge/run/print_run.hpp"
 #include "platform/standard_descriptors.hpp"
+#include "services/diagnostics.hpp"
 #include "services/failure.hpp"
 #include "version.hpp"
 
@@ -30,7 +31,7 @@ int Run(const envelope::merge::Options& options) {
     try {
       settings = envelope::LoadSettings();
     } catch (const envelope::Failure& f) {
-      Say(f.Detail());
+      envelope::Say(f.Detail());
       return EXIT_FAILURE;
     }
   }
@@ -38,14 +39,14 @@ int Run(const envelope::merge::Options& options) {
     EnvelopeBatch batch(options);
     const CheckResult check = CheckBatch(batch, options, settings);
     if (check.errors > 0) {
-      Say(std::to_string(check.errors) + (check.errors == 1 ? " error" : " errors") + "; nothing printed");
+      envelope::Say(std::to_string(check.errors) + (check.errors == 1 ? " error" : " errors") + "; nothing printed");
       return EXIT_FAILURE;
     }
     if (options.dryRun) return ListBatch(batch, options);
     if (!options.preview.empty()) return PreviewBatch(batch, options, settings);
     return PrintBatch(batch, options, settings, check);
   } catch (const InputError& e) {
-    Say(e.what());
+    envelope::Say(e.what());
     return EXIT_FAILURE;
   }
 }
@@ -54,14 +55,15 @@ int Run(const envelope::merge::Options& options) {
 
 int main(int argc, char** argv) {
   using namespace envelope::merge;
+  envelope::NameProgram("envelope-merge");
   if (!envelope::platform::OpenClosedStandardDescriptors()) {
-    std::fprintf(stderr, "envelope-merge: /dev/null: %s\n", std::strerror(errno));
+    envelope::Say(std::string("/dev/null: ") + std::strerror(errno));
     return EXIT_FAILURE;
   }
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const ParsedOptions parsed = ParseOptions(args);
   if (!parsed.options) {
-    std::fprintf(stderr, "envelope-merge: %s\n%s\nSee envelope-merge --help.\n", parsed.error.c_str(), UsageLine());
+    envelope::Say(parsed.error, std::string(UsageLine()) + "\nSee envelope-merge --help.\n");
     return kUsageStatus;
   }
   if (parsed.options->help) {

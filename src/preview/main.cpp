@@ -21,6 +21,7 @@
 #include "preview/page_files.hpp"
 #include "preview/preview_options.hpp"
 #include "preview/standard_output_pages.hpp"
+#include "services/diagnostics.hpp"
 
 namespace {
 
@@ -31,7 +32,7 @@ constexpr int kFileStatus = 1;
 constexpr std::size_t kReadSize = 1 << 14;
 
 int Fail(const std::string& path, const std::string& reason) {
-  std::fprintf(stderr, "envelope-preview: %s: %s\n", path.c_str(), reason.c_str());
+  envelope::Say(path + ": " + reason);
   return kFileStatus;
 }
 
@@ -88,22 +89,23 @@ int Run(const Options& options) {
   }
   if (const int status = hand_on(interpreter.Finish()); status != 0) return status;
   if (pages == 0) {
-    std::fprintf(stderr, "envelope-preview: %s: the job prints no page\n", options.job.c_str());
+    envelope::Say(options.job + ": the job prints no page");
     return 0;
   }
   if (auto failed = files->Finish()) return Fail(*failed);
   // Printing goes on whatever these say: the status is the output's.
-  std::fputs(envelope::pcl::LayoutWarningLines(warnings, "envelope-preview").c_str(), stderr);
+  envelope::SayLines(envelope::pcl::LayoutWarningLines(warnings, ""));
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  envelope::NameProgram("envelope-preview");
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const auto parsed = envelope::preview::ParseOptions(args);
   if (!parsed.options) {
-    std::fprintf(stderr, "envelope-preview: %s\n%s\n", parsed.error.c_str(), envelope::preview::UsageLine());
+    envelope::Say(parsed.error, std::string(envelope::preview::UsageLine()) + "\n");
     return kUsageStatus;
   }
   if (parsed.options->help || parsed.options->version) {
@@ -114,7 +116,7 @@ int main(int argc, char** argv) {
   try {
     return Run(*parsed.options);
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "envelope-preview: %s\n", std::strerror(ENOMEM));
+    envelope::Say(std::strerror(ENOMEM));
     return kFileStatus;
   }
 }

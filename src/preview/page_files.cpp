@@ -6,7 +6,7 @@
 
 #include "drawing/page_render.hpp"
 #include "drawing/pdf_document.hpp"
-#include "platform/printer/spooling/file_replace.hpp"
+#include "platform/file_replace.hpp"
 
 namespace envelope::preview {
 namespace {

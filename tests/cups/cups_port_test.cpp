@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "app/print_job.hpp"
+#include "job/print_job.hpp"
 #include "appsocket_listener.hpp"
 #include "fake_printer_port.hpp"
 #include "pdf_words.hpp"

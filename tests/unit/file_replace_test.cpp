@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/printer/spooling/file_replace.hpp"
+#include "platform/file_replace.hpp"
 #include "platform/printer/spooling/pdf_port.hpp"
 
 namespace envelope::platform {

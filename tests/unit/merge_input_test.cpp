@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "merge/batch_check.hpp"
-#include "merge/csv_reader.hpp"
-#include "merge/envelope_batch.hpp"
-#include "merge/envelope_builder.hpp"
-#include "merge/journal.hpp"
-#include "merge/line_template.hpp"
-#include "merge/input_error.hpp"
-#include "merge/merge_options.hpp"
-#include "merge/vcard_reader.hpp"
+#include "merge/run/batch_check.hpp"
+#include "merge/input/csv_reader.hpp"
+#include "merge/run/envelope_batch.hpp"
+#include "merge/envelopes/envelope_builder.hpp"
+#include "merge/run/journal.hpp"
+#include "merge/envelopes/line_template.hpp"
+#include "merge/input/input_error.hpp"
+#include "merge/command_line/merge_options.hpp"
+#include "merge/input/vcard_reader.hpp"
 
 namespace envelope::merge {
 namespace {

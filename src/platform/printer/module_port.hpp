@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/printer/printer_port.hpp"
-#include "platform/printer/printer_port_factory.hpp"
+#include "platform/printer/printer_timeouts.hpp"
 #include "platform/printer/printer_target.hpp"
 #include "platform/printer/spooling_module_interface.h"
 

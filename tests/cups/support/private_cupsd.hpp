@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "child_process.hpp"
+
 namespace cups_test {
 
 // What a command printed and how it ended.
@@ -51,6 +53,9 @@ class PrivateCupsd {
   // Adds a raw queue, and a queue whose printer takes PDF, sending to `deviceUri`.
   ::testing::AssertionResult AddRawQueue(const std::string& name, const std::string& deviceUri) const;
   ::testing::AssertionResult AddPdfQueue(const std::string& name, const std::string& deviceUri) const;
+  // A queue for a driverless IPP printer, made from what the printer says it takes (as an
+  // administrator makes one with `lpadmin -m everywhere`).
+  ::testing::AssertionResult AddEverywhereQueue(const std::string& name, const std::string& printerUri) const;
   // The same printer under another make and model and with an IEEE 1284 device id ("" for none).
   ::testing::AssertionResult AddPdfQueueAs(const std::string& name, const std::string& deviceUri,
                                            const std::string& makeAndModel, const std::string& deviceId) const;
@@ -74,7 +79,6 @@ class PrivateCupsd {
   int tcpPort_ = 0;
 };
 
-// The absolute path of a program found in PATH, /usr/sbin or /sbin; empty when none.
-std::string FindProgram(const std::string& name);
+using e2e::FindProgram;
 
 }  // namespace cups_test

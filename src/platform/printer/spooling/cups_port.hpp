@@ -19,7 +19,7 @@
 #include "platform/printer/spooling/cups_queue.hpp"
 #include "platform/printer/spooling/cups_scheduler.hpp"
 #include "platform/printer/printer_port.hpp"
-#include "platform/printer/printer_port_factory.hpp"
+#include "platform/printer/printer_timeouts.hpp"
 #include "platform/printer/printer_target.hpp"
 
 namespace envelope::platform {

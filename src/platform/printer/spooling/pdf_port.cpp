@@ -7,7 +7,7 @@
 #include "drawing/face_metrics.hpp"
 #include "drawing/pdf_document.hpp"
 #include "pcl/interpreter.hpp"
-#include "platform/printer/spooling/file_replace.hpp"
+#include "platform/file_replace.hpp"
 
 namespace envelope::platform {
 

@@ -7,7 +7,7 @@
 #include <new>
 #include <string>
 
-#include "platform/printer/printer_port_factory.hpp"
+#include "platform/printer/printer_timeouts.hpp"
 #include "platform/printer/printer_target.hpp"
 #include "platform/printer/spooling/cups_port.hpp"
 #include "platform/printer/spooling/pdf_port.hpp"

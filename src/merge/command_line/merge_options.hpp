@@ -1,0 +1,60 @@
+// The command line of envelope-merge: [options] FILE... ("-" is standard input).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "codepage/line_encoder.hpp"
+#include "merge/envelopes/line_template.hpp"
+#include "merge/input/vcard_reader.hpp"
+#include "pcl/page.hpp"
+
+namespace envelope::merge {
+
+inline constexpr std::size_t kMostTemplates = 5;
+
+// Record numbers given with --only ("3,7-9"): closed ranges from 1.
+class RecordSelection {
+ public:
+  static std::optional<RecordSelection> Parse(const std::string& text);
+  bool Contains(std::size_t record) const;
+  bool All() const { return ranges_.empty(); }
+
+ private:
+  std::vector<std::pair<std::size_t, std::size_t>> ranges_;
+};
+
+struct Options {
+  std::vector<std::string> files;
+  std::vector<LineTemplate> templates;
+  std::string encoding;
+  bool transliterate = false;
+  std::vector<codepage::SymbolSet> symbolSets = codepage::EverySymbolSet();  // the printer's, beside PC-8
+  std::string from;  // the file of the sender's address; empty: none
+  AddressChoice address = AddressChoice::Preferred;
+  std::string journal;  // empty: the default place
+  bool restart = false;
+  RecordSelection only;
+  bool pause = false;
+  std::string preview;  // empty: print
+  pcl::Paper media = pcl::Paper::Letter;
+  bool dryRun = false;
+  bool help = false;
+  bool version = false;
+};
+
+struct ParsedOptions {
+  std::optional<Options> options;
+  std::string error;  // why there are none
+};
+
+ParsedOptions ParseOptions(const std::vector<std::string>& args);
+
+// The --help text (ends in a line end).
+std::string HelpText();
+const char* UsageLine();
+
+}  // namespace envelope::merge

@@ -1,0 +1,40 @@
+#include "merge/run/dry_run.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "codepage/cp437.hpp"
+#include "codepage/symbol_sets.hpp"
+#include "merge/command_line/messages.hpp"
+
+namespace envelope::merge {
+namespace {
+
+std::string Utf8OfLine(const std::string& text, codepage::SymbolSet set) {
+  std::string out;
+  for (const char c : text) out += codepage::Utf8Of(codepage::CharacterOf(set, static_cast<std::uint8_t>(c)));
+  return out;
+}
+
+}  // namespace
+
+int ListBatch(EnvelopeBatch& batch, const Options& options) {
+  std::size_t listed = 0;
+  batch.ForEach(
+      [&](const BatchItem& item) {
+        if (item.envelope->state != Envelope::State::Ready || !options.only.Contains(item.record)) return true;
+        std::printf("%s:%zu: record %zu\n", Printable(*item.file).c_str(), item.line, item.record);
+        const Envelope& e = *item.envelope;
+        for (int k = 0; k < kAddressLineCount; ++k) {
+          if (!e.lines[k].empty()) std::printf("  %s\n", Utf8OfLine(e.lines[k], e.sets[k]).c_str());
+        }
+        ++listed;
+        return true;
+      },
+      [](const std::string& problem) { Say(problem); });
+  std::fflush(stdout);
+  Say(std::to_string(listed) + (listed == 1 ? " envelope" : " envelopes") + " listed, none printed");
+  return EXIT_SUCCESS;
+}
+
+}  // namespace envelope::merge

@@ -1,0 +1,127 @@
+#include "merge/run/print_run.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "job/envelope_run.hpp"
+#include "merge/input/input_error.hpp"
+#include "merge/run/journal.hpp"
+#include "merge/command_line/messages.hpp"
+#include "merge/run/pause_prompt.hpp"
+#include "merge/run/progress_line.hpp"
+#include "merge/run/stop_request.hpp"
+#include "services/failure.hpp"
+
+namespace envelope::merge {
+namespace {
+
+std::string Envelopes(std::size_t n) { return std::to_string(n) + (n == 1 ? " envelope" : " envelopes"); }
+
+struct Tally {
+  std::size_t printed = 0;   // in this run
+  std::size_t before = 0;    // found in the journal
+  std::size_t skipped = 0;   // at the pause prompt
+  bool stopped = false;
+  std::optional<std::string> failure;  // what ended the run
+};
+
+}  // namespace
+
+int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSettings& settings, const CheckResult& check) {
+  std::optional<Journal> journal;
+  try {
+    const std::string path = options.journal.empty() ? Journal::DefaultPath(batch.FirstFolder(), check.hash) : options.journal;
+    journal.emplace(path, check.hash, options.restart);
+  } catch (const InputError& e) {
+    Say(e.what());
+    return EXIT_FAILURE;
+  }
+  StopRequest stop;
+  std::optional<PausePrompt> pause;
+  if (options.pause) {
+    try {
+      pause.emplace(stop.Descriptor());
+    } catch (const InputError& e) {
+      Say(e.what());
+      return EXIT_FAILURE;
+    }
+  }
+  EnvelopeRun run(std::getenv("LPT1"));
+  try {
+    run.Check();  // an LPT1 value that can never print: before the first envelope
+  } catch (const Failure& f) {
+    Say(f.Detail());
+    return EXIT_FAILURE;
+  }
+  ProgressLine progress(!options.pause && ::isatty(STDERR_FILENO) == 1, check.selected);
+  Tally tally;
+  std::size_t position = 0;
+  batch.ForEach(
+      [&](const BatchItem& item) {
+        const Envelope& e = *item.envelope;
+        if (e.state != Envelope::State::Ready || !options.only.Contains(item.record)) return true;
+        ++position;
+        if (journal->Holds(item.record)) {
+          ++tally.before;
+          return true;
+        }
+        if (stop.Asked()) {
+          tally.stopped = true;
+          return false;
+        }
+        progress.Show(position, e.name, tally.printed);
+        if (pause) {
+          const auto answer = pause->Ask(position, check.selected, Printable(e.name));
+          if (answer == PausePrompt::Answer::Skip) {
+            ++tally.skipped;
+            return true;
+          }
+          if (answer == PausePrompt::Answer::Stop) {
+            tally.stopped = true;
+            return false;
+          }
+        }
+        try {
+          run.Print(settings, batch.JobOf(e));
+          journal->Record(item.record);
+        } catch (const Failure& f) {
+          tally.failure = "envelope " + std::to_string(position) + " of " + std::to_string(check.selected) + " (" +
+                          RecordPlace(*item.file, item.line, item.record, e.name) + "): " + f.Detail();
+          return false;
+        } catch (const InputError& j) {
+          tally.failure = j.what();
+          return false;
+        }
+        ++tally.printed;
+        return true;
+      },
+      [&](const std::string& problem) { tally.failure = problem; });
+  try {
+    run.Idle();
+  } catch (const Failure& f) {
+    if (!tally.failure) tally.failure = f.Detail();
+  }
+  run.Close();
+  progress.Clear();
+
+  // Where spooled jobs wait (a paused queue) and what may print wrong, one line each.
+  run.SayEndOfRun();
+  std::string summary = Envelopes(tally.printed) + " printed to " + run.Destination();
+  if (tally.before > 0) summary += ", " + std::to_string(tally.before) + " printed before";
+  const std::size_t remain = check.selected - tally.before - tally.printed;
+  if (tally.failure) Say(*tally.failure);
+  if (remain == 0) {
+    Say(summary);
+    return EXIT_SUCCESS;
+  }
+  if (tally.skipped > 0) summary += ", " + std::to_string(tally.skipped) + " skipped";
+  summary += "; " + std::to_string(remain) + " not printed";
+  if (tally.stopped) summary = "stopped: " + summary;
+  Say(summary + " (the same command prints " + (remain == 1 ? "it" : "them") + ")");
+  return EXIT_FAILURE;
+}
+
+}  // namespace envelope::merge
