@@ -36,13 +36,17 @@ int main(int argc, char** argv) {
     return EXIT_SUCCESS;
   }
   // Why a picture asked for was not shown, and what the printer has to say at the end (jobs
-  // waiting on a paused queue), follow every end, the Ctrl-C end included: registered first,
-  // this runs last, once the terminal is restored, and before the failure line.
-  const EnvelopeRun* endOfRun = nullptr;
+  // waiting on a paused queue, jobs the scheduler gave up on), follow every end, the Ctrl-C end
+  // included: registered first, this runs last, once the terminal is restored, and before the
+  // failure line. A job the scheduler gave up on is a failure.
+  EnvelopeRun* endOfRun = nullptr;
   const JobPreview* shown = nullptr;
-  AtProgramEnd([&endOfRun, &shown] {
+  bool jobsLost = false;
+  AtProgramEnd([&endOfRun, &shown, &jobsLost] {
     if (shown != nullptr && !shown->Reason().empty()) Say("ENVELOPE_PREVIEW: no picture: " + shown->Reason());
-    if (endOfRun != nullptr) endOfRun->SayEndOfRun();
+    if (endOfRun == nullptr) return;
+    jobsLost = !endOfRun->FinishRun().empty();
+    endOfRun->SayEndOfRun();
   });
   auto console = platform::Console::Open();
   AtProgramEnd([&console] { console->Restore(); });
@@ -64,7 +68,7 @@ int main(int argc, char** argv) {
   Session session{screen, keyboard, run, preview.get()};
   const std::optional<Failure> failure = RunProgramFlow(session);
   RunProgramEndActions();
-  if (!failure) return EXIT_SUCCESS;
+  if (!failure) return jobsLost ? EXIT_FAILURE : EXIT_SUCCESS;
   ReportFailure(*failure);  // after the terminal is handed back
   return EXIT_FAILURE;
 }

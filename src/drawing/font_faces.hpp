@@ -1,9 +1,12 @@
 // The faces that stand in for the printer's fonts: for each typeface a substitute found through
 // fontconfig (Courier: Nimbus Mono PS or Liberation Mono; CG Times: Nimbus Roman or Liberation
-// Serif), and for each code of a symbol set the face that draws it, a fallback face where the
-// substitute lacks the glyph; each in its medium and its bold weight. PC-8's codes are resolved
-// when the faces are built, another set's the first time a glyph of it is asked for; the faces
-// stay loaded for the life of the process. Not for several threads at once.
+// Serif), and for each code of a symbol set (PC-8, or another the job selects) the face that
+// draws it, a fallback face where the substitute lacks the glyph; each in its medium and its bold
+// weight. Built once; the faces stay loaded for the life of the process. Not for several threads
+// at once.
+//
+// A typeface's fonts are sorted, and a code's glyph looked up, when they are first asked for: a
+// job draws a few dozen of the 1,024 glyphs, and looking up one costs as much as drawing a page.
 #pragma once
 
 #include <cairo.h>
@@ -43,20 +46,24 @@ class FontFaces {
   FontFaces(const FontFaces&) = delete;
   FontFaces& operator=(const FontFaces&) = delete;
 
+  ~FontFaces();
+
   const FaceGlyph& Glyph(pcl::Typeface typeface, std::uint8_t code, pcl::Weight weight = pcl::Weight::Medium) const {
-    return glyphs_[Slot(typeface, weight)][code];
+    const int slot = Slot(typeface, weight);
+    if (!resolved_[slot][code]) Resolve(slot, code);
+    return glyphs_[slot][code];
   }
-  // The glyph of `code` in symbol set `set`.
+  // The glyph of `code` in the font's symbol set.
   const FaceGlyph& Glyph(const pcl::Font& font, std::uint8_t code) const {
     if (font.symbolSet == codepage::SymbolSet::Pc8) return Glyph(font.typeface, code, font.weight);
-    return SetGlyphs(Slot(font.typeface, font.weight), font.symbolSet)[code];
+    return SetGlyph(Slot(font.typeface, font.weight), font.symbolSet, code);
   }
   // The family name and file of face `faceId`, for tests and messages.
   const std::string& FamilyOf(int faceId) const { return faces_.at(faceId).family; }
   const std::string& FileOf(int faceId) const { return faces_.at(faceId).file; }
   // The substitute of `typeface` (the face of its ASCII letters).
   int PrimaryFace(pcl::Typeface typeface, pcl::Weight weight = pcl::Weight::Medium) const {
-    return primary_[Slot(typeface, weight)];
+    return Glyph(typeface, 'A', weight).faceId;
   }
 
  private:
@@ -68,31 +75,35 @@ class FontFaces {
     void* ftFace = nullptr;  // FT_Face, owned by cairoFace
   };
   static constexpr int kSlots = 4;  // two typefaces in two weights
-  static constexpr std::size_t kSets = codepage::kSymbolSetCount;
-  using Glyphs = std::array<FaceGlyph, 256>;
-  struct FontSetDeleter {
-    void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
-  };
-  // The fonts fontconfig offers for one slot, best first, and which of them are loaded.
-  struct Candidates {
-    std::unique_ptr<FcFontSet, FontSetDeleter> fonts;
-    std::vector<int> loaded;  // face id, -1 unusable, -2 not loaded yet
-  };
   static int Slot(pcl::Typeface typeface, pcl::Weight weight) {
     return (typeface == pcl::Typeface::CgTimes ? 1 : 0) + (weight == pcl::Weight::Bold ? 2 : 0);
   }
-  int LoadFace(const std::string& file, int index, const std::string& family);
-  void ResolveTypeface(FcConfig* config, pcl::Typeface typeface, pcl::Weight weight,
-                       const std::vector<const char*>& families, const char* generic);
-  void ResolveGlyphs(int slot, codepage::SymbolSet set, Glyphs& glyphs);
-  const Glyphs& SetGlyphs(int slot, codepage::SymbolSet set) const;
+  // The fonts fontconfig offers for one slot, best first, and which of them are loaded.
+  struct SlotFonts {
+    bool sorted = false;
+    FcFontSet* fonts = nullptr;
+    std::vector<int> loaded;  // per font: the face id, -1 when it failed, -2 not loaded yet
+  };
+  // The glyphs of one slot in a symbol set other than PC-8, made when the set is first drawn.
+  struct SetGlyphs {
+    std::array<bool, 256> resolved{};
+    std::array<FaceGlyph, 256> glyphs{};
+  };
+  static constexpr std::size_t kSets = codepage::kSymbolSetCount;
+  int LoadFace(const std::string& file, int index, const std::string& family) const;
+  SlotFonts& SortedSlot(int slot) const;
+  void Resolve(int slot, std::uint8_t code) const;
+  FaceGlyph Find(int slot, codepage::SymbolSet set, std::uint8_t code) const;
+  const FaceGlyph& SetGlyph(int slot, codepage::SymbolSet set, std::uint8_t code) const;
 
+  std::vector<Substitutes> substitutes_;
+  FcConfig* config_ = nullptr;
   void* library_ = nullptr;  // FT_Library
-  std::vector<LoadedFace> faces_;
-  std::array<int, kSlots> primary_{-1, -1, -1, -1};
-  std::array<Glyphs, kSlots> glyphs_{};
-  std::array<Candidates, kSlots> candidates_;
-  mutable std::array<std::unique_ptr<Glyphs>, kSlots * kSets> setGlyphs_;
+  mutable std::vector<LoadedFace> faces_;
+  mutable std::array<SlotFonts, kSlots> slots_{};
+  mutable std::array<std::array<bool, 256>, kSlots> resolved_{};
+  mutable std::array<std::array<FaceGlyph, 256>, kSlots> glyphs_{};
+  mutable std::array<std::unique_ptr<SetGlyphs>, kSlots * kSets> setGlyphs_{};
 };
 
 // The process's faces, built at the first call.

@@ -14,6 +14,7 @@
 #include "merge/input/input_error.hpp"
 #include "merge/command_line/merge_options.hpp"
 #include "merge/command_line/messages.hpp"
+#include "merge/run/output_check.hpp"
 #include "merge/run/print_run.hpp"
 #include "platform/standard_descriptors.hpp"
 #include "services/diagnostics.hpp"
@@ -37,14 +38,25 @@ int Run(const envelope::merge::Options& options) {
   }
   try {
     EnvelopeBatch batch(options);
+    const std::string output = !options.preview.empty() ? options.preview
+                               : options.dryRun         ? std::string()
+                                                        : OutputFileOfLpt1(std::getenv("LPT1"));
+    if (const std::string refused = OutputThatIsAnInput(output, batch); !refused.empty()) {
+      envelope::Say(refused);
+      return EXIT_FAILURE;
+    }
     const CheckResult check = CheckBatch(batch, options, settings);
-    if (check.errors > 0) {
+    const bool blocked = options.skipBad ? check.inputProblems > 0 : check.errors > 0;
+    if (blocked) {
       envelope::Say(std::to_string(check.errors) + (check.errors == 1 ? " error" : " errors") + "; nothing printed");
       return EXIT_FAILURE;
     }
-    if (options.dryRun) return ListBatch(batch, options);
-    if (!options.preview.empty()) return PreviewBatch(batch, options, settings);
-    return PrintBatch(batch, options, settings, check);
+    int status = EXIT_SUCCESS;
+    if (options.dryRun) status = ListBatch(batch, options);
+    else if (!options.preview.empty()) status = PreviewBatch(batch, options, settings);
+    else status = PrintBatch(batch, options, settings, check);
+    ListSkipped(check);
+    return check.errors > 0 ? EXIT_FAILURE : status;
   } catch (const InputError& e) {
     envelope::Say(e.what());
     return EXIT_FAILURE;

@@ -156,6 +156,7 @@ void FileReplacement::Abandon() {
 int FileReplacement::Begin(const std::string& path) {
   Abandon();
   path_ = path;
+  written_ = 0;
   int fd = OpenRetrying(FolderToOpen(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode);
   if (fd >= 0) {
     fd_ = UniqueFd(fd);
@@ -179,7 +180,12 @@ int FileReplacement::Begin(const std::string& path) {
 
 int FileReplacement::Write(std::string_view bytes) {
   if (!fd_.IsOpen()) return EBADF;
-  return WriteAllToFd(fd_.Get(), bytes.data(), bytes.size()) ? 0 : errno;
+  if (!WriteAllToFd(fd_.Get(), bytes.data(), bytes.size())) return errno;
+  // The disk starts on these bytes now, while the rest is made: Commit then waits for the last
+  // of them only. A file system without it writes them at Commit, as before.
+  ::sync_file_range(fd_.Get(), static_cast<off64_t>(written_), static_cast<off64_t>(bytes.size()), SYNC_FILE_RANGE_WRITE);
+  written_ += bytes.size();
+  return 0;
 }
 
 int FileReplacement::Commit() {

@@ -38,6 +38,7 @@ class FileReplacement {
   std::string tempPath_;  // the hidden name, while one exists
   UniqueFd fd_;
   bool unnamed_ = false;  // an O_TMPFILE file, not linked in yet
+  std::size_t written_ = 0;
 };
 
 // 0, or the errno of the step that failed.

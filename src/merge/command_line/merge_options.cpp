@@ -1,5 +1,6 @@
 #include "merge/command_line/merge_options.hpp"
 
+#include <cctype>
 #include <limits>
 #include <utility>
 
@@ -12,6 +13,25 @@ namespace {
 // A record number, from 1.
 std::optional<std::size_t> Number(std::string_view text) {
   return platform::ParseDecimal<std::size_t>(text, 1, std::numeric_limits<std::size_t>::max());
+}
+
+// "4096", "512K", "64M", "2G": bytes, at least one.
+std::optional<std::uint64_t> ByteCount(std::string_view text) {
+  struct Unit {
+    char letter;
+    int shift;
+  };
+  constexpr Unit kUnits[] = {{'K', 10}, {'M', 20}, {'G', 30}};
+  int shift = 0;
+  for (const Unit& u : kUnits) {
+    if (!text.empty() && std::toupper(static_cast<unsigned char>(text.back())) == u.letter) {
+      shift = u.shift;
+      text.remove_suffix(1);
+    }
+  }
+  const auto number = Number(text);
+  if (!number || *number > (std::numeric_limits<std::uint64_t>::max() >> shift)) return std::nullopt;
+  return static_cast<std::uint64_t>(*number) << shift;
 }
 
 const LongOption<Options> kFlags[] = {
@@ -50,6 +70,36 @@ const LongOption<Options> kFlags[] = {
        else return "--adr takes home or work, not '" + value + "'";
        return {};
      }},
+    {"--format", true,
+     [](Options& o, const std::string& value) -> std::string {
+       if (value == "csv") o.format = InputFormat::Csv;
+       else if (value == "vcard") o.format = InputFormat::Vcard;
+       else if (value == "text") o.format = InputFormat::Paragraphs;
+       else return "--format takes csv, vcard or text, not '" + value + "'";
+       return {};
+     }},
+    {"--join-extended", false, [](Options& o, const std::string&) -> std::string { o.rules.joinExtended = true; return {}; }},
+    {"--join-streets", false, [](Options& o, const std::string&) -> std::string { o.rules.joinStreets = true; return {}; }},
+    {"--home-country", true,
+     [](Options& o, const std::string& value) -> std::string {
+       std::string code = CountryCode(value);
+       if (code.empty() && value.size() == 2 && std::isalpha(static_cast<unsigned char>(value[0])) &&
+           std::isalpha(static_cast<unsigned char>(value[1]))) {
+         code = {static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))),
+                 static_cast<char>(std::toupper(static_cast<unsigned char>(value[1])))};
+       }
+       if (code.empty()) return "--home-country takes a country code such as US or DE, not '" + value + "'";
+       o.rules.homeCountry = code;
+       return {};
+     }},
+    {"--input-limit", true,
+     [](Options& o, const std::string& value) -> std::string {
+       const auto limit = ByteCount(value);
+       if (!limit) return "--input-limit takes a size such as 512M or 2G, not '" + value + "'";
+       o.inputLimit = *limit;
+       return {};
+     }},
+    {"--skip-bad", false, [](Options& o, const std::string&) -> std::string { o.skipBad = true; return {}; }},
     {"--journal", true,
      [](Options& o, const std::string& value) -> std::string {
        o.journal = value;
@@ -122,6 +172,12 @@ std::string HelpText() {
          "                      10N 9R)\n"
          "  --from FILE         a sender's address (up to 5 lines) in the upper left\n"
          "  --adr home|work     which vCard address, which group of CSV address columns\n"
+         "  --format csv|vcard|text  read the files so (default: by their content)\n"
+         "  --join-extended     the extended address (flat, suite) on the street line\n"
+         "  --join-streets      the street lines on one line\n"
+         "  --home-country CODE no country line on mail to this country (US, DE, ...)\n"
+         "  --skip-bad          print the good records, list the others at the end (status 1)\n"
+         "  --input-limit SIZE  most kept of a pipe or device (default 256M)\n"
          "  --journal FILE      where printed envelopes are recorded; --restart forgets them\n"
          "  --only LIST         only these records, such as 3,7-9\n"
          "  --pause             ask before each envelope, for printers fed one at a time\n"

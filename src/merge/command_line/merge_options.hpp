@@ -2,13 +2,17 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "codepage/line_encoder.hpp"
+#include "merge/input/input_file.hpp"
+#include "merge/input/input_format.hpp"
 #include "merge/envelopes/line_template.hpp"
+#include "merge/envelopes/postal_address.hpp"
 #include "merge/input/vcard_reader.hpp"
 #include "pcl/page.hpp"
 
@@ -35,6 +39,10 @@ struct Options {
   std::vector<codepage::SymbolSet> symbolSets = codepage::EverySymbolSet();  // the printer's, beside PC-8
   std::string from;  // the file of the sender's address; empty: none
   AddressChoice address = AddressChoice::Preferred;
+  AddressRules rules;                      // --join-extended, --join-streets, --home-country
+  std::optional<InputFormat> format;       // --format; none: by the content
+  std::uint64_t inputLimit = kDefaultCopyLimit;  // --input-limit
+  bool skipBad = false;                    // --skip-bad: print the good records, list the others
   std::string journal;  // empty: the default place
   bool restart = false;
   RecordSelection only;

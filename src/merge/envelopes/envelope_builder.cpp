@@ -8,20 +8,23 @@ namespace {
 
 constexpr unsigned char kFirstPrintable = 0x20;
 
-// The lines of a text holding line ends (CR LF, LF or CR), each trimmed of blanks.
-void AppendSplit(const std::string& text, std::vector<std::string>& out) {
-  std::string line;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    const bool end = i == text.size() || text[i] == '\n' || text[i] == '\r';
-    if (!end) {
-      line.push_back(text[i]);
-      continue;
-    }
-    if (i < text.size() && text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    const auto first = line.find_first_not_of(" \t");
-    if (first != std::string::npos) out.push_back(line.substr(first, line.find_last_not_of(" \t") - first + 1));
-    line.clear();
+// The option that helps with a problem of a line, by what the problem says.
+struct Hint {
+  const char* says;
+  const char* option;
+};
+constexpr Hint kHints[] = {
+    {"and no nearest form", ""},
+    {"in any symbol set the printer holds", " (--transliterate prints its nearest form where it has one)"},
+    {"no symbol set the printer holds has both", " (--transliterate prints the nearest forms of the rest)"},
+    {"that is not UTF-8", " (--encoding NAME reads the file in its encoding)"},
+};
+
+std::string WithHint(std::string problem) {
+  for (const Hint& h : kHints) {
+    if (problem.find(h.says) != std::string::npos) return problem + h.option;
   }
+  return problem;
 }
 
 std::string Ordinal(std::size_t k) { return "line " + std::to_string(k); }
@@ -29,8 +32,11 @@ std::string Ordinal(std::size_t k) { return "line " + std::to_string(k); }
 }  // namespace
 
 EnvelopeBuilder::EnvelopeBuilder(std::vector<LineTemplate> templates, AddressChoice choice, bool transliterate,
-                                 std::vector<codepage::SymbolSet> printerSets)
-    : templates_(std::move(templates)), choice_(choice), encoder_(std::move(printerSets), transliterate) {}
+                                 AddressRules rules, std::vector<codepage::SymbolSet> printerSets)
+    : templates_(std::move(templates)),
+      choice_(choice),
+      rules_(std::move(rules)),
+      encoder_(std::move(printerSets), transliterate) {}
 
 EnvelopeBuilder::~EnvelopeBuilder() = default;
 
@@ -56,17 +62,20 @@ std::string EnvelopeBuilder::UseFields(const std::vector<std::string>& names, Re
   return problem;
 }
 
-std::vector<std::string> EnvelopeBuilder::LinesOf(const AddressRecord& record) const {
-  std::vector<std::string> made;
-  if (!templates_.empty()) {
-    for (std::size_t t = 0; t < templates_.size(); ++t) made.push_back(templates_[t].Expand(record.values, indexes_[t]));
-  } else if (recognised_ != nullptr) {
-    made = recognised_->Lines(record);
-  } else {
-    made = record.values;
-  }
+std::optional<std::vector<std::string>> EnvelopeBuilder::LinesOf(const AddressRecord& record,
+                                                                  std::optional<AddressParts>& parts) const {
   std::vector<std::string> lines;
-  for (const std::string& m : made) AppendSplit(m, lines);
+  if (recognised_ != nullptr) {
+    parts = recognised_->Parts(record);
+    if (!parts) return std::nullopt;
+    return PostalLines(*parts, rules_);
+  }
+  const auto& made = record.values;
+  if (!templates_.empty()) {
+    for (std::size_t t = 0; t < templates_.size(); ++t) AppendSplit(templates_[t].Expand(made, indexes_[t]), lines);
+  } else {
+    for (const std::string& m : made) AppendSplit(m, lines);
+  }
   return lines;
 }
 
@@ -77,34 +86,50 @@ Envelope EnvelopeBuilder::Build(const AddressRecord& record) {
     e.problem = std::move(problem);
     return e;
   };
+  if (record.kind == RecordKind::Card && !record.values.empty()) e.name = record.values.front();
   if (!record.problem.empty()) return invalid(record.problem);
-  const std::vector<std::string> lines = record.hasAddress ? LinesOf(record) : std::vector<std::string>{};
+  std::optional<AddressParts> parts;
+  const auto made = record.hasAddress ? LinesOf(record, parts) : std::nullopt;
+  const std::vector<std::string> lines = made ? *made : std::vector<std::string>{};
   if (!lines.empty()) e.name = lines.front();
   if (!record.hasAddress || lines.empty()) {
     if (e.name.empty() && record.kind == RecordKind::Card && !record.values.empty()) e.name = record.values.front();
     e.state = Envelope::State::NoAddress;
     return e;
   }
-  if (lines.size() > static_cast<std::size_t>(kAddressLineCount))
-    return invalid(std::to_string(lines.size()) + " lines, at most " + std::to_string(kAddressLineCount) +
-                   " (the sixth: \"" + lines[kAddressLineCount] + "\")");
+  if (lines.size() > static_cast<std::size_t>(kAddressLineCount)) {
+    std::string problem = std::to_string(lines.size()) + " lines, at most " + std::to_string(kAddressLineCount) +
+                          " (the sixth: \"" + lines[kAddressLineCount] + "\")";
+    const std::string fits = parts ? RuleThatFits(*parts, rules_, kAddressLineCount) : std::string();
+    if (!fits.empty()) problem += "; " + fits + " makes it fit";
+    return invalid(problem);
+  }
+  // Every line is checked, so that one pass names all that is wrong with the record.
+  std::string problems;
+  const auto add = [&problems](std::size_t k, const std::string& problem) {
+    problems += (problems.empty() ? "" : "; ") + Ordinal(k + 1) + ": " + WithHint(problem);
+  };
   for (std::size_t k = 0; k < lines.size(); ++k) {
     std::string problem;
     auto encoded = encoder_.Encode(lines[k], problem);
-    if (!encoded) return invalid(Ordinal(k + 1) + ": " + problem);
+    if (!encoded) {
+      add(k, problem);
+      continue;
+    }
     std::string* converted = &encoded->bytes;
     for (const char c : *converted) {
       if (static_cast<unsigned char>(c) >= kFirstPrintable) continue;
       char code[8];
       std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned char>(c));
-      return invalid(Ordinal(k + 1) + ": a control character (" + code + ")");
+      add(k, std::string("a control character (") + code + ")");
+      break;
     }
     if (converted->size() > kLongestLine)
-      return invalid(Ordinal(k + 1) + ": " + std::to_string(converted->size()) + " characters, at most " +
-                     std::to_string(kLongestLine));
+      add(k, std::to_string(converted->size()) + " characters, at most " + std::to_string(kLongestLine));
     e.lines[k] = std::move(*converted);
     e.sets[k] = encoded->set;
   }
+  if (!problems.empty()) return invalid(problems);
   return e;
 }
 

@@ -2,18 +2,22 @@
 // them: lines made by the --line templates (or the recognised fields, or a paragraph's own
 // lines), split at the line ends a field holds, empty ones left out, each converted to the
 // printer's bytes (code page 437, or another symbol set the printer holds: codepage/line_encoder)
-// and checked: at most five lines, each at most 255 characters, no control character.
+// and checked: at most five lines (else the rule that would make it fit is named), each at most
+// 255 characters, no control character. Every line is checked, and each problem names
+// the option that helps with it.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "codepage/line_encoder.hpp"
 #include "job/address_lines.hpp"
-#include "merge/envelopes/line_template.hpp"
-#include "merge/envelopes/recognised_fields.hpp"
 #include "merge/input/address_record.hpp"
+#include "merge/envelopes/line_template.hpp"
+#include "merge/envelopes/postal_address.hpp"
+#include "merge/envelopes/recognised_fields.hpp"
 
 namespace envelope::merge {
 
@@ -29,8 +33,10 @@ struct Envelope {
 
 class EnvelopeBuilder {
  public:
+  // `rules`: how the recognised fields' addresses are put into lines (postal_address.hpp).
+  // `printerSets`: the symbol sets the printer holds besides PC-8.
   EnvelopeBuilder(std::vector<LineTemplate> templates, AddressChoice choice, bool transliterate,
-                  std::vector<codepage::SymbolSet> printerSets = codepage::EverySymbolSet());
+                  AddressRules rules = {}, std::vector<codepage::SymbolSet> printerSets = codepage::EverySymbolSet());
   ~EnvelopeBuilder();
 
   // The field names of the input that comes next; what is wrong with the templates for them
@@ -39,10 +45,12 @@ class EnvelopeBuilder {
   Envelope Build(const AddressRecord& record);
 
  private:
-  std::vector<std::string> LinesOf(const AddressRecord& record) const;
+  // The lines, with `parts` set for the recognised fields; nothing when there is no address.
+  std::optional<std::vector<std::string>> LinesOf(const AddressRecord& record, std::optional<AddressParts>& parts) const;
 
   std::vector<LineTemplate> templates_;
   AddressChoice choice_;
+  AddressRules rules_;
   codepage::LineEncoder encoder_;
   std::vector<std::vector<int>> indexes_;  // per template, per placeholder
   std::unique_ptr<RecognisedFields> recognised_;

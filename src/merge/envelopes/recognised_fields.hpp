@@ -1,45 +1,64 @@
 // The column names of address-book exports that envelope-merge knows without a --line: which
-// columns give the name, the company, the street lines, city, state, postal code and country.
-// A table of names, compared ignoring case; the address columns come in groups by their
-// prefix ("Home Street", "Business City", "Address 1 - Street"), and each record takes the
-// first group in which it has an address.
+// columns give the name (whole, or prefix, first, middle, last and suffix), the company and
+// the parts of each address (street lines, extended address, post-office box, city, region,
+// postal code, country). Tables of names, compared ignoring case: the English names of
+// Google, Outlook and Thunderbird with their group prefixes ("Home Street", "Business City",
+// "Address 1 - Street"), and the German, French and Spanish exports of Outlook and
+// Thunderbird, whose groups are named by a word after the part ("Ort geschäftlich") or
+// before it ("Privat: Ort"), or only by where the columns stand (Thunderbird in French names
+// the city of both addresses "Ville").
+//
+// Each group is a home, work, other or untyped address; Google's "Address N - Type" gives the
+// kind per record. --adr home|work takes the first group of that kind with an address, else
+// the first with one; without it the order is: untyped, work, home, other. The company goes
+// with a work or untyped address, not with a home one.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "merge/input/address_record.hpp"
+#include "merge/envelopes/postal_address.hpp"
 #include "merge/input/vcard_reader.hpp"
 
 namespace envelope::merge {
 
 class RecognisedFields {
  public:
-  // `choice` puts the home or work group first.
   RecognisedFields(const std::vector<std::string>& names, AddressChoice choice);
 
-  // The envelope lines of a record, before they are split at line ends and checked: the name,
-  // the company, the street lines, "City State ZIP" (one blank between the parts present)
-  // and the country, each left out when empty.
-  std::vector<std::string> Lines(const AddressRecord& record) const;
+  // The parts of the record's chosen address; nothing when it has none.
+  std::optional<AddressParts> Parts(const AddressRecord& record) const;
   // Whether any address column is known at all.
   bool KnowsAddress() const { return !groups_.empty(); }
 
- private:
+  enum class Kind { Untyped, Home, Work, Other };
   struct Group {
+    Kind kind = Kind::Untyped;
+    int type = -1;  // the column holding the kind, per record
     std::vector<int> street;
+    int extended = -1;
+    int poBox = -1;
     int city = -1;
-    int state = -1;
+    int region = -1;
     int zip = -1;
     int country = -1;
   };
-  std::vector<int> fullName_;   // the first of these that is not empty
+
+ private:
+  Kind KindIn(const AddressRecord& record, const Group& group, bool& preferred) const;
+
+  AddressChoice choice_;
+  std::vector<int> fullName_;  // the first of these that is not empty
+  int prefix_ = -1;
   std::vector<int> nameParts_;  // else these, joined by blanks
+  int suffix_ = -1;
   std::vector<int> company_;
   std::vector<Group> groups_;
 };
 
-// The recognised names, for the manual and --help: one line per field.
+// The recognised names, for --help and the manual: one line per field.
 std::vector<std::string> RecognisedFieldList();
 
 }  // namespace envelope::merge

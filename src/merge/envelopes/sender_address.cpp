@@ -13,7 +13,7 @@ namespace envelope::merge {
 
 std::vector<SetLine> ReadSenderAddress(const std::string& file, const std::string& encoding,
                                        codepage::LineEncoder& encoder) {
-  InputFile input(file);
+  InputFile input(file, kDefaultCopyLimit, encoding);
   InputDecoder decoder(input, encoding);
   TextStream text([&decoder](char* buffer, std::size_t size) { return decoder.Read(buffer, size); });
   ParagraphReader reader(text);

@@ -83,6 +83,10 @@ char SeparatorOf(const std::string& header) {
 
 CsvReader::CsvReader(TextStream& text) : text_(text) {
   const std::string raw = HeaderText(text_);
+  if (raw.size() > kLongestField) {
+    headerProblem_ = "a header row longer than " + std::to_string(kLongestField) + " bytes (is it CSV? --format names the format)";
+    return;
+  }
   separator_ = SeparatorOf(raw);
   TextStream header(raw);
   std::string problem;

@@ -20,11 +20,15 @@ class CsvReader : public RecordReader {
   explicit CsvReader(TextStream& text);
   bool Next(AddressRecord& record) override;
   const std::vector<std::string>& Header() const { return header_; }
+  // What is wrong with the header row (longer than kLongestField), empty if nothing: such a
+  // file is refused as a whole, so that the rest of its header is never read as a record.
+  const std::string& HeaderProblem() const { return headerProblem_; }
 
  private:
   TextStream& text_;
   char separator_ = ',';
   std::vector<std::string> header_;
+  std::string headerProblem_;
 };
 
 }  // namespace envelope::merge

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "merge/input/input_error.hpp"
+#include "merge/input/input_start.hpp"
 
 namespace envelope::merge {
 namespace {
@@ -41,6 +42,7 @@ InputDecoder::InputDecoder(InputFile& file, const std::string& encoding)
     if (encoding_.empty() || encoding_ == mark.encoding || (mark.skip > 0 && namedUtf8)) rawStart_ = mark.skip;
     break;
   }
+  if (encoding_.empty()) encoding_ = Utf16ByItsZeroBytes(start);
   if (encoding_.empty()) return;
   converter_ = ::iconv_open("UTF-8", encoding_.c_str());
   if (converter_ == reinterpret_cast<iconv_t>(-1)) throw InputError("unknown encoding " + encoding_);
@@ -63,7 +65,8 @@ std::size_t InputDecoder::FillRaw() {
 }
 
 void InputDecoder::FailAt(const char* what) const {
-  throw InputError(file_.Name() + ":" + std::to_string(lines_) + ": " + what + " " + encoding_ + " text");
+  throw InputError(file_.Name() + ":" + std::to_string(lines_) + ": " + what + " " + encoding_ +
+                   " text (--encoding NAME names the encoding it is in)");
 }
 
 std::size_t InputDecoder::Read(char* buffer, std::size_t size) {

@@ -1,7 +1,7 @@
 // The text of one input as UTF-8, whatever it was written in: UTF-8 with or without a byte
 // order mark is passed on as it is, UTF-16 with a byte order mark (what spreadsheet programs
-// export) and any encoding named on the command line are converted with iconv, a chunk at a
-// time.
+// export) or without one (known by its zero bytes) and any encoding named on the command line
+// are converted with iconv, a chunk at a time.
 #pragma once
 
 #include <iconv.h>

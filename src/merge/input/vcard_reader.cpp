@@ -5,6 +5,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <optional>
 
 #include "merge/input/csv_reader.hpp"
 
@@ -13,10 +14,13 @@ namespace {
 
 constexpr int kEnd = TextStream::kEnd;
 
-enum Field : std::size_t { kName, kCompany, kStreet, kCity, kState, kZip, kCountry, kFieldCount };
+enum Field : std::size_t { kName, kCompany, kExtended, kStreet, kPoBox, kCity, kState, kZip, kCountry, kType, kFieldCount };
 
 // The parts of an ADR value, in their order.
-enum AdrPart : std::size_t { kPoBox, kExtended, kStreetPart, kLocality, kRegion, kPostalCode, kCountryPart, kAdrParts };
+enum AdrPart : std::size_t { kPoBoxPart, kExtendedPart, kStreetPart, kLocality, kRegion, kPostalCode, kCountryPart, kAdrParts };
+
+// The parts of N, in their order.
+enum NamePart : std::size_t { kFamily, kGiven, kAdditional, kPrefixes, kSuffixes, kNameParts };
 
 std::string Lower(std::string_view text) {
   std::string out(text);
@@ -175,10 +179,105 @@ bool HasType(const Property& p, const char* type) {
   return false;
 }
 
+// One card as its properties come: what of it the record needs.
+class Card {
+ public:
+  explicit Card(std::size_t start) : start_(start) {}
+  std::size_t Start() const { return start_; }
+
+  // Takes in one property; `cut`: its line was longer than the longest kept. Only the
+  // properties read are held to that: a PHOTO, an X- property or any other may be of any length.
+  void Take(const Property& p, bool cut, std::size_t line) {
+    if (cut && IsRead(p.name) && problem_.empty())
+      problem_ = "line " + std::to_string(line) + ": " + p.name + " longer than " + std::to_string(kLongestField) + " bytes";
+    if (p.name == "FN") {
+      fn_ = JoinNonEmpty(DecodedComponents(p), " ");
+    } else if (p.name == "N") {
+      name_ = DecodedComponents(p);
+      name_.resize(kNameParts);
+    } else if (p.name == "ORG") {
+      company_ = JoinNonEmpty(DecodedComponents(p), ", ");
+    } else if (p.name == "ADR") {
+      addresses_.push_back(p);
+    }
+  }
+
+  // The record of the card, with the address `choice` takes.
+  AddressRecord Record(AddressChoice choice) const {
+    AddressRecord record = Empty(start_);
+    record.values[kName] = Name();
+    record.values[kCompany] = company_;
+    const Property* chosen = Chosen(choice);
+    record.hasAddress = chosen != nullptr;
+    if (chosen != nullptr) PutAddress(*chosen, record.values);
+    record.problem = problem_;
+    return record;
+  }
+
+  // A record of no fields, for a card starting at `start`.
+  static AddressRecord Empty(std::size_t start) {
+    AddressRecord record;
+    record.kind = RecordKind::Card;
+    record.line = start;
+    record.names = &CardFieldNames();
+    record.values.assign(kFieldCount, {});
+    return record;
+  }
+
+ private:
+  static bool IsRead(const std::string& name) { return name == "FN" || name == "N" || name == "ORG" || name == "ADR"; }
+
+  // FN, else N put together; N's prefix and suffix are added to an FN that lacks them.
+  std::string Name() const {
+    const std::vector<std::string> n = name_.empty() ? std::vector<std::string>(kNameParts) : name_;
+    if (fn_.empty()) return JoinNonEmpty({n[kPrefixes], n[kGiven], n[kAdditional], n[kFamily], n[kSuffixes]}, " ");
+    std::string name = fn_;
+    if (!n[kPrefixes].empty() && !name.starts_with(n[kPrefixes])) name = n[kPrefixes] + " " + name;
+    if (!n[kSuffixes].empty() && !name.ends_with(n[kSuffixes])) name += " " + n[kSuffixes];
+    return name;
+  }
+
+  // The first address of the type asked for; without --adr the preferred one, else the first.
+  const Property* Chosen(AddressChoice choice) const {
+    for (const Property& adr : addresses_) {
+      const bool fits = choice == AddressChoice::Home   ? HasType(adr, "home")
+                        : choice == AddressChoice::Work ? HasType(adr, "work")
+                                                        : adr.preferred;
+      if (fits) return &adr;
+    }
+    if (choice == AddressChoice::Preferred && !addresses_.empty()) return &addresses_.front();
+    return nullptr;
+  }
+
+  static void PutAddress(const Property& adr, std::vector<std::string>& values) {
+    std::vector<std::string> parts = DecodedComponents(adr);
+    parts.resize(kAdrParts);
+    values[kPoBox] = parts[kPoBoxPart];
+    values[kExtended] = parts[kExtendedPart];
+    values[kStreet] = parts[kStreetPart];
+    values[kCity] = parts[kLocality];
+    values[kState] = parts[kRegion];
+    values[kZip] = parts[kPostalCode];
+    values[kCountry] = parts[kCountryPart];
+    values[kType] = HasType(adr, "work") ? "work" : HasType(adr, "home") ? "home" : "";
+  }
+
+  std::size_t start_;
+  std::string fn_;
+  std::vector<std::string> name_;  // N's parts, empty without N
+  std::string company_;
+  std::vector<Property> addresses_;
+  std::string problem_;
+};
+
+bool IsBegin(const Property& p) { return p.name == "BEGIN" && Lower(p.value) == "vcard"; }
+bool IsEnd(const Property& p) { return p.name == "END" && Lower(p.value) == "vcard"; }
+
 }  // namespace
 
 const std::vector<std::string>& CardFieldNames() {
-  static const std::vector<std::string> names = {"Name", "Company", "Street", "City", "State", "ZIP", "Country"};
+  static const std::vector<std::string> names = {"Name", "Company", "Extended Address", "Street", "PO Box",
+                                                 "City", "State", "ZIP", "Country", "Type"};
   return names;
 }
 
@@ -195,7 +294,7 @@ bool VcardReader::NextLine(std::string& line, std::size_t& number) {
   while (text_.Peek() == '\r' || text_.Peek() == '\n') text_.Get();
   if (text_.Peek() == kEnd) return false;
   number = text_.Line();
-  bool softBreak = false;
+  int quotedPrintable = -1;  // not yet known
   for (;;) {
     const int c = text_.Get();
     if (c == kEnd) break;
@@ -205,10 +304,12 @@ bool VcardReader::NextLine(std::string& line, std::size_t& number) {
       continue;
     }
     // A quoted-printable line ending in '=' goes on in the next one, as does a folded line.
-    softBreak = !line.empty() && line.back() == '=' && Lower(line).find("quoted-printable") != std::string::npos;
-    if (softBreak) {
-      line.pop_back();
-      continue;
+    if (!line.empty() && line.back() == '=') {
+      if (quotedPrintable < 0) quotedPrintable = Lower(line.substr(0, line.find(':'))).find("quoted-printable") != std::string::npos;
+      if (quotedPrintable == 1) {
+        line.pop_back();
+        continue;
+      }
     }
     const int next = text_.Peek();
     if (next == ' ' || next == '\t') {
@@ -223,79 +324,22 @@ bool VcardReader::NextLine(std::string& line, std::size_t& number) {
 bool VcardReader::Next(AddressRecord& record) {
   std::string line;
   std::size_t number = 0;
-  bool inCard = false;
-  std::vector<std::string> fields(kFieldCount);
-  std::string fn;
-  std::string assembledName;
-  std::vector<Property> addresses;
-  std::size_t start = 0;
-  std::string problem;
+  std::optional<Card> card;
   while (NextLine(line, number)) {
     const Property p = ParseProperty(line);
-    if (p.name == "BEGIN" && Lower(p.value) == "vcard") {
-      inCard = true;
-      start = number;
-      fields.assign(kFieldCount, {});
-      fn.clear();
-      assembledName.clear();
-      addresses.clear();
-      problem.clear();
-      continue;
-    }
-    if (!inCard) continue;
-    if (p.name == "FN") {
-      fn = JoinNonEmpty(DecodedComponents(p), " ");
-    } else if (p.name == "N") {
-      std::vector<std::string> n = DecodedComponents(p);
-      n.resize(5);  // family; given; additional; prefixes; suffixes
-      assembledName = JoinNonEmpty({n[3], n[1], n[2], n[0], n[4]}, " ");
-    } else if (p.name == "ORG") {
-      fields[kCompany] = JoinNonEmpty(DecodedComponents(p), ", ");
-    } else if (p.name == "ADR") {
-      addresses.push_back(p);
-    } else if (p.name == "END" && Lower(p.value) == "vcard") {
-      fields[kName] = fn.empty() ? assembledName : fn;
-      const Property* chosen = nullptr;
-      for (const Property& adr : addresses) {
-        const bool fits = choice_ == AddressChoice::Home   ? HasType(adr, "home")
-                          : choice_ == AddressChoice::Work ? HasType(adr, "work")
-                                                           : adr.preferred;
-        if (fits) {
-          chosen = &adr;
-          break;
-        }
-      }
-      if (chosen == nullptr && choice_ == AddressChoice::Preferred && !addresses.empty()) chosen = &addresses.front();
-      record = AddressRecord{};
-      record.kind = RecordKind::Card;
-      record.line = start;
-      record.names = &CardFieldNames();
-      record.hasAddress = chosen != nullptr;
-      if (chosen != nullptr) {
-        std::vector<std::string> adr = DecodedComponents(*chosen);
-        adr.resize(kAdrParts);
-        fields[kStreet] = adr[kStreetPart];
-        fields[kCity] = adr[kLocality];
-        fields[kState] = adr[kRegion];
-        fields[kZip] = adr[kPostalCode];
-        fields[kCountry] = adr[kCountryPart];
-      }
-      record.problem = problem;
-      record.values = std::move(fields);
+    if (IsBegin(p)) {
+      card.emplace(number);
+    } else if (card && IsEnd(p)) {
+      record = card->Record(choice_);
       return true;
+    } else if (card) {
+      card->Take(p, line.size() >= kLongestField, number);
     }
-    if (line.size() >= kLongestField) problem = "a line longer than " + std::to_string(kLongestField) + " bytes";
   }
-  if (inCard) {
-    record = AddressRecord{};
-    record.kind = RecordKind::Card;
-    record.line = start;
-    record.names = &CardFieldNames();
-    record.values.assign(kFieldCount, {});
-    record.problem = "a card that never ends (no END:VCARD)";
-    return true;
-  }
-  return false;
+  if (!card) return false;
+  record = Card::Empty(card->Start());
+  record.problem = "a card that never ends (no END:VCARD)";
+  return true;
 }
 
 }  // namespace envelope::merge

@@ -1,7 +1,9 @@
 // vCard 2.1, 3.0 and 4.0 address books: several cards in one file, folded lines, escaped
 // "\," "\;" "\n", and 2.1's QUOTED-PRINTABLE values with their CHARSET. Each card gives one
-// record of the fields Name (FN, else N put together), Company (ORG), Street, City, State,
-// ZIP and Country (the parts of one ADR).
+// record of the fields Name (FN, else N put together; N's prefix and suffix either way),
+// Company (ORG), and the parts of one ADR: Extended Address, Street, PO Box, City, State, ZIP,
+// Country and Type (home, work or empty). Properties not read (PHOTO, X-...) may be of any
+// length; a property read that is longer than kLongestField is a problem of its card.
 #pragma once
 
 #include <string>

@@ -9,14 +9,19 @@ namespace {
 // The first kErrorsListed lines of a kind, then how many more.
 class ListedLines {
  public:
+  // `keep`: the lines are kept for later instead of said now.
+  explicit ListedLines(std::vector<std::string>* keep = nullptr) : keep_(keep) {}
   void Add(const std::string& line) {
-    if (++count_ <= kErrorsListed) Say(line);
+    if (++count_ > kErrorsListed) return;
+    if (keep_ != nullptr) keep_->push_back(line);
+    else Say(line);
   }
   std::size_t Count() const { return count_; }
   std::size_t Unlisted() const { return count_ > kErrorsListed ? count_ - kErrorsListed : 0; }
 
  private:
   std::size_t count_ = 0;
+  std::vector<std::string>* keep_;
 };
 
 }  // namespace
@@ -32,18 +37,19 @@ CheckResult CheckBatch(EnvelopeBatch& batch, const Options& options, const Envel
     hash.Add(line.bytes);
     hash.Add("\n");
   }
-  ListedLines errors;
+  ListedLines errors(options.skipBad ? &result.deferred : nullptr);
   ListedLines notices;
   batch.ForEach(
       [&](const BatchItem& item) {
         const Envelope& e = *item.envelope;
+        const bool selected = options.only.Contains(item.record);
         const std::string place = RecordPlace(*item.file, item.line, item.record, e.name);
         switch (e.state) {
           case Envelope::State::Invalid:
-            errors.Add(place + ": " + Printable(e.problem));
+            if (selected) errors.Add(place + ": " + Printable(e.problem));
             break;
           case Envelope::State::NoAddress:
-            notices.Add(place + ": no address, not printed");
+            if (selected) notices.Add(place + ": no address, not printed");
             break;
           case Envelope::State::Ready:
             hash.Add(item.record);
@@ -52,17 +58,29 @@ CheckResult CheckBatch(EnvelopeBatch& batch, const Options& options, const Envel
               hash.Add(e.lines[k]);
               hash.Add("\n");
             }
-            if (options.only.Contains(item.record)) ++result.selected;
+            if (selected) ++result.selected;
             break;
         }
         return true;
       },
-      [&](const std::string& problem) { errors.Add(Printable(problem)); });
+      [&](const std::string& problem) {
+        ++result.inputProblems;
+        Say(Printable(problem));
+      });
   if (notices.Unlisted() > 0) Say("and " + std::to_string(notices.Unlisted()) + " more records without an address");
-  if (errors.Unlisted() > 0) Say("and " + std::to_string(errors.Unlisted()) + " more errors");
-  result.errors = errors.Count();
+  const std::string more = "and " + std::to_string(errors.Unlisted()) + " more errors";
+  if (errors.Unlisted() > 0 && options.skipBad) result.deferred.push_back(more);
+  if (errors.Unlisted() > 0 && !options.skipBad) Say(more);
+  result.errors = errors.Count() + result.inputProblems;
   result.hash = hash.Hex();
   return result;
+}
+
+void ListSkipped(const CheckResult& check) {
+  if (check.deferred.empty()) return;
+  const std::size_t skipped = check.errors - check.inputProblems;
+  Say(std::to_string(skipped) + (skipped == 1 ? " record" : " records") + " not printed (--skip-bad):");
+  for (const std::string& line : check.deferred) Say(line);
 }
 
 }  // namespace envelope::merge

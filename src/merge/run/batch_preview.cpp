@@ -1,19 +1,14 @@
 #include "merge/run/batch_preview.hpp"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
-#include <utility>
-#include <vector>
 
 #include "job/envelope_run.hpp"
 #include "drawing/face_metrics.hpp"
-#include "drawing/pdf_document.hpp"
 #include "merge/command_line/messages.hpp"
-#include "pcl/interpreter.hpp"
-#include "pcl/layout_warnings.hpp"
+#include "pcl/page_pump.hpp"
+#include "platform/pdf_file.hpp"
 #include "platform/printer/capture_port.hpp"
 #include "platform/file_replace.hpp"
 
@@ -22,38 +17,28 @@ namespace envelope::merge {
 int PreviewBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSettings& settings) {
   // The file is drawn page by page straight into its replacement: a failure, or a batch that
   // draws nothing, leaves an earlier file as it was.
-  platform::FileReplacement file;
+  platform::PdfFile pdf;
   int error = platform::CheckReplaceable(options.preview);
-  if (error == 0) error = file.Begin(options.preview);
+  if (error == 0) error = pdf.Begin(options.preview);
   if (error != 0) {
     Say(Printable(options.preview) + ": " + std::strerror(error));
     return EXIT_FAILURE;
   }
-  drawing::PdfDocument document([&file, &error](std::string_view bytes) {
-    error = file.Write(bytes);
+  const drawing::FaceMetrics metrics;
+  pcl::PagePump pump(options.media, &metrics, [&](const pcl::Page& page) {
+    error = pdf.AddPage(page);
     return error == 0;
   });
-  const drawing::FaceMetrics metrics;
-  pcl::Interpreter interpreter(options.media, &metrics);
   platform::CapturePort capture;
   EnvelopeRun run(capture);
-  std::vector<pcl::LayoutWarning> warnings;
   std::size_t envelopes = 0;
   bool failed = false;
-  const auto draw = [&](const std::vector<pcl::Page>& pages) {
-    for (const auto& warning : pcl::FindLayoutWarnings(pages)) warnings.push_back(warning);
-    for (const auto& page : pages) {
-      if (!document.AddPage(page)) return false;
-    }
-    return true;
-  };
   batch.ForEach(
       [&](const BatchItem& item) {
         if (item.envelope->state != Envelope::State::Ready || !options.only.Contains(item.record)) return true;
         run.Print(settings, batch.JobOf(*item.envelope));
-        interpreter.Feed(capture.Take());
         ++envelopes;
-        if (draw(interpreter.TakePages())) return true;
+        if (pump.Feed(capture.Take())) return true;
         failed = true;
         return false;
       },
@@ -61,23 +46,18 @@ int PreviewBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSet
         Say(problem);
         failed = true;
       });
-  if (!failed && !draw(interpreter.Finish())) failed = true;
-  if (!failed && !document.Finish()) failed = true;
-  if (failed && error == 0 && document.Pages() > 0) error = ENOMEM;  // cairo's own failure
-  if (failed) {
-    if (error != 0) Say(Printable(options.preview) + ": " + std::strerror(error));
-    return EXIT_FAILURE;
-  }
-  if (document.Pages() == 0) {
+  if (!failed && !pump.Finish()) failed = true;
+  if (!failed && pdf.Pages() == 0) {
     Say("no envelope to draw");
     return EXIT_FAILURE;
   }
-  if (const int commit = file.Commit(); commit != 0) {
-    Say(Printable(options.preview) + ": " + std::strerror(commit));
+  if (!failed) error = pdf.Commit();
+  if (failed || error != 0) {
+    if (error != 0) Say(Printable(options.preview) + ": " + std::strerror(error));
     return EXIT_FAILURE;
   }
   // What may print wrong: drawing goes on whatever these say.
-  SayLines(pcl::LayoutWarningLines(warnings, ""));
+  SayLines(pump.Warnings().Lines(""));
   Say(std::to_string(envelopes) + (envelopes == 1 ? " envelope" : " envelopes") + " drawn into " + Printable(options.preview));
   return EXIT_SUCCESS;
 }

@@ -7,8 +7,10 @@
 namespace envelope::merge {
 
 EnvelopeBatch::EnvelopeBatch(const Options& options)
-    : options_(options), builder_(options.templates, options.address, options.transliterate, options.symbolSets) {
-  for (const std::string& name : options.files) files_.push_back(std::make_unique<InputFile>(name));
+    : options_(options),
+      builder_(options.templates, options.address, options.transliterate, options.rules, options.symbolSets) {
+  for (const std::string& name : options.files)
+    files_.push_back(std::make_unique<InputFile>(name, options.inputLimit, options.encoding));
   if (!options.from.empty()) {
     codepage::LineEncoder encoder(options.symbolSets, options.transliterate);
     sender_ = ReadSenderAddress(options.from, options.encoding, encoder);
@@ -29,7 +31,7 @@ bool EnvelopeBatch::ForEach(const std::function<bool(const BatchItem&)>& each,
   std::size_t record = 0;
   for (const auto& file : files_) {
     try {
-      InputRecords input(*file, options_.encoding, options_.address);
+      InputRecords input(*file, options_.encoding, options_.address, options_.format);
       if (const std::string wrong = builder_.UseFields(input.FieldNames(), input.Kind()); !wrong.empty()) {
         problem(file->Name() + ": " + wrong);
         continue;
@@ -45,6 +47,12 @@ bool EnvelopeBatch::ForEach(const std::function<bool(const BatchItem&)>& each,
     }
   }
   return true;
+}
+bool EnvelopeBatch::ReadsFile(dev_t device, ino_t inode) const {
+  for (const auto& file : files_) {
+    if (file->IsFile(device, inode)) return true;
+  }
+  return false;
 }
 
 }  // namespace envelope::merge

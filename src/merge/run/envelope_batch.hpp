@@ -39,6 +39,8 @@ class EnvelopeBatch {
   const std::vector<SetLine>& Sender() const { return sender_; }
   // The print job's lines of a ready envelope, with the sender's address.
   MergedEnvelope JobOf(const Envelope& envelope) const;
+  // Whether one of the inputs is the file of this device and inode.
+  bool ReadsFile(dev_t device, ino_t inode) const;
 
  private:
   const Options& options_;

@@ -70,18 +70,16 @@ Journal::Journal(const std::string& path, const std::string& hash, bool restart)
   }
   if (text.compare(0, heading.size(), heading) != 0)
     Fail(path, "kept for other addresses or settings (--restart forgets it)");
-  // One record number per line; a line cut short by a crash is no record.
+  // One record number per line, "-" before it for one taken back; a line cut short by a
+  // crash is no record.
   std::size_t at = heading.size();
   while (at < text.size()) {
     const auto end = text.find('\n', at);
     if (end == std::string::npos) break;
+    const bool forget = text[at] == '-';
     std::size_t record = 0;
-    const auto [stop, error] = std::from_chars(text.data() + at, text.data() + end, record);
-    if (error == std::errc() && stop == text.data() + end) {
-      if (record >= done_.size()) done_.resize(record + 1);
-      if (!done_[record]) ++count_;
-      done_[record] = true;
-    }
+    const auto [stop, error] = std::from_chars(text.data() + at + (forget ? 1 : 0), text.data() + end, record);
+    if (error == std::errc() && stop == text.data() + end) Mark(record, !forget);
     at = end + 1;
   }
   // A torn last line is finished so that the next record starts on a line of its own.
@@ -93,11 +91,23 @@ void Journal::Write(const std::string& text) {
   if (::fsync(fd_.Get()) != 0) Fail(path_, std::strerror(errno));
 }
 
+void Journal::Mark(std::size_t record, bool done) {
+  if (record >= done_.size()) {
+    if (!done) return;
+    done_.resize(record + 1);
+  }
+  if (done_[record] != done) count_ = done ? count_ + 1 : count_ - 1;
+  done_[record] = done;
+}
+
 void Journal::Record(std::size_t record) {
   Write(std::to_string(record) + "\n");
-  if (record >= done_.size()) done_.resize(record + 1);
-  if (!done_[record]) ++count_;
-  done_[record] = true;
+  Mark(record, true);
+}
+
+void Journal::Forget(std::size_t record) {
+  Write("-" + std::to_string(record) + "\n");
+  Mark(record, false);
 }
 
 }  // namespace envelope::merge

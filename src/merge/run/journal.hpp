@@ -39,10 +39,13 @@ class Journal {
   std::size_t Count() const { return count_; }
   // Records the envelope and makes it durable; throws InputError when that fails.
   void Record(std::size_t record);
+  // Takes an envelope back (the printer gave its job up after all): the next run prints it.
+  void Forget(std::size_t record);
   const std::string& Path() const { return path_; }
 
  private:
   void Write(const std::string& text);
+  void Mark(std::size_t record, bool done);
 
   std::string path_;
   platform::UniqueFd fd_;

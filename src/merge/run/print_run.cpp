@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "job/envelope_run.hpp"
 #include "merge/input/input_error.hpp"
@@ -59,6 +61,7 @@ int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSetti
   ProgressLine progress(!options.pause && ::isatty(STDERR_FILENO) == 1, check.selected);
   Tally tally;
   std::size_t position = 0;
+  std::vector<std::size_t> begun;  // the record of each envelope the printer was given, in order
   batch.ForEach(
       [&](const BatchItem& item) {
         const Envelope& e = *item.envelope;
@@ -85,6 +88,7 @@ int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSetti
           }
         }
         try {
+          begun.push_back(item.record);
           run.Print(settings, batch.JobOf(e));
           journal->Record(item.record);
         } catch (const Failure& f) {
@@ -106,6 +110,18 @@ int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSetti
   }
   run.Close();
   progress.Clear();
+  // The jobs the printer gave up on after all were not printed: the next run prints them.
+  std::size_t lost = 0;
+  for (const int envelope : run.FinishRun()) {
+    if (envelope < 1 || static_cast<std::size_t>(envelope) > begun.size()) continue;
+    try {
+      journal->Forget(begun[static_cast<std::size_t>(envelope) - 1]);
+    } catch (const InputError& j) {
+      if (!tally.failure) tally.failure = j.what();
+    }
+    ++lost;
+  }
+  tally.printed -= std::min(lost, tally.printed);
 
   // Where spooled jobs wait (a paused queue) and what may print wrong, one line each.
   run.SayEndOfRun();

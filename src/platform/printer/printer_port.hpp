@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace envelope::platform {
 
@@ -41,6 +43,23 @@ class PrinterPort {
   // ending in '\n', without the program's name, which the program puts before each), such as
   // where a spooled job went or why an envelope may print wrong; empty for most ports.
   virtual std::string EndOfRunReport() const { return {}; }
+
+  // The run is over (called once, after the last envelope, before EndOfRunReport): a port
+  // that handed jobs on asks where they are now, waiting about 2 s at most for those still on
+  // their way. EndOfRunReport then tells of each one the printer gave up on or lost.
+  virtual void FinishRun() {}
+  // Those envelopes, numbered from 1 in the order the run began them; known after FinishRun.
+  virtual std::vector<int> LostEnvelopes() const { return {}; }
+  // When the last envelope went out whole but the printer did not confirm it (the scheduler
+  // stopped answering after the document), the key its job carries, for a later run to ask
+  // about with HasJob; empty otherwise.
+  virtual std::string UncertainKey() const { return {}; }
+  // Whether the printer has, or has printed, the job that carries `key` (an earlier run's
+  // UncertainKey): nothing when the port cannot tell.
+  virtual std::optional<bool> HasJob(const std::string& key) {
+    (void)key;
+    return std::nullopt;
+  }
 };
 
 }  // namespace envelope::platform

@@ -114,6 +114,12 @@ void PrivateCupsd::WriteConfiguration() const {
                                  // A queue whose jobs need a user name and password.
                                  "<Policy password>\n  <Limit Create-Job Print-Job Send-Document>\n"
                                  "    AuthType Basic\n    Require valid-user\n    Order deny,allow\n  </Limit>\n"
+                                 "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
+                                 // The same over an encrypted connection only: a plain request
+                                 // is answered 426 Upgrade Required.
+                                 "<Policy tls-password>\n  <Limit Create-Job Print-Job Send-Document>\n"
+                                 "    AuthType Basic\n    Require valid-user\n    Encryption Required\n"
+                                 "    Order deny,allow\n  </Limit>\n"
                                  "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n" +
                                      extraConfiguration_);
   WriteText(dir_ / "cups-files.conf", "ServerRoot " + d + "\nRequestRoot " + d + "/spool\nTempDir " + d +

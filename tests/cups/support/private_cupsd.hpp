@@ -79,6 +79,13 @@ class PrivateCupsd {
   int tcpPort_ = 0;
 };
 
+// What the program says of its queue "raw" under the password policies ("password",
+// "tls-password") of this scheduler.
+inline constexpr const char* kPasswordWanted =
+    "the queue wants a password, and this program asks for none: print where the scheduler knows you without one "
+    "(its local socket, or localhost with its local certificate), name a user it lets print with CUPS_USER=NAME, or "
+    "set the queue up without a password (lpadmin -p raw -o printer-op-policy=default)";
+
 using e2e::FindProgram;
 
 }  // namespace cups_test

@@ -1,4 +1,4 @@
-#include "platform/printer/spooling/cups_languages.hpp"
+#include "platform/printer/cups/cups_languages.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -1,9 +1,12 @@
-#include "platform/printer/spooling/cups_queue.hpp"
+#include "platform/printer/cups/cups_queue.hpp"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <iterator>
 #include <memory>
 
-#include "platform/printer/spooling/cups_scheduler.hpp"
+#include "platform/printer/cups/cups_scheduler.hpp"
 
 namespace envelope::platform {
 namespace {
@@ -34,9 +37,12 @@ class Destinations {
   int count_;
 };
 
+constexpr const char* kPclFormat = "application/vnd.hp-PCL";
+
 // What the check of a queue asks the scheduler for.
 constexpr const char* kAttributes[] = {"printer-is-accepting-jobs", "printer-state", "printer-state-message",
-                                       "printer-make-and-model", "printer-device-id", "member-names"};
+                                       "printer-make-and-model", "printer-device-id", "device-uri",
+                                       "member-names"};
 
 std::string Text(ipp_t* response, const char* name) {
   const char* value = ippGetString(ippFindAttribute(response, name, IPP_TAG_ZERO), 0, nullptr);
@@ -56,7 +62,7 @@ Ipp GetPrinterAttributes(http_t* http, const std::string& queue) {
 }
 
 CupsPrinterDescription Description(ipp_t* response) {
-  return {Text(response, "printer-make-and-model"), Text(response, "printer-device-id")};
+  return {Text(response, "printer-make-and-model"), Text(response, "printer-device-id"), Text(response, "device-uri")};
 }
 
 // The queue's printer, or a class's members; a member that cannot be asked about is described
@@ -75,6 +81,36 @@ std::vector<CupsPrinterDescription> Printers(http_t* http, ipp_t* response) {
 const char* OrNull(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
 
 }  // namespace
+
+std::optional<std::vector<std::string>> PrinterFormats(const std::string& deviceUri, std::chrono::milliseconds limit) {
+  char scheme[32], user[256], host[256], resource[1024];
+  int port = 0;
+  if (httpSeparateURI(HTTP_URI_CODING_ALL, deviceUri.c_str(), scheme, sizeof scheme, user, sizeof user, host,
+                      sizeof host, &port, resource, sizeof resource) < HTTP_URI_STATUS_OK) {
+    return std::nullopt;
+  }
+  const std::string kind = scheme;
+  if (kind != "ipp" && kind != "ipps") return std::nullopt;
+  CupsScheduler printer;
+  if (!printer.ConnectTo(host, port, kind == "ipps" ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED, limit)) {
+    return std::nullopt;
+  }
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, deviceUri.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "document-format-supported");
+  const Ipp response(cupsDoRequest(printer.Http(), request, resource));
+  ipp_attribute_t* formats = ippFindAttribute(response.get(), "document-format-supported", IPP_TAG_MIMETYPE);
+  if (formats == nullptr) return std::nullopt;
+  std::vector<std::string> list;
+  for (int i = 0; i < ippGetCount(formats); ++i) list.emplace_back(ippGetString(formats, i, nullptr));
+  return list;
+}
+
+bool TakesPcl(const std::vector<std::string>& formats) {
+  return std::any_of(formats.begin(), formats.end(),
+                     [](const std::string& format) { return strcasecmp(format.c_str(), kPclFormat) == 0; });
+}
 
 std::string CupsPrinterUri(const std::string& queue) {
   char uri[HTTP_MAX_URI];

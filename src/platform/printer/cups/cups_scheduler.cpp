@@ -1,4 +1,4 @@
-#include "platform/printer/spooling/cups_scheduler.hpp"
+#include "platform/printer/cups/cups_scheduler.hpp"
 
 #include <netdb.h>
 #include <poll.h>
@@ -92,15 +92,42 @@ bool ConnectionFailed(http_t* http) {
   return status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL;
 }
 
+// The scheduler asked who the user is, and no password was given (the program gives none).
+bool WantsPassword(http_t* http) {
+  const ipp_status_t status = cupsLastError();
+  if (status == IPP_STATUS_ERROR_NOT_AUTHENTICATED || status == IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED) return true;
+  if (http == nullptr) return false;
+  const http_status_t answer = httpGetStatus(http);
+  return answer == HTTP_STATUS_UNAUTHORIZED || answer == HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED;
+}
+
 }  // namespace
 
+bool CupsScheduler::UpgradeToTls() {
+  if (http_ == nullptr) return false;
+  // libcups itself may have reconnected with TLS on reading the 426.
+  if (!httpIsEncrypted(http_)) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now());
+    if (httpReconnect2(http_, static_cast<int>(std::max<std::chrono::milliseconds::rep>(1, left.count())), nullptr) != 0) {
+      return false;
+    }
+    httpEncryption(http_, HTTP_ENCRYPTION_REQUIRED);
+  }
+  return httpIsEncrypted(http_);
+}
+
 bool CupsScheduler::Connect(std::chrono::milliseconds limit) {
+  return ConnectTo(cupsServer(), ippPort(), cupsEncryption(), limit);
+}
+
+bool CupsScheduler::ConnectTo(const std::string& host, int port, http_encryption_t encryption,
+                              std::chrono::milliseconds limit) {
   Disconnect();
   cupsSetPasswordCB2(&NoPassword, nullptr);
   deadline_ = Clock::now() + limit;
   timedOut_ = false;
   const int msec = static_cast<int>(std::max<std::chrono::milliseconds::rep>(1, limit.count()));
-  http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, msec, nullptr);
+  http_ = httpConnect2(host.c_str(), port, nullptr, AF_UNSPEC, encryption, 1, msec, nullptr);
   if (http_ == nullptr) return false;
   httpSetTimeout(http_, WaitFor(limit), &CupsScheduler::KeepWaiting, this);
   return true;
@@ -128,6 +155,7 @@ SchedulerError CupsScheduler::Error() {
   if (timedOut_) return {Kind::Broken, scheduler + ": no answer in time"};  // libcups then reports errno, often "Success"
   const char* said = cupsLastErrorString();
   const std::string libcups = said != nullptr ? said : "";
+  if (WantsPassword(http_)) return {Kind::Password, libcups};
   if (!ConnectionFailed(http_)) return {Kind::Answered, libcups};
   const std::string probe = ProbeReason();
   if (!probe.empty()) return {Kind::Unreachable, scheduler + " not reachable: " + probe};

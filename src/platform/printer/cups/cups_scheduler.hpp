@@ -18,6 +18,7 @@ struct SchedulerError {
     Answered,     // the scheduler answered with a refusal
     Unreachable,  // nothing takes the connection (no scheduler there, or gone since)
     Broken,       // the connection failed on the way, or the scheduler stopped answering
+    Password,     // the scheduler wants a password (the program gives none)
   };
   Kind kind = Kind::Answered;
   // "scheduler /run/cups/cups.sock not reachable: No such file or directory", "scheduler
@@ -36,6 +37,8 @@ class CupsScheduler {
   // giving up `limit` from now; later waits end at the same time until Extend moves it.
   // False when it cannot be reached; Error() then says why.
   bool Connect(std::chrono::milliseconds limit);
+  // The same to another IPP server (a printer the scheduler sends to).
+  bool ConnectTo(const std::string& host, int port, http_encryption_t encryption, std::chrono::milliseconds limit);
   void Extend(std::chrono::milliseconds limit);
   void Disconnect();
 
@@ -48,6 +51,10 @@ class CupsScheduler {
   SchedulerError Error();
   // The last wait reached the deadline.
   bool TimedOut() const { return timedOut_; }
+  // The last answer was 426 Upgrade Required: the scheduler wants the connection encrypted.
+  // Turns TLS on for the connection, as libcups does for the requests it repeats itself;
+  // false when it cannot be had.
+  bool UpgradeToTls();
 
  private:
   static int KeepWaiting(http_t* http, void* self);

@@ -2,12 +2,13 @@
 // it takes jobs, and what its printer says it speaks.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/printer/spooling/cups_scheduler.hpp"
+#include "platform/printer/cups/cups_scheduler.hpp"
 
 namespace envelope::platform {
 
@@ -15,6 +16,7 @@ namespace envelope::platform {
 struct CupsPrinterDescription {
   std::string makeAndModel;  // "Local Raw Printer" for a raw queue
   std::string deviceId;      // IEEE 1284 device id, empty when unknown
+  std::string deviceUri;     // where the scheduler sends its jobs ("ipp://host/ipp/print")
 };
 
 struct CupsQueue {
@@ -35,6 +37,14 @@ struct CupsQueue {
 // answer; `error` then says why.
 std::optional<CupsQueue> FindCupsQueue(CupsScheduler& scheduler, const std::string& queue,
                                        const std::string& instance, SchedulerError& error);
+
+// What a printer the scheduler reaches over IPP (device URI ipp:// or ipps://) says it takes
+// (document-format-supported), asked of the printer itself within `limit`; nothing for a
+// printer of another kind, or one that does not answer.
+std::optional<std::vector<std::string>> PrinterFormats(const std::string& deviceUri, std::chrono::milliseconds limit);
+
+// Whether such a list names PCL.
+bool TakesPcl(const std::vector<std::string>& formats);
 
 // "ipp://localhost/printers/QUEUE", the queue's name encoded as a URI path needs it; the
 // scheduler finds a class by the same form.
