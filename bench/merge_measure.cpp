@@ -77,6 +77,25 @@ double Best(const ChildSpec& spec, int rounds) {
   return best;
 }
 
+// The best of `rounds` runs of each, run in turn; the second infinity when one fails.
+struct BestPair {
+  double first = std::numeric_limits<double>::infinity();
+  double second = std::numeric_limits<double>::infinity();
+};
+BestPair BestInTurn(const ChildSpec& first, const ChildSpec& second, int rounds) {
+  BestPair best;
+  bool failed = false;
+  for (int i = 0; i < rounds; ++i) {
+    const ChildEnd a = RunTimed(first);
+    const ChildEnd b = RunTimed(second);
+    failed = failed || !a.exitedZero || !b.exitedZero;
+    best.first = std::min(best.first, a.seconds);
+    best.second = std::min(best.second, b.seconds);
+  }
+  if (failed) best.second = std::numeric_limits<double>::infinity();
+  return best;
+}
+
 BudgetRow Linear(const char* measure, double small, double large) {
   BudgetRow row{measure, "", "", "<= " + FormatFixed(kLinearRatio, 0) + " x", false};
   const double ratio = large / small;
@@ -111,15 +130,7 @@ std::vector<BudgetRow> MeasureMerge(int rounds) {
   }
   const ChildSpec merge10k = Merge(dir, {"--restart", "--journal", memoryJournal, "10000.csv"}, "file:" + job);
   const ChildSpec merge10kDisk = Merge(dir, {"--restart", "--journal", (dir / "journal").string(), "10000.csv"}, "file:" + job);
-  double bestTyped = std::numeric_limits<double>::infinity();
-  double bestMerge = bestTyped;
-  for (int i = 0; i < rounds; ++i) {
-    const ChildEnd t = RunTimed(typed);
-    const ChildEnd m = RunTimed(merge10k);
-    if (!t.exitedZero || !m.exitedZero) bestMerge = std::numeric_limits<double>::infinity();
-    bestTyped = std::min(bestTyped, t.seconds);
-    bestMerge = std::min(bestMerge, m.seconds);
-  }
+  const auto [bestTyped, bestMerge] = BestInTurn(typed, merge10k, rounds);
   BudgetRow against{std::string("envelope-merge: 10,000 envelopes from a CSV to file:") + (shm ? " (journal on tmpfs)" : ""), "", "",
                     "<= " + FormatFixed(kAgainstKeysRatio, 1) + " x keys", false};
   const bool same = e2e::ReadFile(job) == e2e::ReadFile(dir / "typed.prn") && !e2e::ReadFile(job).empty();
@@ -140,15 +151,7 @@ std::vector<BudgetRow> MeasureMerge(int rounds) {
   dir.Write("czech.csv", NamesCsv(10000, Czech::Everything));
   const ChildSpec ascii = Merge(dir, {"--restart", "--journal", memoryJournal, "ascii.csv"}, "file:" + job);
   const ChildSpec latin2 = Merge(dir, {"--restart", "--journal", memoryJournal, "latin2.csv"}, "file:" + job);
-  double bestLatin2 = std::numeric_limits<double>::infinity();
-  double bestAscii = bestLatin2;
-  for (int i = 0; i < rounds; ++i) {
-    const ChildEnd a = RunTimed(ascii);
-    const ChildEnd l = RunTimed(latin2);
-    if (!a.exitedZero || !l.exitedZero) bestLatin2 = std::numeric_limits<double>::infinity();
-    bestAscii = std::min(bestAscii, a.seconds);
-    bestLatin2 = std::min(bestLatin2, l.seconds);
-  }
+  const auto [bestAscii, bestLatin2] = BestInTurn(ascii, latin2, rounds);
   const bool selected = e2e::ReadFile(job).find("\x1B(2NAnton\xEDn 10000 Dvo\xF8\xE1k\x1B(10U\r\n") != std::string::npos;
   BudgetRow names{"envelope-merge: 10,000 Latin 2 names (ISO 8859-2) against the same book in ASCII", "",
                   FormatSeconds(bestAscii) + " (ASCII)", "<= " + FormatFixed(kLatin2Ratio, 1) + " x", false};
