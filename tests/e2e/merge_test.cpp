@@ -482,6 +482,9 @@ TEST(MergeSender, WithoutItTheJobIsAsTypedAndABadFileIsAnError) {
   EXPECT_EQ(two.end, Exited(1));
   EXPECT_NE(two.err.find("two.txt:3: the sender's address: a second paragraph"), std::string::npos) << two.err;
   EXPECT_FALSE(std::filesystem::exists(dir / "job.prn"));
+  dir.Write("from.txt", "Jan Nowak\nul. D\xC5\x82uga 5\n");
+  const MergeRun listed = RunMerge(dir, {"--from", "from.txt", "--dry-run", "to.txt"});
+  EXPECT_EQ(listed.out, "from.txt: the sender's address\n  Jan Nowak\n  ul. D\xC5\x82uga 5\nto.txt:1: record 1\n  Person 1\n  Street 1\n");
   const MergeRun plain = RunMerge(dir, {"to.txt"}, "file:" + (dir / "job.prn").string());
   ASSERT_EQ(plain.end, Exited(0)) << plain.err;
   EXPECT_EQ(ReadFile(dir / "job.prn"), FixedJob({"Person 1", "Street 1"}));

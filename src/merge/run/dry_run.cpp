@@ -20,6 +20,8 @@ std::string Utf8OfLine(const std::string& text, codepage::SymbolSet set) {
 
 int ListBatch(EnvelopeBatch& batch, const Options& options) {
   std::size_t listed = 0;
+  if (!batch.Sender().empty()) std::printf("%s: the sender's address\n", Printable(options.from).c_str());
+  for (const SetLine& line : batch.Sender()) std::printf("  %s\n", Utf8OfLine(line.bytes, line.set).c_str());
   batch.ForEach(
       [&](const BatchItem& item) {
         if (item.envelope->state != Envelope::State::Ready || !options.only.Contains(item.record)) return true;
