@@ -67,7 +67,8 @@ const LongOption<Options> kFlags[] = {
      [](Options& o, const std::string& value) -> std::string {
        if (value == "home") o.address = AddressChoice::Home;
        else if (value == "work") o.address = AddressChoice::Work;
-       else return "--adr takes home or work, not '" + value + "'";
+       else if (value == "other") o.address = AddressChoice::Other;
+       else return "--adr takes home, work or other, not '" + value + "'";
        return {};
      }},
     {"--format", true,
@@ -171,7 +172,7 @@ std::string HelpText() {
          "                      \"\" for none (default: all of 12U 0N 2N 17U 5N 9T 9N 4N 19L 12N\n"
          "                      10N 9R)\n"
          "  --from FILE         a sender's address (up to 5 lines) in the upper left\n"
-         "  --adr home|work     which vCard address, which group of CSV address columns\n"
+         "  --adr home|work|other  which vCard address, which group of CSV address columns\n"
          "  --format csv|vcard|text  read the files so (default: by their content)\n"
          "  --join-extended     the extended address (flat, suite) on the street line\n"
          "  --join-streets      the street lines on one line\n"
