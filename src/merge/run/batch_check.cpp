@@ -54,7 +54,8 @@ CheckResult CheckBatch(EnvelopeBatch& batch, const Options& options, const Envel
           case Envelope::State::Ready:
             hash.Add(item.record);
             for (int k = 0; k < kAddressLineCount; ++k) {
-              hash.Add(codepage::InfoOf(e.sets[k]).id);  // the same bytes in another set print otherwise
+              // The same bytes in another set print otherwise; a book in PC-8 keeps its journal.
+              if (e.sets[k] != codepage::SymbolSet::Pc8) hash.Add(codepage::InfoOf(e.sets[k]).id);
               hash.Add(e.lines[k]);
               hash.Add("\n");
             }
