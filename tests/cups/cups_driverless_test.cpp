@@ -1,0 +1,104 @@
+// The cups: printer in front of a driverless printer (a queue of the scheduler made from what
+// the printer says of itself): PCL asked for where the printer takes none is refused before any
+// job, and a job the printer fails is told at the end of the run and printed by the next one.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driverless_printer.hpp"
+#include "e2e.hpp"
+#include "private_cupsd.hpp"
+#include "private_dns_sd.hpp"
+
+namespace cups_test {
+namespace {
+
+using e2e::DriverlessPrinter;
+using e2e::DriverlessPrinterOptions;
+using e2e::PrivateDnsSd;
+using namespace std::chrono_literals;
+
+struct MergeRun {
+  e2e::DetachedEnd end;
+  std::string standardError;
+};
+
+class DriverlessQueue : public ::testing::Test {
+ protected:
+  void Start(DriverlessPrinterOptions options = {}) {
+    printer_.emplace(dnsSd_, std::move(options));
+    ASSERT_TRUE(dnsSd_.Start());
+    ASSERT_TRUE(printer_->Start());
+    ASSERT_TRUE(printer_->WaitUntilAnnounced());
+    ASSERT_TRUE(cupsd_.Start());
+    ASSERT_TRUE(cupsd_.AddEverywhereQueue("desk", printer_->Uri())) << printer_->ReadLog();
+  }
+
+  // envelope-merge of one address to `lpt1`.
+  MergeRun Merge(const std::string& lpt1) {
+    dir_.Write("ENV.DAT", std::string(e2e::kStandardSettings));
+    dir_.Write("club.csv", "Name,Street,City,ZIP\nOrder Desk,Box 42,Rivertown,1234\n");
+    e2e::DetachedOptions options;
+    options.argv = {ENVELOPE_MERGE_BINARY, "club.csv"};
+    options.workingDirectory = dir_.Path();
+    for (const auto& [name, value] : cupsd_.ClientEnvironment()) {
+      if (value) options.environment[name] = *value;
+    }
+    options.environment["LPT1"] = lpt1;
+    options.stderrFile = dir_ / "stderr.txt";
+    options.timeout = e2e::Duration{30000};
+    const e2e::DetachedEnd end = e2e::RunDetached(options);
+    return {end, e2e::ReadFile(dir_ / "stderr.txt")};
+  }
+
+  PrivateDnsSd dnsSd_;
+  std::optional<DriverlessPrinter> printer_;
+  PrivateCupsd cupsd_;
+  e2e::TempDir dir_;
+};
+
+// The printer takes PDF and raster: PCL asked for is refused before the first envelope, and
+// nothing reaches the scheduler or the printer; left to the program, the envelope goes as PDF.
+TEST_F(DriverlessQueue, PclIsRefusedWhereThePrinterListsNone) {
+  Start();
+  const MergeRun refused = Merge("cups:desk?format=pcl");
+  EXPECT_EQ(refused.end.end, e2e::Exited(1)) << refused.standardError;
+  EXPECT_NE(refused.standardError.find("format=pcl: the printer of desk takes no PCL (it takes "), std::string::npos)
+      << refused.standardError;
+  EXPECT_NE(refused.standardError.find("application/pdf"), std::string::npos) << refused.standardError;
+  EXPECT_TRUE(cupsd_.JobControlFiles().empty()) << "a job was made";
+
+  const MergeRun printed = Merge("cups:desk");
+  ASSERT_EQ(printed.end.end, e2e::Exited(0)) << printed.standardError << cupsd_.ReadLog();
+  ASSERT_TRUE(printer_->WaitForDocuments(1, 30s)) << cupsd_.ReadLog();
+  EXPECT_EQ(printer_->Documents().size(), 1u);
+}
+
+// The printer fails every job and the queue gives a failed job up: the scheduler took the
+// envelope, but the end of the run finds its job given up, says so with the scheduler's reason,
+// fails, and the next run prints it again.
+TEST_F(DriverlessQueue, AJobThePrinterFailedIsToldAtTheEndAndPrintedAgain) {
+  DriverlessPrinterOptions options;
+  options.command = "/bin/false";
+  Start(options);
+  ASSERT_TRUE(cupsd_.Admin({"lpadmin", "-p", "desk", "-o", "printer-error-policy=abort-job"}));
+  for (std::size_t run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    const auto start = std::chrono::steady_clock::now();
+    const MergeRun failed = Merge("cups:desk");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_EQ(failed.end.end, e2e::Exited(1)) << failed.standardError;
+    const std::string job = "desk-" + std::to_string(run);
+    EXPECT_NE(failed.standardError.find("envelope-merge: envelope 1 (job " + job + ") was "), std::string::npos)
+        << failed.standardError;
+    EXPECT_NE(failed.standardError.find("0 envelopes printed to cups:desk; 1 not printed"), std::string::npos)
+        << failed.standardError;
+    ASSERT_TRUE(printer_->WaitForDocuments(run, 30s)) << "the run did not print it";
+  }
+}
+
+}  // namespace
+}  // namespace cups_test
