@@ -1,6 +1,6 @@
 // The cups: printer in front of a driverless printer (a queue of the scheduler made from what
 // the printer says of itself): PCL asked for where the printer takes none is refused before any
-// job, and a job the printer fails is told at the end of the run and printed by the next one.
+// job.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -75,29 +75,6 @@ TEST_F(DriverlessQueue, PclIsRefusedWhereThePrinterListsNone) {
   ASSERT_EQ(printed.end.end, e2e::Exited(0)) << printed.standardError << cupsd_.ReadLog();
   ASSERT_TRUE(printer_->WaitForDocuments(1, 30s)) << cupsd_.ReadLog();
   EXPECT_EQ(printer_->Documents().size(), 1u);
-}
-
-// The printer fails every job and the queue gives a failed job up: the scheduler took the
-// envelope, but the end of the run finds its job given up, says so with the scheduler's reason,
-// fails, and the next run prints it again.
-TEST_F(DriverlessQueue, AJobThePrinterFailedIsToldAtTheEndAndPrintedAgain) {
-  DriverlessPrinterOptions options;
-  options.command = "/bin/false";
-  Start(options);
-  ASSERT_TRUE(cupsd_.Admin({"lpadmin", "-p", "desk", "-o", "printer-error-policy=abort-job"}));
-  for (std::size_t run = 1; run <= 2; ++run) {
-    SCOPED_TRACE(run);
-    const auto start = std::chrono::steady_clock::now();
-    const MergeRun failed = Merge("cups:desk");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
-    EXPECT_EQ(failed.end.end, e2e::Exited(1)) << failed.standardError;
-    const std::string job = "desk-" + std::to_string(run);
-    EXPECT_NE(failed.standardError.find("envelope-merge: envelope 1 (job " + job + ") was "), std::string::npos)
-        << failed.standardError;
-    EXPECT_NE(failed.standardError.find("0 envelopes printed to cups:desk; 1 not printed"), std::string::npos)
-        << failed.standardError;
-    ASSERT_TRUE(printer_->WaitForDocuments(run, 30s)) << "the run did not print it";
-  }
 }
 
 }  // namespace

@@ -92,16 +92,15 @@ std::string Why(const JobState& job) {
   return why.empty() ? "" : ": " + why;
 }
 
-std::string Lost(const SubmittedJob& job, const JobState* state) {
-  const std::string what = "envelope " + std::to_string(job.envelope) + " (job " + job.queue + "-" + std::to_string(job.id) + ")";
-  if (state == nullptr) return what + " is no longer known to the scheduler, which has lost it";
-  const std::string how = state->state == IPP_JSTATE_ABORTED ? " was aborted by the scheduler" : " was canceled";
-  return what + how + Why(*state);
+std::string Fate(const JobState* state) {
+  if (state == nullptr) return "is no longer known to the scheduler, which has lost it";
+  const std::string how = state->state == IPP_JSTATE_ABORTED ? "was aborted by the scheduler" : "was canceled";
+  return how + Why(*state);
 }
 
 }  // namespace
 
-std::vector<LostJob> FindLostJobs(CupsScheduler& scheduler, const std::vector<SubmittedJob>& jobs,
+std::vector<GivenUpJob> FindLostJobs(CupsScheduler& scheduler, const std::vector<SubmittedJob>& jobs,
                                   std::chrono::milliseconds limit) {
   if (jobs.empty()) return {};
   const auto deadline = Clock::now() + limit;
@@ -132,24 +131,32 @@ std::vector<LostJob> FindLostJobs(CupsScheduler& scheduler, const std::vector<Su
     if (settled || Clock::now() + wait >= deadline) break;
     std::this_thread::sleep_for(wait);
   }
-  std::vector<LostJob> lost;
+  std::vector<GivenUpJob> lost;
   for (const SubmittedJob& job : jobs) {
     const auto queue = seen.find(job.queue);
     if (queue == seen.end()) continue;  // the scheduler could not be asked: nothing is known
     const auto found = queue->second.find(job.id);
     const JobState* state = found != queue->second.end() && found->second.name == job.name ? &found->second : nullptr;
-    if (state == nullptr || GaveUp(state->state)) lost.push_back({job.envelope, Lost(job, state)});
+    if (state == nullptr || GaveUp(state->state)) lost.push_back({job.envelope, job.key, job.queue + "-" + std::to_string(job.id), Fate(state)});
   }
   return lost;
 }
 
-std::optional<bool> QueueHasJob(CupsScheduler& scheduler, const std::string& queue, const std::string& key) {
+std::vector<JobFate> QueueJobFates(CupsScheduler& scheduler, const std::string& queue,
+                                   const std::vector<std::string>& keys) {
+  std::vector<JobFate> fates(keys.size(), JobFate::Unknown);
   const auto jobs = ListJobs(scheduler, queue);
-  if (!jobs) return std::nullopt;
-  return std::any_of(jobs->begin(), jobs->end(), [&key](const auto& entry) {
-    const JobState& job = entry.second;
-    return job.name.find(key) != std::string::npos && !GaveUp(job.state);
-  });
+  if (!jobs) return fates;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const std::string name = "#" + keys[i];  // the whole key, at the end of the name
+    const bool kept = std::any_of(jobs->begin(), jobs->end(), [&name](const auto& entry) {
+      const JobState& job = entry.second;
+      return job.name.size() >= name.size() && job.name.compare(job.name.size() - name.size(), name.size(), name) == 0 &&
+             !GaveUp(job.state);
+    });
+    fates[i] = keys[i].empty() ? JobFate::Unknown : kept ? JobFate::Kept : JobFate::Gone;
+  }
+  return fates;
 }
 
 }  // namespace envelope::platform
