@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     rows.push_back(bench::MeasurePrintJob(kJobRounds));
     rows.push_back(bench::MeasurePdfRun(kPdfRounds));
     for (const auto& row : bench::MeasureScreen()) rows.push_back(row);
-    e2e::TempDir scratch;
+    envelope::test::TempDir scratch;
     // The start is timed on the first of the terminals, with its picture.
     const auto picture = scratch / "first-screen.txt";
     bool pictureOk = false;

@@ -38,7 +38,7 @@ std::string Keys(int envelopes) {
   return keys + "N";
 }
 
-ChildSpec Merge(const e2e::TempDir& dir, const std::vector<std::string>& args, const std::string& lpt1) {
+ChildSpec Merge(const envelope::test::TempDir& dir, const std::vector<std::string>& args, const std::string& lpt1) {
   ChildSpec spec;
   spec.argv = {ENVELOPE_MERGE_BINARY};
   spec.argv.insert(spec.argv.end(), args.begin(), args.end());
@@ -71,7 +71,7 @@ BudgetRow Linear(const char* measure, double small, double large) {
 
 std::vector<BudgetRow> MeasureMerge(int rounds) {
   std::vector<BudgetRow> rows;
-  e2e::TempDir dir;
+  envelope::test::TempDir dir;
   dir.Write("ENV.DAT", kSettings);
   dir.Write("1000.csv", Csv(1000));
   dir.Write("10000.csv", Csv(10000));
@@ -103,7 +103,7 @@ std::vector<BudgetRow> MeasureMerge(int rounds) {
   }
   BudgetRow against{std::string("envelope-merge: 10,000 envelopes from a CSV to file:") + (shm ? " (journal on tmpfs)" : ""), "", "",
                     "<= " + FormatFixed(kAgainstKeysRatio, 1) + " x keys", false};
-  const bool same = e2e::ReadFile(job) == e2e::ReadFile(dir / "typed.prn") && !e2e::ReadFile(job).empty();
+  const bool same = envelope::test::ReadFile(job) == envelope::test::ReadFile(dir / "typed.prn") && !envelope::test::ReadFile(job).empty();
   against.measured = same ? FormatSeconds(bestMerge) + " = " + FormatFixed(bestMerge / bestTyped, 2) + " x keys"
                           : "error: not the bytes of the typed envelopes";
   against.floor = FormatSeconds(bestTyped) + " (envelope, same keys)";

@@ -15,19 +15,19 @@ int ColourNumber(int pcColour, PeerColours colours) {
 
 }  // namespace
 
-void WritePeerPicture(const e2e::VtScreen& screen, const std::filesystem::path& file, PeerColours colours) {
+void WritePeerPicture(const envelope::test::VtScreen& screen, const std::filesystem::path& file, PeerColours colours) {
   std::ofstream out(file, std::ios::binary);
   out << screen.Rows() << ' ' << screen.Cols() << ' ' << screen.CursorRow() << ' ' << screen.CursorCol() << '\n';
   for (int row = 1; row <= screen.Rows(); ++row) {
     for (int col = 1; col <= screen.Cols(); ++col) {
-      const e2e::Cell cell = screen.CellAt(row, col);
+      const envelope::test::Cell cell = screen.CellAt(row, col);
       out << ColourNumber(cell.colours.fg, colours) << ' ' << ColourNumber(cell.colours.bg, colours) << ' '
           << (cell.reverse ? 1 : 0) << ' ' << cell.text << '\n';
     }
   }
 }
 
-e2e::PtyOptions PeerOnTerminal(e2e::PtyOptions options, const std::filesystem::path& picture) {
+envelope::test::PtyOptions PeerOnTerminal(envelope::test::PtyOptions options, const std::filesystem::path& picture) {
   options.argv = {NCURSES_PEER, picture.string()};
   options.environment["LANG"] = "C.UTF-8";  // ncursesw draws UTF-8 only in a UTF-8 locale
   return options;

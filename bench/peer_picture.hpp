@@ -13,10 +13,10 @@ namespace bench {
 enum class PeerColours { Palette256, Ansi8 };
 
 // Writes the cells shown on `screen` (glyphs, colours, the cursor) as the peer's picture file.
-void WritePeerPicture(const e2e::VtScreen& screen, const std::filesystem::path& file,
+void WritePeerPicture(const envelope::test::VtScreen& screen, const std::filesystem::path& file,
                       PeerColours colours = PeerColours::Palette256);
 
 // The peer drawing `picture` on the terminal of `options`.
-e2e::PtyOptions PeerOnTerminal(e2e::PtyOptions options, const std::filesystem::path& picture);
+envelope::test::PtyOptions PeerOnTerminal(envelope::test::PtyOptions options, const std::filesystem::path& picture);
 
 }  // namespace bench

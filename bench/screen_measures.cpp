@@ -12,7 +12,7 @@
 namespace bench {
 namespace {
 
-using e2e::Duration;
+using envelope::test::Duration;
 
 constexpr std::size_t kFirstScreenBudget = 8 * 1024;
 constexpr int kTypedCharacters = 40;
@@ -67,7 +67,7 @@ struct KeyCost {
 
 // Sends `keys` one at a time, each after the screen shows the one before as `shown(i)` says.
 template <typename Send, typename Shown>
-std::string TypeKeys(e2e::PtySession& session, int count, Send send, Shown shown, KeyCost& cost) {
+std::string TypeKeys(envelope::test::PtySession& session, int count, Send send, Shown shown, KeyCost& cost) {
   std::size_t total = 0;
   for (int i = 0; i < count; ++i) {
     const std::size_t bytesBefore = session.Output().size();
@@ -90,7 +90,7 @@ std::string TypeKeys(e2e::PtySession& session, int count, Send send, Shown shown
 
 // The character `index` cells after the start of the input on the prompt row (the text runs on
 // into the next row).
-std::string TextAtInput(const e2e::VtScreen& screen, int index) {
+std::string TextAtInput(const envelope::test::VtScreen& screen, int index) {
   const int linear = kInputColumn - 1 + index;
   return screen.TextAt(kPromptRow + linear / 80, linear % 80 + 1, 1);
 }
@@ -117,10 +117,10 @@ std::vector<BudgetRow> MeasureScreen() {
     return std::vector<BudgetRow>{screenRow, idleRow, endRow, middleRow};
   };
 
-  e2e::TempDir dir;
+  envelope::test::TempDir dir;
   WriteStandardSettings(dir);
-  e2e::PtySession session(ProgramOnTerminal(dir));
-  const e2e::VtScreen& screen = session.Screen();
+  envelope::test::PtySession session(ProgramOnTerminal(dir));
+  const envelope::test::VtScreen& screen = session.Screen();
   if (auto shown = session.WaitUntil([&] { return FirstScreenShown(screen); }, Duration{5000}, "the first screen");
       !shown) {
     return failed(FirstLine(shown));
@@ -200,13 +200,13 @@ PeerScreen MeasureFirstScreenAgainstPeer(const std::filesystem::path& picture, c
   PeerScreen result;
   result.row = {"first main screen, terminal bytes (80 x 25, " + terminal.label + ")", "", "",
                 "<= " + FormatFixed(terminal.budgetRatio, 2) + " x ncurses peer", false};
-  e2e::TempDir dir;
+  envelope::test::TempDir dir;
   WriteStandardSettings(dir);
-  e2e::PtyOptions options = ProgramOn256Colours(dir);
+  envelope::test::PtyOptions options = ProgramOn256Colours(dir);
   options.environment["TERM"] = terminal.term;
   std::size_t programBytes = 0;
   {
-    e2e::PtySession session(options);
+    envelope::test::PtySession session(options);
     if (!session.WaitUntil([&] { return FirstScreenShown(session.Screen()); }, Duration{5000}) ||
         !session.WaitForQuiet(kQuiet)) {
       result.row.measured = "error: no first screen";
@@ -218,7 +218,7 @@ PeerScreen MeasureFirstScreenAgainstPeer(const std::filesystem::path& picture, c
     result.programText = session.Screen().TextRows();
     result.programColours = session.Screen().ColourRows();
   }
-  e2e::PtySession peer(PeerOnTerminal(options, picture));
+  envelope::test::PtySession peer(PeerOnTerminal(options, picture));
   if (!peer.WaitUntil([&] { return FirstScreenShown(peer.Screen()); }, Duration{5000}) ||
       !peer.WaitForQuiet(kQuiet)) {
     result.row.measured = "error: the peer drew no first screen";

@@ -10,7 +10,7 @@ namespace bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using e2e::Duration;
+using envelope::test::Duration;
 
 constexpr double kBudgetRatio = 1.00;
 
@@ -22,9 +22,9 @@ double Median(std::vector<double> values) {
 
 // Seconds from starting the session (fork, exec) until the first screen shows; negative when
 // it never did.
-double TimeToFirstScreen(const e2e::PtyOptions& options) {
+double TimeToFirstScreen(const envelope::test::PtyOptions& options) {
   const auto start = Clock::now();
-  e2e::PtySession session(options);
+  envelope::test::PtySession session(options);
   if (!session.WaitUntil([&] { return FirstScreenShown(session.Screen()); }, Duration{5000})) return -1;
   return std::chrono::duration<double>(Clock::now() - start).count();  // the session ends the program
 }
@@ -34,10 +34,10 @@ double TimeToFirstScreen(const e2e::PtyOptions& options) {
 BudgetRow MeasureStart(int rounds, const std::filesystem::path& picture) {
   BudgetRow row{"exec to first complete screen, 256 colours (median of " + std::to_string(rounds) + ")", "", "",
                 "<= " + FormatFixed(kBudgetRatio, 2) + " x ncurses peer", false};
-  e2e::TempDir dir;
+  envelope::test::TempDir dir;
   WriteStandardSettings(dir);
-  const e2e::PtyOptions program = ProgramOn256Colours(dir);
-  const e2e::PtyOptions peer = PeerOnTerminal(program, picture);
+  const envelope::test::PtyOptions program = ProgramOn256Colours(dir);
+  const envelope::test::PtyOptions peer = PeerOnTerminal(program, picture);
 
   std::vector<double> peerTimes;
   std::vector<double> programTimes;

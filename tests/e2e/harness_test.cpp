@@ -9,7 +9,7 @@
 
 #include "e2e.hpp"
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -272,4 +272,4 @@ TEST(HarnessTerminal, AcceptsModesPutBack) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace envelope::test

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "detached_command.hpp"
+#include "detached_run.hpp"
 #include "e2e.hpp"
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 std::string StandardJob() {
@@ -90,4 +90,4 @@ TEST(PreviewToStandardOutput, APipeGetsThePdf) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace envelope::test

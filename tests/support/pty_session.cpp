@@ -17,7 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -362,4 +362,4 @@ termios PtySession::TermiosNow() const {
   return pty_.Modes();
 }
 
-}  // namespace e2e
+}  // namespace envelope::test

@@ -22,7 +22,7 @@
 #include "pty_pair.hpp"
 #include "vt_screen.hpp"
 
-namespace e2e {
+namespace envelope::test {
 
 using envelope::platform::UniqueFd;
 
@@ -119,4 +119,4 @@ class PtySession {
   VtScreen screen_;
 };
 
-}  // namespace e2e
+}  // namespace envelope::test

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 struct Rgb {
@@ -259,4 +259,4 @@ std::string VtScreen::Dump() const {
   return out;
 }
 
-}  // namespace e2e
+}  // namespace envelope::test

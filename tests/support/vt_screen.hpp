@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace e2e {
+namespace envelope::test {
 
 // Colour numbers of the PC's sixteen colours (0 black, 1 blue, ... 7 light grey, ... 15 white).
 inline constexpr int kDefaultColour = -1;  // the terminal's own default colour: never acceptable
@@ -102,4 +102,4 @@ int DosColourOfIndex(int index);
 std::array<int, 3> DosRgb(int colour);
 std::array<int, 3> XtermPaletteRgb(int index);
 
-}  // namespace e2e
+}  // namespace envelope::test

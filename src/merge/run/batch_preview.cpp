@@ -7,6 +7,7 @@
 #include "job/envelope_run.hpp"
 #include "drawing/face_metrics.hpp"
 #include "merge/command_line/messages.hpp"
+#include "merge/run/warning_places.hpp"
 #include "pcl/page_pump.hpp"
 #include "platform/pdf_file.hpp"
 #include "platform/printer/capture_port.hpp"
@@ -32,10 +33,12 @@ int PreviewBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSet
   platform::CapturePort capture;
   EnvelopeRun run(capture);
   std::size_t envelopes = 0;
+  WarningPlaces places;
   bool failed = false;
   batch.ForEach(
       [&](const BatchItem& item) {
         if (item.envelope->state != Envelope::State::Ready || !options.only.Contains(item.record)) return true;
+        pump.TellAsEnvelope(places.Add(item));
         run.Print(settings, item.envelope->lines);
         ++envelopes;
         if (pump.Feed(capture.Take())) return true;
@@ -57,7 +60,7 @@ int PreviewBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSet
     return EXIT_FAILURE;
   }
   // What may print wrong: drawing goes on whatever these say.
-  SayLines(pump.Warnings().Lines(""));
+  SayLines(pump.Warnings().Lines("", places.Names()));
   Say(std::to_string(envelopes) + (envelopes == 1 ? " envelope" : " envelopes") + " drawn into " + Printable(options.preview));
   return EXIT_SUCCESS;
 }
