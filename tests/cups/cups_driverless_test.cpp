@@ -13,16 +13,16 @@
 #include "private_cupsd.hpp"
 #include "private_dns_sd.hpp"
 
-namespace cups_test {
+namespace envelope::test {
 namespace {
 
-using e2e::DriverlessPrinter;
-using e2e::DriverlessPrinterOptions;
-using e2e::PrivateDnsSd;
+using envelope::test::DriverlessPrinter;
+using envelope::test::DriverlessPrinterOptions;
+using envelope::test::PrivateDnsSd;
 using namespace std::chrono_literals;
 
 struct MergeRun {
-  e2e::DetachedEnd end;
+  envelope::test::DetachedEnd end;
   std::string standardError;
 };
 
@@ -39,9 +39,9 @@ class DriverlessQueue : public ::testing::Test {
 
   // envelope-merge of one address to `lpt1`.
   MergeRun Merge(const std::string& lpt1) {
-    dir_.Write("ENV.DAT", std::string(e2e::kStandardSettings));
+    dir_.Write("ENV.DAT", std::string(envelope::test::kStandardSettings));
     dir_.Write("club.csv", "Name,Street,City,ZIP\nOrder Desk,Box 42,Rivertown,1234\n");
-    e2e::DetachedOptions options;
+    envelope::test::DetachedOptions options;
     options.argv = {ENVELOPE_MERGE_BINARY, "club.csv"};
     options.workingDirectory = dir_.Path();
     for (const auto& [name, value] : cupsd_.ClientEnvironment()) {
@@ -49,15 +49,15 @@ class DriverlessQueue : public ::testing::Test {
     }
     options.environment["LPT1"] = lpt1;
     options.stderrFile = dir_ / "stderr.txt";
-    options.timeout = e2e::Duration{30000};
-    const e2e::DetachedEnd end = e2e::RunDetached(options);
-    return {end, e2e::ReadFile(dir_ / "stderr.txt")};
+    options.timeout = envelope::test::Duration{30000};
+    const envelope::test::DetachedEnd end = envelope::test::RunDetached(options);
+    return {end, envelope::test::ReadFile(dir_ / "stderr.txt")};
   }
 
   PrivateDnsSd dnsSd_;
   std::optional<DriverlessPrinter> printer_;
   PrivateCupsd cupsd_;
-  e2e::TempDir dir_;
+  envelope::test::TempDir dir_;
 };
 
 // The printer takes PDF and raster: PCL asked for is refused before the first envelope, and
@@ -65,17 +65,17 @@ class DriverlessQueue : public ::testing::Test {
 TEST_F(DriverlessQueue, PclIsRefusedWhereThePrinterListsNone) {
   Start();
   const MergeRun refused = Merge("cups:desk?format=pcl");
-  EXPECT_EQ(refused.end.end, e2e::Exited(1)) << refused.standardError;
+  EXPECT_EQ(refused.end.end, envelope::test::Exited(1)) << refused.standardError;
   EXPECT_NE(refused.standardError.find("format=pcl: the printer of desk takes no PCL (it takes "), std::string::npos)
       << refused.standardError;
   EXPECT_NE(refused.standardError.find("application/pdf"), std::string::npos) << refused.standardError;
   EXPECT_TRUE(cupsd_.JobControlFiles().empty()) << "a job was made";
 
   const MergeRun printed = Merge("cups:desk");
-  ASSERT_EQ(printed.end.end, e2e::Exited(0)) << printed.standardError << cupsd_.ReadLog();
+  ASSERT_EQ(printed.end.end, envelope::test::Exited(0)) << printed.standardError << cupsd_.ReadLog();
   ASSERT_TRUE(printer_->WaitForDocuments(1, 30s)) << cupsd_.ReadLog();
   EXPECT_EQ(printer_->Documents().size(), 1u);
 }
 
 }  // namespace
-}  // namespace cups_test
+}  // namespace envelope::test

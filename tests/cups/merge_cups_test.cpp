@@ -96,38 +96,38 @@ TEST(MergeThroughCups, AJobTheSchedulerGaveUpIsToldAtTheEndAndPrintedAgain) {
   ASSERT_TRUE(cupsd.Start());
   ASSERT_TRUE(cupsd.AddRawQueue("office", printer.DeviceUri()));
   ASSERT_TRUE(cupsd.Admin({"cupsdisable", "office"}));  // its jobs wait there
-  e2e::TempDir dir;
-  dir.Write("ENV.DAT", std::string(e2e::kStandardSettings));
+  envelope::test::TempDir dir;
+  dir.Write("ENV.DAT", std::string(envelope::test::kStandardSettings));
   dir.Write("club.csv",
             "Name,Street,City,ZIP\n"
             "Order Desk,Box 42,Rivertown,1234\n"
             "Ms Ada Quill,\"Flat 9, 12 Lantern Row\",Oldport,5678\n");
-  e2e::PtyOptions options;
+  envelope::test::PtyOptions options;
   options.argv = {ENVELOPE_MERGE_BINARY, "--pause", "club.csv"};
   options.workingDirectory = dir.Path();
   options.environment = cupsd.ClientEnvironment();
   options.environment["LPT1"] = "cups:office";
   options.stderrFile = dir / "stderr.txt";
   {
-    e2e::PtySession session(options);
+    envelope::test::PtySession session(options);
     ASSERT_TRUE(session.WaitForText(1, 1, "Envelope 1 of 2, Order Desk: insert it"));
     session.Send("\r");
     ASSERT_TRUE(session.WaitForText(2, 1, "Envelope 2 of 2, Ms Ada Quill: insert it"));
     ASSERT_TRUE(cupsd.Admin({"cancel", "office-1"}));
     session.Send("q\r");
-    EXPECT_EQ(session.WaitForExit(), e2e::Exited(1));
+    EXPECT_EQ(session.WaitForExit(), envelope::test::Exited(1));
   }
-  const std::string said = e2e::ReadFile(dir / "stderr.txt");
+  const std::string said = envelope::test::ReadFile(dir / "stderr.txt");
   EXPECT_NE(said.find("envelope-merge: envelope 1 (job office-1) was canceled"), std::string::npos) << said;
   EXPECT_NE(said.find("0 envelopes printed to cups:office; 2 not printed"), std::string::npos) << said;
 
   // The next run prints both: the first was given up, not printed.
   ASSERT_TRUE(cupsd.Admin({"cupsenable", "office"}));
-  ASSERT_EQ(RunMerge(cupsd, dir, "cups:office").end, e2e::Exited(0)) << e2e::ReadFile(dir / "stderr.txt");
-  EXPECT_NE(e2e::ReadFile(dir / "stderr.txt").find("2 envelopes printed to cups:office"), std::string::npos)
-      << e2e::ReadFile(dir / "stderr.txt");
+  ASSERT_EQ(RunMerge(cupsd, dir, "cups:office").end, envelope::test::Exited(0)) << envelope::test::ReadFile(dir / "stderr.txt");
+  EXPECT_NE(envelope::test::ReadFile(dir / "stderr.txt").find("2 envelopes printed to cups:office"), std::string::npos)
+      << envelope::test::ReadFile(dir / "stderr.txt");
   ASSERT_TRUE(printer.WaitForConnections(2, 10s)) << cupsd.ReadLog();
-  EXPECT_EQ(printer.Connections()[0].bytes, e2e::StandardJob({"Order Desk", "Box 42", "Rivertown 1234", "", ""}));
+  EXPECT_EQ(printer.Connections()[0].bytes, envelope::test::StandardJob({"Order Desk", "Box 42", "Rivertown 1234", "", ""}));
   cupsd.Stop();
 }
 
