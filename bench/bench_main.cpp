@@ -10,7 +10,6 @@
 #include "budget_table.hpp"
 #include "micro_rows.hpp"
 #include "program_measures.hpp"
-#include "temp_dir.hpp"
 
 namespace {
 
@@ -26,9 +25,11 @@ constexpr int kCupsRounds = 15;
 int main(int argc, char** argv) {
   std::vector<bench::BudgetRow> rows;
   try {
-    // ENVELOPE_BENCH_ROWS=cups: the print queue rows alone (their peers are measured with them).
-    if (const char* only = std::getenv("ENVELOPE_BENCH_ROWS"); only != nullptr && std::string(only) == "cups") {
-      rows = bench::MeasureCups(kCupsRounds);
+    // ENVELOPE_BENCH_ROWS=cups: the print queue rows alone (their peers are measured with them);
+    // =first-screen: the first screen against the ncurses peer alone.
+    const char* only = std::getenv("ENVELOPE_BENCH_ROWS");
+    if (const std::string group = only != nullptr ? only : ""; group == "cups" || group == "first-screen") {
+      rows = group == "cups" ? bench::MeasureCups(kCupsRounds) : bench::MeasureFirstScreens(kStartRounds);
       bench::PrintTable(rows, std::cout);
       return std::all_of(rows.begin(), rows.end(), [](const bench::BudgetRow& row) { return row.pass; }) ? 0 : 1;
     }
@@ -36,22 +37,7 @@ int main(int argc, char** argv) {
     rows.push_back(bench::MeasurePrintJob(kJobRounds));
     rows.push_back(bench::MeasurePdfRun(kPdfRounds));
     for (const auto& row : bench::MeasureScreen()) rows.push_back(row);
-    envelope::test::TempDir scratch;
-    // The start is timed on the first of the terminals, with its picture.
-    const auto picture = scratch / "first-screen.txt";
-    bool pictureOk = false;
-    for (const bench::PeerTerminal& terminal : bench::PeerTerminals()) {
-      const bool first = &terminal == &bench::PeerTerminals().front();
-      const auto file = first ? picture : scratch / ("first-screen-" + terminal.term + ".txt");
-      const bench::PeerScreen peerScreen = bench::MeasureFirstScreenAgainstPeer(file, terminal);
-      rows.push_back(peerScreen.row);
-      if (first) pictureOk = peerScreen.ok;
-    }
-    if (pictureOk) {
-      rows.push_back(bench::MeasureStart(kStartRounds, picture));
-    } else {
-      rows.push_back({"exec to first complete screen, 256 colours", "not run: no peer picture", "-", "-", false});
-    }
+    for (const auto& row : bench::MeasureFirstScreens(kStartRounds)) rows.push_back(row);
     for (const auto& row : bench::MeasureSettings(kSettingsRounds)) rows.push_back(row);
     for (const auto& row : bench::MeasureMerge(kMergeRounds)) rows.push_back(row);
     for (const auto& row : bench::MeasureCups(kCupsRounds)) rows.push_back(row);

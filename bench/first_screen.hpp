@@ -33,4 +33,10 @@ inline envelope::test::PtyOptions ProgramOn256Colours(const envelope::test::Temp
   return options;
 }
 
+// The ncurses peer (ncurses_peer.c) on the terminal of `options`, in its environment.
+inline envelope::test::PtyOptions PeerOnTerminal(envelope::test::PtyOptions options) {
+  options.argv = {NCURSES_PEER};
+  return options;
+}
+
 }  // namespace bench

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "first_screen.hpp"
-#include "peer_picture.hpp"
 #include "program_measures.hpp"
 
 namespace bench {
@@ -181,57 +180,6 @@ std::vector<BudgetRow> MeasureScreen() {
   middleRow.measured = CostText(inMiddle);
   middleRow.pass = inMiddle.writes == kWritesPerKey;
   return {screenRow, idleRow, endRow, middleRow};
-}
-
-// The peer draws only the finished screen; the program draws each step as it happens, so the
-// panel cells under the stamp and the field (196 of them) go out twice. Where a cell costs one
-// byte (reverse-video blanks on vt100) and the peer pays nothing for colours, that is about 5%.
-const std::vector<PeerTerminal>& PeerTerminals() {
-  static const std::vector<PeerTerminal> terminals = {
-      {"256 colours", "xterm-256color", PeerColours::Palette256, 1.05},
-      {"TERM=tmux-256color", "tmux-256color", PeerColours::Palette256, 1.05},
-      {"TERM=linux", "linux", PeerColours::Ansi8, 1.00},
-      {"TERM=vt100", "vt100", PeerColours::Ansi8, 1.10},
-  };
-  return terminals;
-}
-
-PeerScreen MeasureFirstScreenAgainstPeer(const std::filesystem::path& picture, const PeerTerminal& terminal) {
-  PeerScreen result;
-  result.row = {"first main screen, terminal bytes (80 x 25, " + terminal.label + ")", "", "",
-                "<= " + FormatFixed(terminal.budgetRatio, 2) + " x ncurses peer", false};
-  envelope::test::TempDir dir;
-  WriteStandardSettings(dir);
-  envelope::test::PtyOptions options = ProgramOn256Colours(dir);
-  options.environment["TERM"] = terminal.term;
-  std::size_t programBytes = 0;
-  {
-    envelope::test::PtySession session(options);
-    if (!session.WaitUntil([&] { return FirstScreenShown(session.Screen()); }, Duration{5000}) ||
-        !session.WaitForQuiet(kQuiet)) {
-      result.row.measured = "error: no first screen";
-      return result;
-    }
-    programBytes = session.Output().size();
-    WritePeerPicture(session.Screen(), picture, terminal.colours);
-    if (const char* keep = std::getenv("BENCH_DUMP")) WritePeerPicture(session.Screen(), keep, terminal.colours);
-    result.programText = session.Screen().TextRows();
-    result.programColours = session.Screen().ColourRows();
-  }
-  envelope::test::PtySession peer(PeerOnTerminal(options, picture));
-  if (!peer.WaitUntil([&] { return FirstScreenShown(peer.Screen()); }, Duration{5000}) ||
-      !peer.WaitForQuiet(kQuiet)) {
-    result.row.measured = "error: the peer drew no first screen";
-    return result;
-  }
-  const std::size_t peerBytes = peer.Output().size();
-  const bool same = peer.Screen().TextRows() == result.programText && peer.Screen().ColourRows() == result.programColours;
-  const double ratio = peerBytes == 0 ? 0 : static_cast<double>(programBytes) / static_cast<double>(peerBytes);
-  result.row.measured = std::to_string(programBytes) + " B = " + FormatFixed(ratio, 2) + " x peer";
-  result.row.floor = std::to_string(peerBytes) + " B" + (same ? "" : " (other cells!)");
-  result.row.pass = same && ratio <= terminal.budgetRatio;
-  result.ok = same;
-  return result;
 }
 
 }  // namespace bench
