@@ -37,7 +37,9 @@ void EnvelopeRun::Idle() { printer_.Idle(); }
 
 void EnvelopeRun::Close() { printer_.PrinterClose(); }
 
-void EnvelopeRun::SayEndOfRun() const { SayLines(printer_.EndOfRunReport()); }
+void EnvelopeRun::SayEndOfRun() const { SayLines(EndOfRunReport()); }
+
+std::string EnvelopeRun::EndOfRunReport() const { return printer_.EndOfRunReport(); }
 
 std::string EnvelopeRun::Destination() const {
   const std::string described = port_.Describe();

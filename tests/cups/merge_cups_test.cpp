@@ -118,7 +118,8 @@ TEST(MergeThroughCups, AJobTheSchedulerGaveUpIsToldAtTheEndAndPrintedAgain) {
     EXPECT_EQ(session.WaitForExit(), envelope::test::Exited(1));
   }
   const std::string said = envelope::test::ReadFile(dir / "stderr.txt");
-  EXPECT_NE(said.find("envelope-merge: envelope 1 (job office-1) was canceled"), std::string::npos) << said;
+  EXPECT_NE(said.find("envelope-merge: club.csv:2: record 1 (Order Desk) (job office-1) was canceled"), std::string::npos)
+      << said;
   EXPECT_NE(said.find("0 envelopes printed to cups:office; 2 not printed"), std::string::npos) << said;
 
   // The next run prints both: the first was given up, not printed.

@@ -16,6 +16,7 @@
 #include "merge/run/pause_prompt.hpp"
 #include "merge/run/progress_line.hpp"
 #include "merge/run/stop_request.hpp"
+#include "merge/run/warning_places.hpp"
 #include "services/failure.hpp"
 
 namespace envelope::merge {
@@ -63,6 +64,7 @@ int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSetti
   Tally tally;
   std::size_t position = 0;
   std::map<std::string, std::size_t> handedOn;  // the record of each job by its key
+  WarningPlaces places;  // where each envelope the printer was given came from, for its warnings
   batch.ForEach(
       [&](const BatchItem& item) {
         const Envelope& e = *item.envelope;
@@ -89,6 +91,7 @@ int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSetti
           }
         }
         try {
+          places.Add(item);
           run.Print(settings, e.lines);
           if (const std::string key = run.JobKey(); !key.empty()) handedOn[key] = item.record;
           journal->Record(item.record);
@@ -126,7 +129,7 @@ int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSetti
   tally.printed -= std::min(lost, tally.printed);
 
   // Where spooled jobs wait (a paused queue) and what may print wrong, one line each.
-  run.SayEndOfRun();
+  SayLines(places.Named(run.EndOfRunReport()));
   std::string summary = Envelopes(tally.printed) + " printed to " + run.Destination();
   if (tally.before > 0) summary += ", " + std::to_string(tally.before) + " printed before";
   const std::size_t remain = check.selected - tally.before - tally.printed;

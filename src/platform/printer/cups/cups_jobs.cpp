@@ -29,6 +29,9 @@ struct JobState {
 constexpr const char* kJobAttributes[] = {"job-id", "job-name", "job-state", "job-state-reasons",
                                           "job-printer-state-message"};
 
+// A reason a job carries on its way to being canceled, no reason of its own.
+constexpr std::string_view kOnTheWayOut = "processing-to-stop-point";
+
 // How long to wait between two looks at jobs still on their way.
 constexpr std::chrono::milliseconds kFirstLook{50};
 constexpr std::chrono::milliseconds kLongestLook{400};
@@ -72,7 +75,7 @@ std::optional<std::map<int, JobState>> ListJobs(CupsScheduler& scheduler, const 
     if (attribute == "job-state-reasons") {
       for (int i = 0; i < ippGetCount(a); ++i) {
         const std::string reason = ippGetString(a, i, nullptr);
-        if (reason != "none") job.reasons += (job.reasons.empty() ? "" : ", ") + reason;
+        if (reason != "none" && reason != kOnTheWayOut) job.reasons += (job.reasons.empty() ? "" : ", ") + reason;
       }
     }
   }
