@@ -15,6 +15,7 @@
 #include "merge/run/pause_prompt.hpp"
 #include "merge/run/progress_line.hpp"
 #include "merge/run/stop_request.hpp"
+#include "merge/run/warning_places.hpp"
 #include "services/failure.hpp"
 
 namespace envelope::merge {
@@ -62,6 +63,7 @@ int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSetti
   Tally tally;
   std::size_t position = 0;
   std::vector<std::size_t> begun;  // the record of each envelope the printer was given, in order
+  WarningPlaces places;            // and where each came from, for the printer's warnings
   batch.ForEach(
       [&](const BatchItem& item) {
         const Envelope& e = *item.envelope;
@@ -89,6 +91,7 @@ int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSetti
         }
         try {
           begun.push_back(item.record);
+          places.Add(item);
           run.Print(settings, e.lines);
           journal->Record(item.record);
         } catch (const Failure& f) {
@@ -124,7 +127,7 @@ int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSetti
   tally.printed -= std::min(lost, tally.printed);
 
   // Where spooled jobs wait (a paused queue) and what may print wrong, one line each.
-  run.SayEndOfRun();
+  SayLines(places.Named(run.EndOfRunReport()));
   std::string summary = Envelopes(tally.printed) + " printed to " + run.Destination();
   if (tally.before > 0) summary += ", " + std::to_string(tally.before) + " printed before";
   const std::size_t remain = check.selected - tally.before - tally.printed;
