@@ -18,6 +18,7 @@ constexpr int kStartRounds = 41;
 constexpr int kSettingsRounds = 5;
 constexpr int kPdfRounds = 5;
 constexpr int kMergeRounds = 3;
+constexpr int kPreviewPairs = 15;
 constexpr int kCupsRounds = 15;
 
 }  // namespace
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     rows = bench::RunMicroBenchmarks(argc, argv);
     rows.push_back(bench::MeasurePrintJob(kJobRounds));
     rows.push_back(bench::MeasurePdfRun(kPdfRounds));
+    for (const auto& row : bench::MeasurePreviewPdf(kPreviewPairs)) rows.push_back(row);
     for (const auto& row : bench::MeasureScreen()) rows.push_back(row);
     for (const auto& row : bench::MeasureFirstScreens(kStartRounds)) rows.push_back(row);
     for (const auto& row : bench::MeasureSettings(kSettingsRounds)) rows.push_back(row);

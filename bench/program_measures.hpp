@@ -17,6 +17,12 @@ BudgetRow MeasurePrintJob(int rounds);
 // LPT1=file:; best of `rounds` interleaved runs of each.
 BudgetRow MeasurePdfRun(int rounds);
 
+// envelope-preview drawing 1, 10, 100 and 1,000 envelopes (one landscape Letter page each) into
+// a PDF, against cupsfilter drawing the same pages' text into a PDF as a user runs it (the text
+// file named, the PDF on standard output); medians of `pairs` interleaved runs of each, and the
+// preview's peak memory at 1,000 pages.
+std::vector<BudgetRow> MeasurePreviewPdf(int pairs);
+
 // On an 80 x 25 pseudo-terminal (24-bit colour): the terminal bytes of the first complete main
 // screen, the CPU used while waiting 3 s at the first prompt, and what a typed key costs
 // (terminal bytes, write calls) at the end of a line in overwrite mode and in the middle of one

@@ -60,7 +60,7 @@ int PreviewBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSet
     return EXIT_FAILURE;
   }
   // What may print wrong: drawing goes on whatever these say.
-  SayLines(pump.Warnings().Lines("", places.Names()));
+  SayLines(places.Named(pump.Warnings().Lines("")));
   Say(std::to_string(envelopes) + (envelopes == 1 ? " envelope" : " envelopes") + " drawn into " + Printable(options.preview));
   return EXIT_SUCCESS;
 }
