@@ -160,7 +160,7 @@ std::vector<BudgetRow> MeasureMerge(int rounds) {
   const ChildSpec ascii = Merge(dir, {"--restart", "--journal", memoryJournal, "ascii.csv"}, "file:" + job);
   const ChildSpec latin2 = Merge(dir, {"--restart", "--journal", memoryJournal, "latin2.csv"}, "file:" + job);
   const auto [bestAscii, bestLatin2] = BestInTurn(ascii, latin2, rounds);
-  const bool selected = e2e::ReadFile(job).find("\x1B(2NAnton\xEDn 10000 Dvo\xF8\xE1k\x1B(10U\r\n") != std::string::npos;
+  const bool selected = envelope::test::ReadFile(job).find("\x1B(2NAnton\xEDn 10000 Dvo\xF8\xE1k\x1B(10U\r\n") != std::string::npos;
   BudgetRow names{"envelope-merge: 10,000 Latin 2 names (ISO 8859-2) against the same book in ASCII", "",
                   FormatSeconds(bestAscii) + " (ASCII)", "<= " + FormatFixed(kLatin2Ratio, 1) + " x", false};
   names.measured = selected ? FormatSeconds(bestLatin2) + " = " + FormatFixed(bestLatin2 / bestAscii, 2) + " x"
