@@ -20,17 +20,21 @@ constexpr int kPdfRounds = 5;
 constexpr int kMergeRounds = 3;
 constexpr int kPreviewPairs = 15;
 constexpr int kCupsRounds = 15;
+constexpr int kIppRounds = 7;
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<bench::BudgetRow> rows;
   try {
-    // ENVELOPE_BENCH_ROWS=cups: the print queue rows alone (their peers are measured with them);
+    // ENVELOPE_BENCH_ROWS=cups: the print queue and driverless printer rows alone (their peers are measured with them);
     // =first-screen: the first screen against the ncurses peer alone.
     const char* only = std::getenv("ENVELOPE_BENCH_ROWS");
-    if (const std::string group = only != nullptr ? only : ""; group == "cups" || group == "first-screen") {
-      rows = group == "cups" ? bench::MeasureCups(kCupsRounds) : bench::MeasureFirstScreens(kStartRounds);
+    // =ipp: the driverless printer row alone.
+    if (const std::string group = only != nullptr ? only : "";
+        group == "cups" || group == "first-screen" || group == "ipp") {
+      if (group != "ipp") rows = group == "cups" ? bench::MeasureCups(kCupsRounds) : bench::MeasureFirstScreens(kStartRounds);
+      if (group != "first-screen") rows.push_back(bench::MeasureIpp(kIppRounds));
       bench::PrintTable(rows, std::cout);
       return std::all_of(rows.begin(), rows.end(), [](const bench::BudgetRow& row) { return row.pass; }) ? 0 : 1;
     }
@@ -43,6 +47,7 @@ int main(int argc, char** argv) {
     for (const auto& row : bench::MeasureSettings(kSettingsRounds)) rows.push_back(row);
     for (const auto& row : bench::MeasureMerge(kMergeRounds)) rows.push_back(row);
     for (const auto& row : bench::MeasureCups(kCupsRounds)) rows.push_back(row);
+    rows.push_back(bench::MeasureIpp(kIppRounds));
   } catch (const std::exception& e) {
     std::cerr << "envelope_bench: " << e.what() << '\n';
     return 2;
