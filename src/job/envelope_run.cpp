@@ -37,11 +37,6 @@ void EnvelopeRun::Idle() { printer_.Idle(); }
 
 void EnvelopeRun::Close() { printer_.PrinterClose(); }
 
-std::vector<int> EnvelopeRun::FinishRun() {
-  printer_.FinishRun();
-  return printer_.LostEnvelopes();
-}
-
 void EnvelopeRun::SayEndOfRun() const { SayLines(EndOfRunReport()); }
 
 std::string EnvelopeRun::EndOfRunReport() const { return printer_.EndOfRunReport(); }

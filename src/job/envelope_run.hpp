@@ -7,7 +7,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "job/address_lines.hpp"
 #include "job/envelope_settings.hpp"
@@ -38,10 +37,11 @@ class EnvelopeRun {
   // Closes the printer, sending nothing; the next envelope opens it again.
   void Close();
 
-  // The run is over: the printer finds what became of the jobs it handed on (about 2 s at
-  // most). The envelopes, numbered from 1 in the order the run printed them, whose jobs it gave
-  // up on or lost; SayEndOfRun tells of each.
-  std::vector<int> FinishRun();
+  // The key the last envelope's job carries (a print queue's), empty for most printers.
+  std::string JobKey() const { return port_.JobKey(); }
+  // The run is over: the jobs of the run the printer gave up on or lost, found once (about 2 s
+  // at most); SayEndOfRun then tells of each.
+  std::vector<platform::LostJob> LostJobs() { return port_.LostJobs(); }
   // The printer's end-of-run lines on standard error, each after the program's name; nothing
   // when it has nothing to say.
   void SayEndOfRun() const;

@@ -20,6 +20,7 @@
 #include "merge/input/input_error.hpp"
 #include "merge/command_line/merge_options.hpp"
 #include "merge/input/vcard_reader.hpp"
+#include "temp_dir.hpp"
 
 namespace envelope::merge {
 namespace {
@@ -28,26 +29,7 @@ const std::filesystem::path kFixtures = std::filesystem::path(ENVELOPE_SOURCE_DI
 
 using Lines = std::vector<std::string>;
 
-// A directory of the test's own (mkdtemp), removed at the end.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "merge-test.XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-  }
-  ~ScratchDir() { std::filesystem::remove_all(path_); }
-  std::filesystem::path Write(const char* name, const std::string& bytes) const {
-    const auto file = path_ / name;
-    FILE* f = std::fopen(file.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    return file;
-  }
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using ScratchDir = test::TempDir;
 
 struct Listed {
   std::vector<Lines> envelopes;
