@@ -92,7 +92,7 @@ int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSetti
         }
         try {
           places.Add(item);
-          run.Print(settings, e.lines);
+          run.Print(settings, batch.JobOf(e));
           if (const std::string key = run.JobKey(); !key.empty()) handedOn[key] = item.record;
           journal->Record(item.record);
         } catch (const Failure& f) {
