@@ -13,7 +13,7 @@
 #include "e2e.hpp"
 #include "pdf_words.hpp"
 #include "private_dns_sd.hpp"
-#include "robustness_steps.hpp"
+#include "program_on_terminal.hpp"
 
 namespace envelope::test {
 namespace {

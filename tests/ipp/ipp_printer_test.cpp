@@ -21,7 +21,7 @@
 #include "pdf_words.hpp"
 #include "private_cupsd.hpp"
 #include "private_dns_sd.hpp"
-#include "robustness_steps.hpp"
+#include "program_on_terminal.hpp"
 
 namespace envelope::test {
 namespace {
