@@ -5,10 +5,13 @@
 // seen by it alone), and clients reach it through DBUS_SYSTEM_BUS_ADDRESS. Needs root (the
 // private mount); Start says so otherwise.
 //
-// Two responders on one loopback interface claim the same address records and rename their
-// hosts without end, so only one runs on the machine at a time: Start waits (bounded) for the
-// machine-wide lock /tmp/envelope-private-dns-sd.lock, which Stop releases. Whatever else
-// announces on loopback is seen too; tests tell their printers apart by name.
+// Responders on one loopback interface claim the same address records and rename their hosts
+// without end, and tests on this machine run side by side; so the responder, and everything the
+// test does meanwhile, gets a loopback interface of its own: from its construction to its
+// destruction the test's thread is in a network namespace of its own (loopback only, up), and
+// so is every process and socket the thread starts or opens in that time (the printer, the
+// scheduler, the program under test, the listeners). The destructor puts the thread back.
+// Make it before the other fixtures of the test. Needs root.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,8 +31,7 @@ class PrivateDnsSd {
   PrivateDnsSd(const PrivateDnsSd&) = delete;
   PrivateDnsSd& operator=(const PrivateDnsSd&) = delete;
 
-  // Takes the lock (waiting at most 3 minutes), starts the bus and the responder and waits until
-  // the responder is on the bus (at most 10 s).
+  // Starts the bus and the responder and waits until the responder is on the bus (at most 10 s).
   ::testing::AssertionResult Start();
   void Stop();
   bool Running() const { return avahi_ > 0; }
@@ -44,7 +46,8 @@ class PrivateDnsSd {
 
  private:
   std::filesystem::path dir_;
-  int lock_ = -1;  // the machine-wide lock, held while running
+  std::string networkProblem_;  // why the namespace of its own could not be made (before the next)
+  int originalNetwork_ = -1;    // the thread's network namespace before, to go back to
   pid_t bus_ = -1;
   pid_t avahi_ = -1;
 };
