@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <optional>
-#include <vector>
+#include <string>
 
 #include "job/envelope_run.hpp"
 #include "merge/input/input_error.hpp"
@@ -62,8 +63,8 @@ int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSetti
   ProgressLine progress(!options.pause && ::isatty(STDERR_FILENO) == 1, check.selected);
   Tally tally;
   std::size_t position = 0;
-  std::vector<std::size_t> begun;  // the record of each envelope the printer was given, in order
-  WarningPlaces places;            // and where each came from, for the printer's warnings
+  std::map<std::string, std::size_t> handedOn;  // the record of each job by its key
+  WarningPlaces places;  // where each envelope the printer was given came from, for its warnings
   batch.ForEach(
       [&](const BatchItem& item) {
         const Envelope& e = *item.envelope;
@@ -90,9 +91,9 @@ int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSetti
           }
         }
         try {
-          begun.push_back(item.record);
           places.Add(item);
-          run.Print(settings, e.lines);
+          run.Print(settings, batch.JobOf(e));
+          if (const std::string key = run.JobKey(); !key.empty()) handedOn[key] = item.record;
           journal->Record(item.record);
         } catch (const Failure& f) {
           tally.failure = "envelope " + std::to_string(position) + " of " + std::to_string(check.selected) + " (" +
@@ -115,10 +116,11 @@ int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSetti
   progress.Clear();
   // The jobs the printer gave up on after all were not printed: the next run prints them.
   std::size_t lost = 0;
-  for (const int envelope : run.FinishRun()) {
-    if (envelope < 1 || static_cast<std::size_t>(envelope) > begun.size()) continue;
+  for (const platform::LostJob& job : run.LostJobs()) {
+    const auto found = handedOn.find(job.jobKey);
+    if (found == handedOn.end()) continue;
     try {
-      journal->Forget(begun[static_cast<std::size_t>(envelope) - 1]);
+      journal->Forget(found->second);
     } catch (const InputError& j) {
       if (!tally.failure) tally.failure = j.what();
     }
