@@ -33,6 +33,11 @@ void EnvelopeRun::Print(const EnvelopeSettings& settings, const AddressLines& li
   printer_.EndJob();
 }
 
+void EnvelopeRun::Print(const EnvelopeSettings& settings, const MergedEnvelope& envelope) {
+  PrintEnvelope(printer_, settings, envelope);
+  printer_.EndJob();
+}
+
 void EnvelopeRun::Idle() { printer_.Idle(); }
 
 void EnvelopeRun::Close() { printer_.PrinterClose(); }

@@ -10,6 +10,7 @@
 
 #include "job/address_lines.hpp"
 #include "job/envelope_settings.hpp"
+#include "job/print_job.hpp"
 #include "platform/printer/printer_port.hpp"
 #include "platform/printer/printer_port_factory.hpp"
 #include "platform/printer/printer_wait_watch.hpp"
@@ -32,6 +33,8 @@ class EnvelopeRun {
   void Check() const;
   // One envelope and its job boundary (a CUPS job, a PDF's pages written out). Throws Failure.
   void Print(const EnvelopeSettings& settings, const AddressLines& lines);
+  // The same for an envelope of envelope-merge (lines in their symbol sets, a sender).
+  void Print(const EnvelopeSettings& settings, const MergedEnvelope& envelope);
   // While nothing is printed (waiting for a key, the end of the run). Throws Failure.
   void Idle();
   // Closes the printer, sending nothing; the next envelope opens it again.

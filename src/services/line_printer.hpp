@@ -34,6 +34,8 @@ class LinePrinter {
   void PrinterWrite(std::string_view text);
   // As PrinterWrite, then a line end (CR LF).
   void PrinterWriteLine(std::string_view text);
+  // A printer command inside a line (a symbol set selection): every byte, taking no column.
+  void PrinterWriteCommand(std::string_view command);
   // The number's NumericPrintForm as one item, no line end.
   void PrinterWriteNumber(float value);
   // The job boundary, right after an envelope's last byte: a port that spools hands the

@@ -27,6 +27,7 @@
 #include "private_cupsd.hpp"
 #include "services/failure.hpp"
 #include "services/line_printer.hpp"
+#include "temp_dir.hpp"
 
 namespace envelope::test {
 namespace {
@@ -513,12 +514,6 @@ TEST_F(CupsFailures, ASchedulerStoppedWithinAnEnvelopeFailsItsJob) {
 // Schedulers that cannot be reached: nothing at the address, or something that never answers.
 class UnreachableScheduler : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/envelope-noscheduler-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   Outcome OpenWith(const std::string& server) {
     UseServer(server);
@@ -529,7 +524,9 @@ class UnreachableScheduler : public ::testing::Test {
     return {kind, port->Reason(), Clock::now() - start};
   }
 
-  std::filesystem::path dir_;
+  test::TempDir temp_;  // the test's own folder, removed with all in it at the end
+
+  const std::filesystem::path dir_ = temp_.Path();
 };
 
 // Nothing at the scheduler's address: the system's own reason, and the scheduler named.

@@ -15,7 +15,7 @@
 #include "e2e.hpp"
 #include "pty_session.hpp"
 #include "private_cupsd.hpp"
-#include "robustness_steps.hpp"
+#include "program_on_terminal.hpp"
 
 namespace envelope::test {
 namespace {

@@ -14,10 +14,13 @@
 #include "merge/run/envelope_batch.hpp"
 #include "merge/envelopes/envelope_builder.hpp"
 #include "merge/run/journal.hpp"
+#include "merge/input/input_start.hpp"
+#include "merge/envelopes/postal_address.hpp"
 #include "merge/envelopes/line_template.hpp"
 #include "merge/input/input_error.hpp"
 #include "merge/command_line/merge_options.hpp"
 #include "merge/input/vcard_reader.hpp"
+#include "temp_dir.hpp"
 
 namespace envelope::merge {
 namespace {
@@ -26,26 +29,7 @@ const std::filesystem::path kFixtures = std::filesystem::path(ENVELOPE_SOURCE_DI
 
 using Lines = std::vector<std::string>;
 
-// A directory of the test's own (mkdtemp), removed at the end.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "merge-test.XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-  }
-  ~ScratchDir() { std::filesystem::remove_all(path_); }
-  std::filesystem::path Write(const char* name, const std::string& bytes) const {
-    const auto file = path_ / name;
-    FILE* f = std::fopen(file.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    return file;
-  }
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using ScratchDir = test::TempDir;
 
 struct Listed {
   std::vector<Lines> envelopes;
@@ -295,6 +279,7 @@ struct ProblemCase {
   std::string content;
   bool transliterate;
   const char* problem;  // part of it
+  bool onlyPc8 = false;  // a printer without symbol sets beyond PC-8
 };
 
 class ProblemTest : public ::testing::TestWithParam<ProblemCase> {};
@@ -305,6 +290,7 @@ TEST_P(ProblemTest, NamesLineAndCause) {
   Options options;
   options.files = {file.string()};
   options.transliterate = GetParam().transliterate;
+  if (GetParam().onlyPc8) options.symbolSets.clear();
   const Listed listed = ListFile(options);
   if (*GetParam().problem == '\0') {
     EXPECT_EQ(listed.problems, std::vector<std::string>{});
@@ -316,8 +302,17 @@ TEST_P(ProblemTest, NamesLineAndCause) {
 
 INSTANTIATE_TEST_SUITE_P(
     Merge, ProblemTest,
-    ::testing::Values(ProblemCase{"Lacking", "A\n\nJan \xC5\x81ukasz\nB\n", false, "3: line 1: no '\xC5\x81' (U+0141) in code page 437"},
-                      ProblemCase{"Transliterated", "A\n\nJan \xC5\x81ukasz\nB\n", true, ""},
+    ::testing::Values(ProblemCase{"Lacking", "A\n\nJan \xE6\x9D\xB1\nB\n", false,
+                                  "3: line 1: no '\xE6\x9D\xB1' (U+6771) in any symbol set the printer holds"},
+                      ProblemCase{"LackingOnAPrinterOfPc8Alone", "A\n\nJan \xC5\x81ukasz\nB\n", false,
+                                  "3: line 1: no '\xC5\x81' (U+0141) in any symbol set the printer holds", true},
+                      ProblemCase{"Transliterated", "A\n\nJan \xC5\x81ukasz\nB\n", true, "", true},
+                      ProblemCase{"NoNearestForm", "A\n\nJan \xE6\x9D\xB1\nB\n", true,
+                                  "3: line 1: no '\xE6\x9D\xB1' (U+6771) in any symbol set the printer holds, and no nearest form"},
+                      ProblemCase{"NoEmojiAsQuestionMark", "A \xF0\x9F\x98\x80\n", true,
+                                  "1: line 1: no '\xF0\x9F\x98\x80' (U+1F600) in any symbol set the printer holds, and no nearest form"},
+                      ProblemCase{"GreekAndCyrillicOnOneLine", "\xCE\xA9 \xD0\x96\n", false,
+                                  "1: line 1: no symbol set the printer holds has both '\xCE\xA9' (U+03A9) and '\xD0\x96' (U+0416)"},
                       ProblemCase{"SixthLine", "1\n2\n3\n4\n5\n6\n", false, "1: 6 lines, at most 5"},
                       ProblemCase{"LongLine", std::string(256, 'x') + "\n", false, "1: line 1: 256 characters, at most 255"},
                       ProblemCase{"Control", "A\x1B" "E\n", false, "1: line 1: a control character (0x1B)"},
@@ -341,6 +336,7 @@ TEST(MergeInput, TransliterationGivesTheNearestForm) {
   Options options;
   options.files = {dir.Write("names.txt", "Jan \xC5\x81ukasz\n\xC5\x81\xC3\xB3" "d\xC5\xBA\n").string()};
   options.transliterate = true;
+  options.symbolSets.clear();  // PC-8 alone: Latin 2 would hold them as they are
   const Listed listed = ListFile(options);
   ASSERT_EQ(listed.envelopes.size(), 1u);
   EXPECT_EQ(listed.envelopes[0], (Lines{"Jan Lukasz", "L\xA2" "dz"}));
@@ -356,6 +352,78 @@ TEST(MergeInput, EncodingFromTheCommandLine) {
   ASSERT_EQ(listed.envelopes.size(), 1u);
   EXPECT_EQ(listed.envelopes[0][0], "Caf\x82 Ren\x82");
 }
+
+// The place line and the country of one address, by how exports write its country.
+struct PostalCase {
+  const char* country;
+  const char* home;  // --home-country, "" for none
+  Lines lines;
+};
+
+class PostalOrderTest : public ::testing::TestWithParam<PostalCase> {};
+
+TEST_P(PostalOrderTest, FollowsTheCountrysConvention) {
+  AddressParts parts;
+  parts.name = "A";
+  parts.streets = {"1 Way"};
+  parts.locality = "Town";
+  parts.region = "RG";
+  parts.postalCode = "12345";
+  parts.country = GetParam().country;
+  AddressRules rules;
+  rules.homeCountry = GetParam().home;
+  Lines expected = {"A", "1 Way"};
+  expected.insert(expected.end(), GetParam().lines.begin(), GetParam().lines.end());
+  EXPECT_EQ(PostalLines(parts, rules), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Merge, PostalOrderTest,
+    ::testing::Values(PostalCase{"", "", {"Town RG 12345"}}, PostalCase{"USA", "", {"Town RG 12345", "USA"}},
+                      PostalCase{"usa", "US", {"Town RG 12345"}}, PostalCase{"Deutschland", "", {"12345 Town RG", "Deutschland"}},
+                      PostalCase{"DE", "DE", {"12345 Town RG"}}, PostalCase{"Espa\xC3\xB1" "a", "DE", {"12345 Town RG", "Espa\xC3\xB1" "a"}},
+                      PostalCase{"", "FR", {"12345 Town RG"}}, PostalCase{"Atlantis", "", {"Town RG 12345", "Atlantis"}},
+                      PostalCase{"Atlantis", "DE", {"Town RG 12345", "Atlantis"}}));
+
+// What the first bytes of an input say: UTF-16 by where its zero bytes are, and what is no
+// address book at all.
+struct StartCase {
+  const char* name;
+  std::string start;
+  bool whole;
+  const char* encoding;
+  const char* utf16;    // what Utf16ByItsZeroBytes says
+  const char* problem;  // part of StartProblem, "" for none
+};
+
+class InputStartTest : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(InputStartTest, TellsTheEncodingOrWhatIsWrong) {
+  const StartCase& c = GetParam();
+  EXPECT_EQ(Utf16ByItsZeroBytes(c.start), c.utf16);
+  const std::string problem = StartProblem(c.start, c.whole, c.encoding);
+  if (*c.problem == '\0') {
+    EXPECT_EQ(problem, "");
+  } else {
+    EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Merge, InputStartTest,
+    ::testing::Values(
+        StartCase{"Utf8", "Name,City\nAnn,Oslo\n", true, "", "", ""},
+        StartCase{"Utf16LeWithoutMark", std::string("N\0a\0m\0e\0\n\0", 10), true, "", "UTF-16LE", ""},
+        StartCase{"Utf16BeWithoutMark", std::string("\0N\0a\0m\0e\0\n", 10), true, "", "UTF-16BE", ""},
+        StartCase{"Utf16WithItsMarkIsLeftToTheMark", std::string("\xFF\xFEN\0a\0", 6), true, "", "", ""},
+        StartCase{"Utf32IsNoUtf16", std::string("N\0\0\0a\0\0\0\n\0\0\0", 12), true, "", "", "UTF-32 without a byte order mark"},
+        StartCase{"ZeroBytes", std::string(64, '\0'), true, "", "", "a zero byte on line 1"},
+        StartCase{"AZeroByteOnLineThree", std::string("a\nb\nc\0d\n", 8), true, "", "", "a zero byte on line 3"},
+        StartCase{"ZeroBytesOfANamedEncoding", std::string("N\0\0\0", 4), true, "UTF-32LE", "", ""},
+        StartCase{"NoLineEndInTheFirstMebibyte", std::string(kStartLookedAt, 'x'), false, "", "", "no line end in its first 1 MiB"},
+        StartCase{"AShortFileOfOneLine", "Ann Example", true, "", "", ""},
+        StartCase{"CarriageReturnsEndLines", std::string(kStartLookedAt - 1, 'x') + "\r", false, "", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MergeInput, OnlySelectsRecordNumbers) {
   const auto selection = RecordSelection::Parse("3,7-9");

@@ -45,11 +45,11 @@ std::string WaitingNote(const FullQueueWait& full) {
 // again (`waiting` is told each time before the wait). Throws the printer's Failure when it is
 // not a full queue, when the wait's limit is reached, or when a stop was asked for.
 template <typename Waiting>
-void PrintWhenThereIsRoom(EnvelopeRun& run, const EnvelopeSettings& settings, const AddressLines& lines,
+void PrintWhenThereIsRoom(EnvelopeRun& run, const EnvelopeSettings& settings, const MergedEnvelope& envelope,
                           FullQueueWait& full, Waiting waiting) {
   for (;;) {
     try {
-      run.Print(settings, lines);
+      run.Print(settings, envelope);
       full.Reset();
       return;
     } catch (const Failure& f) {
@@ -124,7 +124,7 @@ int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSetti
         }
         try {
           places.Add(item);
-          PrintWhenThereIsRoom(run, settings, e.lines, full, [&](const Failure& f) {
+          PrintWhenThereIsRoom(run, settings, batch.JobOf(e), full, [&](const Failure& f) {
             // The first wait of an envelope is told where no progress line tells it.
             if (full.Waited().count() == 0 && !progress.Shown()) {
               Say("envelope " + std::to_string(position) + " of " + std::to_string(check.selected) + " (" +
