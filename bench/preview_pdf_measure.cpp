@@ -71,7 +71,7 @@ std::string WithThousands(int n) {
 
 std::vector<BudgetRow> MeasurePreviewPdf(int pairs) {
   std::vector<BudgetRow> rows;
-  e2e::TempDir dir;
+  envelope::test::TempDir dir;
   long peak1000 = 0;
   for (const int pages : {1, 10, 100, 1000}) {
     BudgetRow row{"envelope-preview to PDF, " + WithThousands(pages) + (pages == 1 ? " page" : " pages"), "", "",
