@@ -65,14 +65,12 @@ const std::vector<Substitutes>& StandardSubstitutes() {
 }
 
 FontFaces::FontFaces(const std::vector<Substitutes>& substitutes) : substitutes_(substitutes) {
-  // A configuration of its own, given back once the fonts are sorted: the process's default one
-  // would stay allocated for its whole life.
+  // A configuration of its own (the process's default one would never be given back), kept for
+  // the typefaces and weights not asked for yet: a job uses one or two of the four.
   config_ = FcInitLoadConfigAndFonts();
   FT_Library library = nullptr;
   if (config_ == nullptr || FT_Init_FreeType(&library) != 0) return;
   library_ = library;
-  for (int slot = 0; slot < kSlots; ++slot) SortedSlot(slot);
-  FcConfigDestroy(std::exchange(config_, nullptr));
 }
 
 // Faces handed to cairo stay with cairo's font caches; the rest is given back.
@@ -80,6 +78,7 @@ FontFaces::~FontFaces() {
   for (SlotFonts& slot : slots_) {
     if (slot.fonts != nullptr) FcFontSetDestroy(slot.fonts);
   }
+  if (config_ != nullptr) FcConfigDestroy(config_);
 }
 
 int FontFaces::LoadFace(const std::string& file, int index, const std::string& family) const {
@@ -110,7 +109,7 @@ FontFaces::SlotFonts& FontFaces::SortedSlot(int slot) const {
   for (const Substitutes& s : substitutes_) {
     if (s.typeface == typeface) entry = &s;
   }
-  if (entry == nullptr || config_ == nullptr) return sorted;
+  if (entry == nullptr || config_ == nullptr || library_ == nullptr) return sorted;
   std::unique_ptr<FcFontSet, FontSetDeleter> fonts;
   for (const char* family : entry->families) {
     fonts = SortedFonts(config_, family, weight);
