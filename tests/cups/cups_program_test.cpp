@@ -117,6 +117,22 @@ TEST_F(CupsProgram, EachEnvelopeIsAJobOfItsOwnWhileTheProgramAsksForTheNext) {
   ExpectNoAddressInTheSpool();
 }
 
+// A job the scheduler gave up while the program ran is told after the run, which fails.
+TEST_F(CupsProgram, AJobTheSchedulerGaveUpIsToldAfterTheRunWhichFails) {
+  ASSERT_TRUE(cupsd_.Admin({"cupsdisable", "raw"}));  // its jobs wait there
+  UseLpt1("cups:raw");
+  ASSERT_TRUE(program_.StartAtFirstPrompt());
+  TypeAndPrint(kAddress);
+  ASSERT_TRUE(AtAnotherEnvelope());
+  ASSERT_TRUE(cupsd_.Admin({"cancel", "raw-1"}));
+  program_.Session().Send("n");
+  EXPECT_EQ(program_.Session().WaitForExit(), Exited(1));
+  EXPECT_EQ(ReadStandardError().find("envelope: 1 envelope sent to raw (job raw-1); the queue is paused\n"
+                                     "envelope: envelope 1 (job raw-1) was canceled"),
+            0u)
+      << ReadStandardError();
+}
+
 TEST_F(CupsProgram, APdfPrinterGetsThePagesWithTheAddressAsText) {
   ASSERT_TRUE(test::pdf_words::PdftotextInstalled()) << test::pdf_words::kPdftotextMissing;
   UseLpt1("cups:pdfq");

@@ -8,12 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include "codepage/line_encoder.hpp"
 #include "merge/input/input_file.hpp"
 #include "merge/input/input_format.hpp"
 #include "merge/envelopes/line_template.hpp"
 #include "merge/envelopes/postal_address.hpp"
 #include "merge/input/vcard_reader.hpp"
 #include "pcl/page.hpp"
+#include "services/long_options.hpp"
 
 namespace envelope::merge {
 
@@ -35,6 +37,8 @@ struct Options {
   std::vector<LineTemplate> templates;
   std::string encoding;
   bool transliterate = false;
+  std::vector<codepage::SymbolSet> symbolSets = codepage::EverySymbolSet();  // the printer's, beside PC-8
+  std::string from;  // the file of the sender's address; empty: none
   AddressChoice address = AddressChoice::Preferred;
   AddressRules rules;                      // --join-extended, --join-streets, --home-country
   std::optional<InputFormat> format;       // --format; none: by the content
@@ -51,10 +55,7 @@ struct Options {
   bool version = false;
 };
 
-struct ParsedOptions {
-  std::optional<Options> options;
-  std::string error;  // why there are none
-};
+using ParsedOptions = ParsedCommandLine<Options>;
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args);
 

@@ -32,6 +32,11 @@ CheckResult CheckBatch(EnvelopeBatch& batch, const Options& options, const Envel
   hash.Add(settings.fontMode);
   hash.Add(std::string_view(reinterpret_cast<const char*>(&settings.blankLines), sizeof settings.blankLines));
   hash.Add(std::string_view(reinterpret_cast<const char*>(&settings.leftMargin), sizeof settings.leftMargin));
+  for (const SetLine& line : batch.Sender()) {
+    hash.Add(codepage::InfoOf(line.set).id);
+    hash.Add(line.bytes);
+    hash.Add("\n");
+  }
   ListedLines errors(options.skipBad ? &result.deferred : nullptr);
   ListedLines notices;
   batch.ForEach(
@@ -48,8 +53,10 @@ CheckResult CheckBatch(EnvelopeBatch& batch, const Options& options, const Envel
             break;
           case Envelope::State::Ready:
             hash.Add(item.record);
-            for (const auto& line : e.lines) {
-              hash.Add(line);
+            for (int k = 0; k < kAddressLineCount; ++k) {
+              // The same bytes in another set print otherwise; a book in PC-8 keeps its journal.
+              if (e.sets[k] != codepage::SymbolSet::Pc8) hash.Add(codepage::InfoOf(e.sets[k]).id);
+              hash.Add(e.lines[k]);
               hash.Add("\n");
             }
             if (selected) ++result.selected;

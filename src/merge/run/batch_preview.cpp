@@ -39,7 +39,7 @@ int PreviewBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSet
       [&](const BatchItem& item) {
         if (item.envelope->state != Envelope::State::Ready || !options.only.Contains(item.record)) return true;
         pump.TellAsEnvelope(places.Add(item));
-        run.Print(settings, item.envelope->lines);
+        run.Print(settings, batch.JobOf(*item.envelope));
         ++envelopes;
         if (pump.Feed(capture.Take())) return true;
         failed = true;
@@ -60,7 +60,7 @@ int PreviewBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSet
     return EXIT_FAILURE;
   }
   // What may print wrong: drawing goes on whatever these say.
-  SayLines(pump.Warnings().Lines("", places.Names()));
+  SayLines(places.Named(pump.Warnings().Lines("")));
   Say(std::to_string(envelopes) + (envelopes == 1 ? " envelope" : " envelopes") + " drawn into " + Printable(options.preview));
   return EXIT_SUCCESS;
 }

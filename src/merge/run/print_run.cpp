@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <optional>
-#include <vector>
+#include <string>
 
 #include "job/envelope_run.hpp"
 #include "merge/input/input_error.hpp"
@@ -15,6 +16,7 @@
 #include "merge/run/pause_prompt.hpp"
 #include "merge/run/progress_line.hpp"
 #include "merge/run/stop_request.hpp"
+#include "merge/run/warning_places.hpp"
 #include "services/failure.hpp"
 
 namespace envelope::merge {
@@ -61,7 +63,8 @@ int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSetti
   ProgressLine progress(!options.pause && ::isatty(STDERR_FILENO) == 1, check.selected);
   Tally tally;
   std::size_t position = 0;
-  std::vector<std::size_t> begun;  // the record of each envelope the printer was given, in order
+  std::map<std::string, std::size_t> handedOn;  // the record of each job by its key
+  WarningPlaces places;  // where each envelope the printer was given came from, for its warnings
   batch.ForEach(
       [&](const BatchItem& item) {
         const Envelope& e = *item.envelope;
@@ -88,8 +91,9 @@ int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSetti
           }
         }
         try {
-          begun.push_back(item.record);
-          run.Print(settings, e.lines);
+          places.Add(item);
+          run.Print(settings, batch.JobOf(e));
+          if (const std::string key = run.JobKey(); !key.empty()) handedOn[key] = item.record;
           journal->Record(item.record);
         } catch (const Failure& f) {
           tally.failure = "envelope " + std::to_string(position) + " of " + std::to_string(check.selected) + " (" +
@@ -112,10 +116,11 @@ int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSetti
   progress.Clear();
   // The jobs the printer gave up on after all were not printed: the next run prints them.
   std::size_t lost = 0;
-  for (const int envelope : run.FinishRun()) {
-    if (envelope < 1 || static_cast<std::size_t>(envelope) > begun.size()) continue;
+  for (const platform::LostJob& job : run.LostJobs()) {
+    const auto found = handedOn.find(job.jobKey);
+    if (found == handedOn.end()) continue;
     try {
-      journal->Forget(begun[static_cast<std::size_t>(envelope) - 1]);
+      journal->Forget(found->second);
     } catch (const InputError& j) {
       if (!tally.failure) tally.failure = j.what();
     }
@@ -124,7 +129,7 @@ int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSetti
   tally.printed -= std::min(lost, tally.printed);
 
   // Where spooled jobs wait (a paused queue) and what may print wrong, one line each.
-  run.SayEndOfRun();
+  SayLines(places.Named(run.EndOfRunReport()));
   std::string summary = Envelopes(tally.printed) + " printed to " + run.Destination();
   if (tally.before > 0) summary += ", " + std::to_string(tally.before) + " printed before";
   const std::size_t remain = check.selected - tally.before - tally.printed;

@@ -1,13 +1,13 @@
-// Where the envelopes a layout warning is about came from, so that the warning names the
+// Where the envelopes a printer's warning is about came from, so that the warning names the
 // file, line and record ("book.csv:14: record 13 (Anna Müller) runs onto a second page of
-// com10 (line 5)") and its hint never names the settings file already in use.
+// com10 (line 5)") instead of "envelope 13", and its hint never names the settings file
+// already in use.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "merge/run/envelope_batch.hpp"
-#include "pcl/layout_warnings.hpp"
 
 namespace envelope::merge {
 
@@ -15,8 +15,9 @@ class WarningPlaces {
  public:
   // The next envelope drawn or printed; returns its number, from 1.
   int Add(const BatchItem& item);
-  // The names for LayoutWarningTally::Lines; valid while this lives.
-  pcl::LayoutWarningNames Names() const;
+  // A printer's end-of-run lines with each "envelope N" that begins one (N counted in the
+  // order of Add) named by its place, and the hint of a settings file in use left out.
+  std::string Named(const std::string& report) const;
 
  private:
   std::vector<std::string> places_;  // RecordPlace of each envelope
