@@ -78,7 +78,11 @@ FontFaces::~FontFaces() {
   for (SlotFonts& slot : slots_) {
     if (slot.fonts != nullptr) FcFontSetDestroy(slot.fonts);
   }
-  if (config_ != nullptr) FcConfigDestroy(config_);
+  ReleaseConfiguration();
+}
+
+void FontFaces::ReleaseConfiguration() const {
+  if (config_ != nullptr) FcConfigDestroy(std::exchange(config_, nullptr));
 }
 
 int FontFaces::LoadFace(const std::string& file, int index, const std::string& family) const {
@@ -167,6 +171,11 @@ FaceGlyph FontFaces::Find(int slot, codepage::SymbolSet set, std::uint8_t code) 
 
 const FontFaces& DefaultFaces() {
   static const FontFaces* const faces = new FontFaces();  // lives as long as cairo's font caches
+  // Its configuration is given back at exit: fontconfig keeps pieces of it where a leak checker
+  // sees no pointer to them.
+  static const struct ConfigurationAtExit {
+    ~ConfigurationAtExit() { faces->ReleaseConfiguration(); }
+  } atExit;
   return *faces;
 }
 
