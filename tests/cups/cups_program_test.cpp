@@ -22,7 +22,7 @@
 #include "e2e.hpp"
 #include "pdf_words.hpp"
 #include "private_cupsd.hpp"
-#include "robustness_steps.hpp"
+#include "program_on_terminal.hpp"
 
 namespace envelope::test {
 namespace {

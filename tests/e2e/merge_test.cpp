@@ -370,13 +370,13 @@ TEST(MergeSymbolSets, EachLineGoesOutInTheSetThatHoldsIt) {
 }
 
 TEST(MergeSymbolSets, ThePreviewShowsTheNamesAsWritten) {
-  ASSERT_TRUE(pdf_words::PdftotextInstalled()) << pdf_words::kPdftotextMissing;
+  ASSERT_TRUE(test::pdf_words::PdftotextInstalled()) << test::pdf_words::kPdftotextMissing;
   TempDir dir;
   dir.Write("ENV.DAT", std::string(kStandardSettings));
   dir.Write("names.txt", NamesAsParagraphs());
   const MergeRun run = RunMerge(dir, {"--preview", "names.pdf", "names.txt"});
   ASSERT_EQ(run.end, Exited(0)) << run.err;
-  const pdf_words::Document doc = pdf_words::ReadWords((dir / "names.pdf").string());
+  const test::pdf_words::Document doc = test::pdf_words::ReadWords((dir / "names.pdf").string());
   ASSERT_EQ(doc.pages.size(), std::size(kNames));
   for (std::size_t k = 0; k < std::size(kNames); ++k) {
     std::string utf8 = kNames[k].utf8;
@@ -428,7 +428,7 @@ struct PaperCase {
 class MergeSender : public ::testing::TestWithParam<PaperCase> {};
 
 TEST_P(MergeSender, StandsInTheUpperLeftOfTheEnvelope) {
-  ASSERT_TRUE(pdf_words::PdftotextInstalled()) << pdf_words::kPdftotextMissing;
+  ASSERT_TRUE(test::pdf_words::PdftotextInstalled()) << test::pdf_words::kPdftotextMissing;
   TempDir dir;
   std::filesystem::copy_file(std::filesystem::path(ENVELOPE_SOURCE_DIR) / "examples" / GetParam().settings, dir / "ENV.DAT");
   dir.Write("from.txt", "\nSenderA Nowak\nSenderB D\xC5\x82uga 5\nSenderC 00-001\nSenderD Warszawa\nSenderE Poland\n\n");
@@ -437,14 +437,14 @@ TEST_P(MergeSender, StandsInTheUpperLeftOfTheEnvelope) {
   ASSERT_EQ(run.end, Exited(0)) << run.err;
   EXPECT_EQ(run.err.find("clipped"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("second page"), std::string::npos) << run.err;
-  const pdf_words::Document doc = pdf_words::ReadWords((dir / "out.pdf").string());
+  const test::pdf_words::Document doc = test::pdf_words::ReadWords((dir / "out.pdf").string());
   ASSERT_EQ(doc.pages.size(), 1u);
-  const pdf_words::Word* address = doc.Find("AddressA", 1);
+  const test::pdf_words::Word* address = doc.Find("AddressA", 1);
   ASSERT_NE(address, nullptr);
   EXPECT_NE(doc.Find("D\xC5\x82uga", 1), nullptr);
   double previous = 0;
   for (const char* word : {"SenderA", "SenderB", "SenderC", "SenderD", "SenderE"}) {
-    const pdf_words::Word* w = doc.Find(word, 1);
+    const test::pdf_words::Word* w = doc.Find(word, 1);
     ASSERT_NE(w, nullptr) << word;
     EXPECT_GT(w->xMin, 18.0) << word << ": at least 1/4 in from the left edge";
     EXPECT_LT(w->xMin, 45.0) << word;
