@@ -27,10 +27,20 @@ int main(int argc, char** argv) {
   std::vector<bench::BudgetRow> rows;
   try {
     // ENVELOPE_BENCH_ROWS=cups: the print queue rows alone (their peers are measured with them);
-    // =first-screen: the first screen against the ncurses peer alone.
+    // =first-screen: the first screen against the ncurses peer alone; =merge: envelope-merge's rows.
+    struct Group {
+      const char* name;
+      std::vector<bench::BudgetRow> (*measure)();
+    };
+    static const Group kGroups[] = {
+        {"cups", [] { return bench::MeasureCups(kCupsRounds); }},
+        {"first-screen", [] { return bench::MeasureFirstScreens(kStartRounds); }},
+        {"merge", [] { return bench::MeasureMerge(kMergeRounds); }},
+    };
     const char* only = std::getenv("ENVELOPE_BENCH_ROWS");
-    if (const std::string group = only != nullptr ? only : ""; group == "cups" || group == "first-screen") {
-      rows = group == "cups" ? bench::MeasureCups(kCupsRounds) : bench::MeasureFirstScreens(kStartRounds);
+    for (const Group& g : kGroups) {
+      if (only == nullptr || std::string(only) != g.name) continue;
+      rows = g.measure();
       bench::PrintTable(rows, std::cout);
       return std::all_of(rows.begin(), rows.end(), [](const bench::BudgetRow& row) { return row.pass; }) ? 0 : 1;
     }

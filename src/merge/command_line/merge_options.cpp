@@ -115,6 +115,13 @@ const LongOption<Options> kFlags[] = {
        return {};
      }},
     {"--pause", false, [](Options& o, const std::string&) -> std::string { o.pause = true; return {}; }},
+    {"--full-queue-wait", true,
+     [](Options& o, const std::string& value) -> std::string {
+       const auto seconds = platform::ParseDecimal<std::int64_t>(value, 0, 1'000'000'000);
+       if (!seconds) return "--full-queue-wait takes a number of seconds, not '" + value + "'";
+       o.fullQueueWait = std::chrono::seconds(*seconds);
+       return {};
+     }},
     {"--preview", true,
      [](Options& o, const std::string& value) -> std::string {
        o.preview = value;
@@ -182,6 +189,8 @@ std::string HelpText() {
          "  --journal FILE      where printed envelopes are recorded; --restart forgets them\n"
          "  --only LIST         only these records, such as 3,7-9\n"
          "  --pause             ask before each envelope, for printers fed one at a time\n"
+         "  --full-queue-wait S a full print queue waited for at most S seconds an envelope\n"
+         "                      (default: as long as the scheduler answers)\n"
          "  --preview OUT.pdf   draw the envelopes into a PDF (--media NAME), print nothing\n"
          "  --dry-run           list the envelopes' lines, print nothing\n"
          "  --help, --version\n"

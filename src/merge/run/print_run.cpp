@@ -11,6 +11,7 @@
 
 #include "job/envelope_run.hpp"
 #include "merge/input/input_error.hpp"
+#include "merge/run/full_queue_wait.hpp"
 #include "merge/run/journal.hpp"
 #include "merge/command_line/messages.hpp"
 #include "merge/run/pause_prompt.hpp"
@@ -31,6 +32,36 @@ struct Tally {
   bool stopped = false;
   std::optional<std::string> failure;  // what ended the run
 };
+
+// "the queue is full, waiting (1 min 5 s)".
+std::string WaitingNote(const FullQueueWait& full) {
+  const auto waited = full.Waited().count();
+  std::string note = "the print queue takes no more jobs for now, waiting";
+  if (waited >= 60) return note + " (" + std::to_string(waited / 60) + " min " + std::to_string(waited % 60) + " s)";
+  return waited > 0 ? note + " (" + std::to_string(waited) + " s)" : note;
+}
+
+// Prints the envelope, and while its print queue takes no more jobs for now, waits and tries
+// again (`waiting` is told each time before the wait). Throws the printer's Failure when it is
+// not a full queue, when the wait's limit is reached, or when a stop was asked for.
+template <typename Waiting>
+void PrintWhenThereIsRoom(EnvelopeRun& run, const EnvelopeSettings& settings, const MergedEnvelope& envelope,
+                          FullQueueWait& full, Waiting waiting) {
+  for (;;) {
+    try {
+      run.Print(settings, envelope);
+      full.Reset();
+      return;
+    } catch (const Failure& f) {
+      if (!run.QueueFull()) throw;
+      waiting(f);
+      if (!full.Wait()) {
+        full.Reset();
+        throw;
+      }
+    }
+  }
+}
 
 }  // namespace
 
@@ -65,6 +96,7 @@ int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSetti
   std::size_t position = 0;
   std::map<std::string, std::size_t> handedOn;  // the record of each job by its key
   WarningPlaces places;  // where each envelope the printer was given came from, for its warnings
+  FullQueueWait full(options.fullQueueWait, stop.Descriptor());
   batch.ForEach(
       [&](const BatchItem& item) {
         const Envelope& e = *item.envelope;
@@ -92,10 +124,21 @@ int PrintBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSetti
         }
         try {
           places.Add(item);
-          run.Print(settings, batch.JobOf(e));
+          PrintWhenThereIsRoom(run, settings, batch.JobOf(e), full, [&](const Failure& f) {
+            // The first wait of an envelope is told where no progress line tells it.
+            if (full.Waited().count() == 0 && !progress.Shown()) {
+              Say("envelope " + std::to_string(position) + " of " + std::to_string(check.selected) + " (" +
+                  RecordPlace(*item.file, item.line, item.record, e.name) + "): " + f.Detail() + "; waiting");
+            }
+            progress.ShowWaiting(position, e.name, WaitingNote(full));
+          });
           if (const std::string key = run.JobKey(); !key.empty()) handedOn[key] = item.record;
           journal->Record(item.record);
         } catch (const Failure& f) {
+          if (full.Stopped()) {
+            tally.stopped = true;
+            return false;
+          }
           tally.failure = "envelope " + std::to_string(position) + " of " + std::to_string(check.selected) + " (" +
                           RecordPlace(*item.file, item.line, item.record, e.name) + "): " + f.Detail();
           return false;

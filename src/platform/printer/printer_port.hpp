@@ -60,6 +60,9 @@ class PrinterPort {
   // After EndJob failed: whether the printer may hold the whole envelope all the same (cups:
   // the document went out and no answer came).
   virtual bool LastJobUncertain() const { return false; }
+  // After a failure: whether it was a print queue that takes no more jobs for now (too many
+  // active jobs); the same envelope goes through once some of them are printed.
+  virtual bool QueueFull() const { return false; }
   // What became of jobs of earlier runs, by key, in the same order (bounded in time).
   virtual std::vector<JobFate> FatesOf(const std::vector<std::string>& jobKeys) {
     return std::vector<JobFate>(jobKeys.size(), JobFate::Unknown);
