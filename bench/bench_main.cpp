@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
   std::vector<bench::BudgetRow> rows;
   try {
     // ENVELOPE_BENCH_ROWS=cups: the print queue rows alone (their peers are measured with them);
-    // =first-screen: the first screen against the ncurses peer alone; =merge: envelope-merge's rows.
+    // =first-screen: the first screen against the ncurses peer alone; =merge: envelope-merge's rows;
+    // =pdf: envelope-preview to PDF against cupsfilter.
     struct Group {
       const char* name;
       std::vector<bench::BudgetRow> (*measure)();
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
         {"cups", [] { return bench::MeasureCups(kCupsRounds); }},
         {"first-screen", [] { return bench::MeasureFirstScreens(kStartRounds); }},
         {"merge", [] { return bench::MeasureMerge(kMergeRounds); }},
+        {"pdf", [] { return bench::MeasurePreviewPdf(kPreviewPairs); }},
     };
     const char* only = std::getenv("ENVELOPE_BENCH_ROWS");
     for (const Group& g : kGroups) {
