@@ -9,7 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "codepage/screen_glyphs.hpp"
+#include "codepage/cp437.hpp"
+#include "codepage/symbol_sets.hpp"
 
 #include "drawing/page_pixels.hpp"
 
@@ -116,7 +117,7 @@ void AppendUtf8(std::string& out, gunichar c) {
 // one, so that no two lines share a row and all keep their order (lines closer together than a
 // row are moved apart, those at the page's foot up as far as needed): (row, column) -> code
 // page 437 character.
-using TextCells = std::map<std::pair<int, int>, std::uint8_t>;
+using TextCells = std::map<std::pair<int, int>, char32_t>;  // the character in each cell
 
 TextCells PrintedText(const pcl::Page& page, int columns, int rows) {
   std::map<int, std::vector<const pcl::Run*>> lines;  // by baseline
@@ -147,7 +148,8 @@ TextCells PrintedText(const pcl::Page& page, int columns, int rows) {
       for (int gap = std::max(end, 0); end >= 0 && gap < column && gap < columns; ++gap) cells[{line.row, gap}] = ' ';
       for (const char c : run->text) {
         if (column < 0 || column >= columns) break;
-        cells[{line.row, column}] = static_cast<std::uint8_t>(c);
+        // The character the byte stands for in the run's symbol set, as the page prints it.
+        cells[{line.row, column}] = codepage::CharacterOf(run->font.symbolSet, static_cast<std::uint8_t>(c));
         ++column;
       }
       end = column;
@@ -181,7 +183,7 @@ std::vector<std::string> SymbolRows(ChafaCanvas* canvas, ColourForm form, int co
     for (int x = 0; x < columns; ++x) {
       if (const auto letter = text.find({y, x}); letter != text.end()) {
         if (pen != ink) row += pen = ink;
-        row += codepage::Cp437Utf8(letter->second == 0 ? ' ' : letter->second);
+        row += codepage::Utf8Of(letter->second == 0 ? U' ' : letter->second);
         continue;
       }
       int fg = 0, bg = 0;

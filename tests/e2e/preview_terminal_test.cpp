@@ -81,6 +81,25 @@ INSTANTIATE_TEST_SUITE_P(Terminals, PreviewInTerminal, testing::ValuesIn(kTermin
 
 // --- Block symbols a person can read ----------------------------------------------------
 
+// A line in another symbol set reads as it prints: its bytes through that set's table.
+TEST(PreviewSymbols, ALineInAnotherSymbolSetReadsAsItPrints) {
+  TempDir dir;
+  std::string job = StandardJob();
+  job.replace(job.find("Order Desk"), 10, "\x1b(2NDvo\xF8\xE1k\x1b(10U");
+  job.replace(job.find("Box 42"), 6, "\x1b(10N\xBC\xDE\xE1\xDA\xD2\xD0\x1b(10U");
+  dir.Write("job.prn", job);
+  PtyOptions options;
+  options.rows = 60;
+  options.cols = 100;
+  options.argv = {ENVELOPE_PREVIEW_BINARY, (dir / "job.prn").string(), "-"};
+  options.environment["TERM"] = "xterm-256color";
+  options.environment["ENVELOPE_PREVIEW"] = "symbols";
+  PtySession session(options);
+  ASSERT_EQ(session.WaitForExit(), Exited(0));
+  EXPECT_TRUE(ScreenHas(session, "Dvo\xC5\x99\xC3\xA1k")) << session.Screen().Dump();
+  EXPECT_TRUE(ScreenHas(session, "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0")) << session.Screen().Dump();
+}
+
 // In block symbols the printed lines are written as text in the page's cells, each on a row of
 // its own in the order they print, at the column their margin scales to (40 columns of CG Times
 // from the logical page's edge: 2 in, plus the 0.2 in of a landscape page's offset, of 11 in);
