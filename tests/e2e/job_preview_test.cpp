@@ -3,7 +3,9 @@
 // again, cell for cell. Without the variable the program writes the same bytes as ever.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -169,6 +171,34 @@ TEST_P(PictureAtTheQuestion, FillsThePanelAndTheAddressCanBeRead) {
   ASSERT_TRUE(plain.Session().WaitForQuiet());
   EXPECT_EQ(Take(shown.Session()), Take(plain.Session()));
   (void)plainAsked;
+}
+
+// The picture with symbols is there soon after the fifth Enter (well within 100 ms on an idle
+// machine; the bound here leaves room for a loaded one), and the figure is printed.
+TEST(JobPreview, ThePictureComesSoonAfterTheFifthLine) {
+  JobPreviewRun shown(Environment{{"ENVELOPE_PREVIEW", "symbols"}, {"TERM", "xterm-256color"}});
+  PtySession& session = shown.Session();
+  ASSERT_TRUE(session.WaitForText(12, 24, "#1 -----> "));
+  for (std::size_t k = 0; k + 1 < kLines.size(); ++k) {
+    session.Send(kLines[k] + "\r");
+    ASSERT_TRUE(session.WaitForText(13 + static_cast<int>(k), 24, "#" + std::to_string(k + 2) + " -----> "));
+  }
+  const auto sent = std::chrono::steady_clock::now();
+  session.Send(kLines.back() + "\r");
+  ASSERT_TRUE(session.WaitUntil(
+      [&] {
+        for (int row = 6; row <= 17; ++row) {
+          if (session.Screen().TextAt(row, 1, 80).find("Order Desk") != std::string::npos &&
+              session.Screen().TextAt(row, 34, 10) != "Order Desk") {
+            return true;
+          }
+        }
+        return false;
+      },
+      Duration{5000}, "the picture"));
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+  std::cout << "[ figures  ] picture at the question (symbols, com10): " << took.count() << " ms after the fifth Enter\n";
+  EXPECT_LT(took.count(), 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Papers, PictureAtTheQuestion,
