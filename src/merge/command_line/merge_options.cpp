@@ -135,6 +135,7 @@ const LongOption<Options> kFlags[] = {
        return {};
      }},
     {"--dry-run", false, [](Options& o, const std::string&) -> std::string { o.dryRun = true; return {}; }},
+    {"--printers", false, [](Options& o, const std::string&) -> std::string { o.printers = true; return {}; }},
 };
 
 }  // namespace
@@ -176,8 +177,8 @@ std::string HelpText() {
          "  --transliterate     where no symbol set holds a line, put the nearest form of what\n"
          "                      is missing (\"EUR\" for the euro sign), never a question mark\n"
          "  --symbol-sets LIST  the symbol sets the printer holds besides PC-8, such as 2N,5N;\n"
-         "                      \"\" for none (default: all of 12U 0N 2N 17U 5N 9T 9N 4N 19L 12N\n"
-         "                      10N 9R)\n"
+         "                      \"\" for none (default: all of 12U 0N 19U 2N 17U 9E 5N 9T 5T 9N\n"
+         "                      4N 19L 12N 10N 9R)\n"
          "  --from FILE         a sender's address (up to 5 lines) in the upper left\n"
          "  --adr KIND          home, work or other: which vCard address, which CSV columns\n"
          "  --format NAME       csv, vcard or text: read the files so (default: by content)\n"
@@ -193,6 +194,7 @@ std::string HelpText() {
          "                      (default: as long as the scheduler answers)\n"
          "  --preview OUT.pdf   draw the envelopes into a PDF (--media NAME), print nothing\n"
          "  --dry-run           list the envelopes' lines, print nothing\n"
+         "  --printers          list the LPT1 values that print here, print nothing\n"
          "  --help, --version\n"
          "Settings from ENV.DAT in the current directory; the printer from LPT1, as for envelope.\n"
          "See envelope-merge(1).\n";
@@ -206,7 +208,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   if (!read.error.empty()) return {std::nullopt, read.error};
   options.help = read.help;
   options.version = read.version;
-  if (read.help || read.version) return {options, {}};
+  if (read.help || read.version || options.printers) return {options, {}};
   options.files = std::move(read.operands);
   if (options.files.empty()) return {std::nullopt, "no FILE given"};
   const int modes = (options.dryRun ? 1 : 0) + (options.preview.empty() ? 0 : 1);
