@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   try {
     // ENVELOPE_BENCH_ROWS=cups: the print queue rows alone (their peers are measured with them);
     // =first-screen: the first screen against the ncurses peer alone; =merge: envelope-merge's rows;
-    // =ipp: the driverless printer's row.
+    // =ipp: the driverless printer's row; =pdf: envelope-preview to PDF against cupsfilter.
     struct Group {
       const char* name;
       std::vector<bench::BudgetRow> (*measure)();
@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
         {"cups", [] { return bench::MeasureCups(kCupsRounds); }},
         {"first-screen", [] { return bench::MeasureFirstScreens(kStartRounds); }},
         {"merge", [] { return bench::MeasureMerge(kMergeRounds); }},
+        {"pdf", [] { return bench::MeasurePreviewPdf(kPreviewPairs); }},
         {"ipp", [] { return std::vector<bench::BudgetRow>{bench::MeasureIpp(kIppRounds)}; }},
     };
     const char* only = std::getenv("ENVELOPE_BENCH_ROWS");

@@ -173,6 +173,23 @@ TEST_P(PictureAtTheQuestion, FillsThePanelAndTheAddressCanBeRead) {
   (void)plainAsked;
 }
 
+// Where the locale is not UTF-8 the picture is made of ASCII alone, like the rest of the
+// screen there, and its lines are still read as text.
+TEST(JobPreview, OutsideUtf8ThePictureIsAscii) {
+  JobPreviewRun shown(Environment{{"ENVELOPE_PREVIEW", "symbols"}, {"LANG", "C"}}, "");
+  ASSERT_TRUE(shown.ToTheQuestion());
+  const std::string& out = shown.Session().Output();
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    ASSERT_LT(static_cast<unsigned char>(out[i]), 0x80) << "a byte beyond ASCII at " << i;
+  }
+  bool found = false;
+  for (int row = 6; row <= 17 && !found; ++row) {
+    found = shown.Session().Screen().TextAt(row, 1, 80).find("7 Main Street") != std::string::npos &&
+            shown.Session().Screen().TextAt(row, 34, 13) != "7 Main Street";
+  }
+  EXPECT_TRUE(found) << shown.Session().Screen().Dump();
+}
+
 // The picture with symbols is there soon after the fifth Enter (well within 100 ms on an idle
 // machine; the bound here leaves room for a loaded one), and the figure is printed.
 TEST(JobPreview, ThePictureComesSoonAfterTheFifthLine) {
