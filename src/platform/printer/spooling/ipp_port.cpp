@@ -176,10 +176,7 @@ PortStatus IppPort::EndJob() {
   const std::optional<std::string> media = MatchMedia(paper, attributes_.media);
   // What may print wrong where the program draws the envelope; PCL prints as it is.
   if (format_->document != IppDocument::Pcl) {
-    for (pcl::LayoutWarning w : pcl::FindLayoutWarnings(pages)) {
-      w.envelope = envelopes_;  // each envelope is read on its own
-      warnings_.push_back(w);
-    }
+    for (const pcl::Page& page : pages) warnings_.Add(page, envelopes_);  // each envelope is read on its own
   }
   std::string document;
   switch (format_->document) {
@@ -302,7 +299,7 @@ std::string IppPort::EndOfRunReport() const {
     report = std::to_string(printed_) + (printed_ == 1 ? " envelope" : " envelopes") + " printed by " + given_ +
              " (" + jobs + ")\n";
   }
-  return report + pcl::LayoutWarningLines(warnings_, "");
+  return report + warnings_.Lines("");
 }
 
 void IppPort::Close() {
