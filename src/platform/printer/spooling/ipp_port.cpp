@@ -181,17 +181,11 @@ PortStatus IppPort::EndJob() {
   std::string document;
   switch (format_->document) {
     case IppDocument::Pdf:
-      for (pcl::LayoutWarning w : pcl::FindLayoutWarnings(pages)) {
-        w.envelope = envelopes_;
-        warnings_.push_back(w);
-      }
+      for (const pcl::Page& page : pages) warnings_.Add(page, envelopes_);  // each envelope is read on its own
       document = drawing::RenderPdf(pages);
       break;
     case IppDocument::PwgRaster:
-      for (pcl::LayoutWarning w : pcl::FindLayoutWarnings(pages)) {
-        w.envelope = envelopes_;
-        warnings_.push_back(w);
-      }
+      for (const pcl::Page& page : pages) warnings_.Add(page, envelopes_);  // each envelope is read on its own
       document = RenderPwgRaster(pages, media.value_or(PwgMediaName(paper)), ChooseRasterResolution(attributes_.rasterResolutions),
                                  ChooseRasterType(attributes_.rasterTypes));
       break;
@@ -309,7 +303,7 @@ std::string IppPort::EndOfRunReport() const {
     report = std::to_string(printed_) + (printed_ == 1 ? " envelope" : " envelopes") + " printed by " + given_ +
              " (" + jobs + ")\n";
   }
-  return report + pcl::LayoutWarningLines(warnings_, "");
+  return report + warnings_.Lines("");
 }
 
 void IppPort::Close() {
