@@ -24,7 +24,7 @@ std::string RenderPdf(const std::vector<pcl::Page>& pages, const FontFaces& face
   PdfDocument document(
       [&pdf](std::string_view bytes) {
         pdf.append(bytes);
-        return true;
+        return 0;
       },
       faces);
   for (const pcl::Page& page : pages) {
