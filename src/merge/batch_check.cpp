@@ -1,6 +1,5 @@
 #include "merge/batch_check.hpp"
 
-#include "merge/journal.hpp"
 #include "merge/messages.hpp"
 
 namespace envelope::merge {
@@ -21,12 +20,8 @@ class ListedLines {
 
 }  // namespace
 
-CheckResult CheckBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSettings& settings) {
+CheckResult CheckBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSettings& /*settings*/) {
   CheckResult result;
-  ContentHash hash;
-  hash.Add(settings.fontMode);
-  hash.Add(std::string_view(reinterpret_cast<const char*>(&settings.blankLines), sizeof settings.blankLines));
-  hash.Add(std::string_view(reinterpret_cast<const char*>(&settings.leftMargin), sizeof settings.leftMargin));
   ListedLines errors;
   ListedLines notices;
   batch.ForEach(
@@ -41,11 +36,6 @@ CheckResult CheckBatch(EnvelopeBatch& batch, const Options& options, const Envel
             notices.Add(place + ": no address, not printed");
             break;
           case Envelope::State::Ready:
-            hash.Add(item.record);
-            for (const auto& line : e.lines) {
-              hash.Add(line);
-              hash.Add("\n");
-            }
             if (options.only.Contains(item.record)) ++result.selected;
             break;
         }
@@ -55,7 +45,6 @@ CheckResult CheckBatch(EnvelopeBatch& batch, const Options& options, const Envel
   if (notices.Unlisted() > 0) Say("and " + std::to_string(notices.Unlisted()) + " more records without an address");
   if (errors.Unlisted() > 0) Say("and " + std::to_string(errors.Unlisted()) + " more errors");
   result.errors = errors.Count();
-  result.hash = hash.Hex();
   return result;
 }
 

@@ -16,7 +16,6 @@ inline constexpr std::size_t kErrorsListed = 20;
 struct CheckResult {
   std::size_t errors = 0;
   std::size_t selected = 0;  // envelopes to print: ready and chosen by --only
-  std::string hash;          // of the settings and every envelope: names the journal
 };
 
 // Writes the errors and notices to standard error.

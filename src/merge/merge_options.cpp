@@ -51,7 +51,17 @@ const Flag kFlags[] = {
      [](Options& o, const std::string& value) -> std::string {
        auto selection = RecordSelection::Parse(value);
        if (!selection) return "--only takes record numbers and ranges such as 3,7-9, not '" + value + "'";
+       if (o.reprint) return "--reprint chooses the records itself: not with --only";
        o.only = std::move(*selection);
+       return {};
+     }},
+    {"--reprint", true,
+     [](Options& o, const std::string& value) -> std::string {
+       auto selection = RecordSelection::Parse(value);
+       if (!selection) return "--reprint takes record numbers and ranges such as 3,7-9, not '" + value + "'";
+       if (!o.only.All() && !o.reprint) return "--reprint chooses the records itself: not with --only";
+       o.only = std::move(*selection);
+       o.reprint = true;
        return {};
      }},
     {"--pause", false, [](Options& o, const std::string&) -> std::string { o.pause = true; return {}; }},
@@ -109,7 +119,8 @@ std::string HelpText() {
          "  --transliterate     replace characters code page 437 lacks by their nearest form\n"
          "  --adr home|work     which vCard address, which group of CSV address columns\n"
          "  --journal FILE      where printed envelopes are recorded; --restart forgets them\n"
-         "  --only LIST         only these records, such as 3,7-9\n"
+         "  --only LIST         only these records, such as 3,7-9 (and those that may have printed)\n"
+         "  --reprint LIST      these records again, though printed before (a jammed envelope)\n"
          "  --pause             ask before each envelope, for printers fed one at a time\n"
          "  --preview OUT.pdf   draw the envelopes into a PDF (--media NAME), print nothing\n"
          "  --dry-run           list the envelopes' lines, print nothing\n"

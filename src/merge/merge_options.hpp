@@ -35,6 +35,7 @@ struct Options {
   std::string journal;  // empty: the default place
   bool restart = false;
   RecordSelection only;
+  bool reprint = false;  // --reprint: the records of `only` print again even if printed before
   bool pause = false;
   std::string preview;  // empty: print
   pcl::Paper media = pcl::Paper::Letter;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace envelope::platform {
 
@@ -16,6 +17,16 @@ enum class PortStatus : std::uint8_t {
   Fault,             // write fault / off line
   PermissionDenied,  // write protected, sharing or lock violation, busy
   IoError,           // anything else
+};
+
+// What became of a job handed on in an earlier run, asked by its key: the printer or scheduler
+// still knows it (pending, held, processing or completed), knows it not, or cannot tell.
+enum class JobFate : std::uint8_t { Unknown, Kept, Gone };
+
+// A job of this run that the printer or scheduler gave up on after taking it.
+struct LostJob {
+  std::string jobKey;
+  std::string reason;
 };
 
 class PrinterPort {
@@ -41,6 +52,22 @@ class PrinterPort {
   // ending in '\n', without the program's name, which the program puts before each), such as
   // where a spooled job went or why an envelope may print wrong; empty for most ports.
   virtual std::string EndOfRunReport() const { return {}; }
+
+  // Where a printer keeps jobs by a key of the program's own (a print queue's job name): the
+  // key the job being written will carry when the next EndJob hands it on. Asked after every
+  // byte of the envelope but its last, so that a run ended while the job is handed on can ask
+  // for it later. Empty for most ports.
+  virtual std::string JobKey() const { return {}; }
+  // After EndJob, whatever it returned: true when the printer may hold the whole envelope but
+  // did not confirm it (no answer once the whole document went out, a network printer that did
+  // not hang up in time), so that it is told as uncertain: neither printed nor failed.
+  virtual bool LastJobUncertain() const { return false; }
+  // At the start of a later run, once, for the keys of jobs whose outcome was not known.
+  virtual std::vector<JobFate> FatesOf(const std::vector<std::string>& jobKeys) {
+    return std::vector<JobFate>(jobKeys.size(), JobFate::Unknown);
+  }
+  // Before the port is closed: the jobs of this run the printer gave up on. Empty for most.
+  virtual std::vector<LostJob> LostJobs() { return {}; }
 };
 
 }  // namespace envelope::platform
