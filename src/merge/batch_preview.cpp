@@ -12,6 +12,7 @@
 #include "drawing/face_metrics.hpp"
 #include "drawing/pdf_document.hpp"
 #include "merge/messages.hpp"
+#include "merge/next_run_view.hpp"
 #include "pcl/interpreter.hpp"
 #include "pcl/layout_warnings.hpp"
 #include "platform/printer/capture_port.hpp"
@@ -48,9 +49,10 @@ int PreviewBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSet
     }
     return true;
   };
+  NextRunView next(batch, options, &settings);
   batch.ForEach(
       [&](const BatchItem& item) {
-        if (item.envelope->state != Envelope::State::Ready || !options.only.Contains(item.record)) return true;
+        if (!next.Prints(item)) return true;
         PrintEnvelope(printer, settings, item.envelope->lines);
         printer.EndJob();
         interpreter.Feed(capture.Take());
@@ -80,7 +82,7 @@ int PreviewBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSet
   }
   // What may print wrong: drawing goes on whatever these say.
   std::fputs(pcl::LayoutWarningLines(warnings, "envelope-merge").c_str(), stderr);
-  Say(std::to_string(envelopes) + (envelopes == 1 ? " envelope" : " envelopes") + " drawn into " + Printable(options.preview));
+  Say(std::to_string(envelopes) + (envelopes == 1 ? " envelope" : " envelopes") + " drawn into " + Printable(options.preview) + next.Counts());
   return EXIT_SUCCESS;
 }
 

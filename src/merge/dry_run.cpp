@@ -5,6 +5,7 @@
 
 #include "codepage/cp437.hpp"
 #include "merge/messages.hpp"
+#include "merge/next_run_view.hpp"
 
 namespace envelope::merge {
 namespace {
@@ -17,11 +18,12 @@ std::string Utf8OfCp437(const std::string& text) {
 
 }  // namespace
 
-int ListBatch(EnvelopeBatch& batch, const Options& options) {
+int ListBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSettings* settings) {
+  NextRunView next(batch, options, settings);
   std::size_t listed = 0;
   batch.ForEach(
       [&](const BatchItem& item) {
-        if (item.envelope->state != Envelope::State::Ready || !options.only.Contains(item.record)) return true;
+        if (!next.Prints(item)) return true;
         std::printf("%s:%zu: record %zu\n", Printable(*item.file).c_str(), item.line, item.record);
         for (const auto& line : item.envelope->lines) {
           if (!line.empty()) std::printf("  %s\n", Utf8OfCp437(line).c_str());
@@ -31,7 +33,7 @@ int ListBatch(EnvelopeBatch& batch, const Options& options) {
       },
       [](const std::string& problem) { Say(problem); });
   std::fflush(stdout);
-  Say(std::to_string(listed) + (listed == 1 ? " envelope" : " envelopes") + " listed, none printed");
+  Say(std::to_string(listed) + (listed == 1 ? " envelope" : " envelopes") + " listed, none printed" + next.Counts());
   return EXIT_SUCCESS;
 }
 

@@ -186,7 +186,7 @@ void Journal::Reserve(std::size_t lines) {
 }
 
 void Journal::Append(const std::string& lines, bool durable) {
-  if (!platform::WriteAllToFd(fd_.Get(), lines.data(), lines.size())) Fail(std::strerror(errno));
+  if (!platform::WriteAllToFd(fd_.Get(), lines.data(), lines.size())) Fail(std::strerror(errno) + std::string(kElsewhere));
   if (durable) Sync();
   struct stat st {};
   if (::fstat(fd_.Get(), &st) == 0 && st.st_nlink == 0) Fail("deleted during the run; what it printed from here on is recorded nowhere");

@@ -26,13 +26,15 @@ constexpr int kUsageStatus = 2;
 int Run(const envelope::merge::Options& options) {
   using namespace envelope::merge;
   envelope::EnvelopeSettings settings;
-  if (!options.dryRun) {  // a listing needs no settings
-    try {
-      settings = envelope::LoadSettings();
-    } catch (const envelope::Failure& f) {
+  bool haveSettings = true;
+  try {
+    settings = envelope::LoadSettings();
+  } catch (const envelope::Failure& f) {
+    if (!options.dryRun) {
       Say(f.Detail());
       return EXIT_FAILURE;
     }
+    haveSettings = false;  // a listing needs none; without them, what printed before is not known
   }
   try {
     EnvelopeBatch batch(options);
@@ -41,7 +43,7 @@ int Run(const envelope::merge::Options& options) {
       Say(std::to_string(check.errors) + (check.errors == 1 ? " error" : " errors") + "; nothing printed");
       return EXIT_FAILURE;
     }
-    if (options.dryRun) return ListBatch(batch, options);
+    if (options.dryRun) return ListBatch(batch, options, haveSettings ? &settings : nullptr);
     if (!options.preview.empty()) return PreviewBatch(batch, options, settings);
     return PrintBatch(batch, options, settings, check);
   } catch (const InputError& e) {

@@ -248,7 +248,10 @@ class BatchRun {
       printer_->Idle();
     } catch (const Failure& f) {
       if (!tally_.failure) tally_.failure = f.Detail();
-      fileEntries_.clear();  // the file was not written: none of its envelopes is on disk
+      if (printerOfRun_.wholeFile) {  // the file was not written: none of its envelopes is on disk
+        fileEntries_.clear();
+        tally_.printed = 0;
+      }
     }
     // Jobs the printer took and then gave up on did not print.
     for (const platform::LostJob& lost : port_->LostJobs()) {
