@@ -9,8 +9,10 @@ MAKEFLAGS  += --no-print-directory
 # Debian 12 packages the build, the tests and the tools need.
 DEPS_BUILD := cmake make g++ pkg-config libncurses-dev libcairo2-dev libfontconfig-dev libfreetype-dev fonts-urw-base35 fonts-liberation libcups2-dev libchafa-dev
 # cups: the scheduler, its socket backend and filters for the tests against a private cupsd;
-# tmux, screen and the terminfo entries of other terminals for the tests of the screen on them.
-DEPS_TEST  := libgtest-dev libgmock-dev libvterm-dev poppler-utils cups cups-daemon cups-client cups-filters tmux screen ncurses-term kitty-terminfo
+# tmux, screen and the terminfo entries of other terminals for the tests of the screen on them;
+# ippeveprinter (cups-ipp-utils) as a driverless printer, announced by a private avahi-daemon on
+# a private dbus-daemon.
+DEPS_TEST  := libgtest-dev libgmock-dev libvterm-dev poppler-utils cups cups-daemon cups-client cups-filters tmux screen ncurses-term kitty-terminfo cups-ipp-utils avahi-daemon dbus-daemon
 DEPS_FUZZ  := clang libclang-rt-14-dev
 DEPS_BENCH := libbenchmark-dev
 DEPS_PACKAGE := dpkg-dev file lintian  # dpkg-shlibdeps; file finds the ELF files for it; lintian checks the .deb

@@ -1,6 +1,9 @@
 // envelope_bench: the micro-benchmarks and the whole-program measures, as one table of
 // budgets. Exits 1 when any measure misses its budget.
+#include <algorithm>
+#include <cstdlib>
 #include <exception>
+#include <string>
 #include <iostream>
 #include <vector>
 
@@ -16,12 +19,19 @@ constexpr int kStartRounds = 41;
 constexpr int kSettingsRounds = 5;
 constexpr int kPdfRounds = 5;
 constexpr int kMergeRounds = 3;
+constexpr int kCupsRounds = 15;
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<bench::BudgetRow> rows;
   try {
+    // ENVELOPE_BENCH_ROWS=cups: the print queue rows alone (their peers are measured with them).
+    if (const char* only = std::getenv("ENVELOPE_BENCH_ROWS"); only != nullptr && std::string(only) == "cups") {
+      rows = bench::MeasureCups(kCupsRounds);
+      bench::PrintTable(rows, std::cout);
+      return std::all_of(rows.begin(), rows.end(), [](const bench::BudgetRow& row) { return row.pass; }) ? 0 : 1;
+    }
     rows = bench::RunMicroBenchmarks(argc, argv);
     rows.push_back(bench::MeasurePrintJob(kJobRounds));
     rows.push_back(bench::MeasurePdfRun(kPdfRounds));
@@ -44,6 +54,7 @@ int main(int argc, char** argv) {
     }
     for (const auto& row : bench::MeasureSettings(kSettingsRounds)) rows.push_back(row);
     for (const auto& row : bench::MeasureMerge(kMergeRounds)) rows.push_back(row);
+    for (const auto& row : bench::MeasureCups(kCupsRounds)) rows.push_back(row);
   } catch (const std::exception& e) {
     std::cerr << "envelope_bench: " << e.what() << '\n';
     return 2;

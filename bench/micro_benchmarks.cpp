@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "app/settings/settings_file.hpp"
+#include "job/settings/settings_file.hpp"
 #include "platform/display.hpp"
 #include "platform/terminal/terminal_renderer.hpp"
 #include "services/line_editor.hpp"

@@ -60,4 +60,9 @@ std::vector<BudgetRow> MeasureSettings(int rounds);
 // --preview; the peak memory for a CSV of 1 GB. Best of `rounds` runs.
 std::vector<BudgetRow> MeasureMerge(int rounds);
 
+// One envelope to a raw queue and to a PDF queue of a private scheduler, from the start of the
+// program to the last byte at the printer, against lp of the same document (-o raw for the
+// raw queue); medians of `rounds` interleaved runs of each.
+std::vector<BudgetRow> MeasureCups(int rounds);
+
 }  // namespace bench

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "merge/journal_text.hpp"
+#include "merge/run/journal_text.hpp"
 
 namespace {
 

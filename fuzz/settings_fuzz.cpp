@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/settings/settings_file.hpp"
+#include "job/settings/settings_file.hpp"
 #include "services/failure.hpp"
 
 namespace {

@@ -1,7 +1,7 @@
 // Address entry: the five numbered prompts on the entry field.
 #pragma once
 
-#include "app/address_lines.hpp"
+#include "job/address_lines.hpp"
 #include "services/keyboard.hpp"
 #include "services/text_screen.hpp"
 

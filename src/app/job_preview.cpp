@@ -4,11 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "app/print_job.hpp"
+#include "job/envelope_run.hpp"
 #include "platform/job_picture.hpp"
 #include "platform/printer/capture_port.hpp"
-#include "platform/printer/printer_target.hpp"
-#include "services/line_printer.hpp"
 
 namespace envelope {
 namespace {
@@ -17,19 +15,12 @@ namespace {
 constexpr int kTop = 6, kLeft = 3, kRows = 12, kColumns = 74;
 constexpr int kWarningRow = 19, kWarningRows = 4;
 
-std::string PrinterPaper() {
-  const platform::PrinterTarget target = platform::ParsePrinterTarget(std::getenv("LPT1"));
-  const bool spooled = target.kind == platform::PrinterTarget::Kind::Pdf ||
-                       target.kind == platform::PrinterTarget::Kind::Cups;
-  return spooled && target.media ? *target.media : std::string();
-}
-
 }  // namespace
 
-std::unique_ptr<JobPreview> JobPreview::FromEnvironment() {
+std::unique_ptr<JobPreview> JobPreview::FromEnvironment(const std::string& paper) {
   const char* value = std::getenv("ENVELOPE_PREVIEW");
   if (value == nullptr || *value == '\0') return nullptr;
-  return std::make_unique<JobPreview>(value, PrinterPaper());
+  return std::make_unique<JobPreview>(value, paper);
 }
 
 JobPreview::JobPreview(std::string protocol, std::string media)
@@ -37,10 +28,7 @@ JobPreview::JobPreview(std::string protocol, std::string media)
 
 void JobPreview::Show(TextScreen& screen, const EnvelopeSettings& settings, const AddressLines& lines) {
   platform::CapturePort port;
-  {
-    LinePrinter printer(port);
-    PrintEnvelope(printer, settings, lines);
-  }
+  EnvelopeRun(port).Print(settings, lines);
   std::string job = port.Take();
   if (job != job_ || !picture_) {
     job_ = std::move(job);
@@ -51,7 +39,7 @@ void JobPreview::Show(TextScreen& screen, const EnvelopeSettings& settings, cons
   shown_ = true;
 }
 
-std::optional<platform::JobPicture> JobPreview::Draw(const std::string& job) const {
+std::optional<platform::JobPicture> JobPreview::Draw(const std::string& job) {
   platform::JobPictureRequest request;
   request.job = job;
   request.media = media_;
@@ -62,7 +50,10 @@ std::optional<platform::JobPicture> JobPreview::Draw(const std::string& job) con
   request.columns = kColumns;
   request.warningRow = kWarningRow;
   request.warningRows = kWarningRows;
-  return platform::DrawJobPicture(request);
+  std::string reason;
+  std::optional<platform::JobPicture> picture = platform::DrawJobPicture(request, reason);
+  if (!picture && reason_.empty()) reason_ = std::move(reason);
+  return picture;
 }
 
 void JobPreview::Remove(TextScreen& screen) {

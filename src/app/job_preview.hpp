@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "app/address_lines.hpp"
-#include "app/envelope_settings.hpp"
+#include "job/address_lines.hpp"
+#include "job/envelope_settings.hpp"
 #include "platform/job_picture.hpp"
 #include "services/text_screen.hpp"
 
@@ -18,8 +18,9 @@ namespace envelope {
 
 class JobPreview {
  public:
-  // Null when ENVELOPE_PREVIEW is not set (or empty).
-  static std::unique_ptr<JobPreview> FromEnvironment();
+  // Null when ENVELOPE_PREVIEW is not set (or empty). `paper`: the printer's (EnvelopeRun's
+  // Paper()), empty for Letter.
+  static std::unique_ptr<JobPreview> FromEnvironment(const std::string& paper);
 
   JobPreview(std::string protocol, std::string media);
 
@@ -27,15 +28,19 @@ class JobPreview {
   void Show(TextScreen& screen, const EnvelopeSettings& settings, const AddressLines& lines);
   // Takes it away again, if it was shown.
   void Remove(TextScreen& screen);
+  // Why a picture was not shown (the module missing or refused, the job not drawn); empty when
+  // every one was. Said after the run, once the terminal is handed back.
+  const std::string& Reason() const { return reason_; }
 
  private:
-  std::optional<platform::JobPicture> Draw(const std::string& job) const;
+  std::optional<platform::JobPicture> Draw(const std::string& job);
 
   std::string protocol_;
   std::string media_;
   bool shown_ = false;
   std::string job_;  // the job last drawn, and its picture: asked again, the same is shown
   std::optional<platform::JobPicture> picture_;
+  std::string reason_;
 };
 
 }  // namespace envelope

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "app/command_line.hpp"
-#include "app/failure_report.hpp"
 #include "app/program_flow.hpp"
+#include "job/envelope_run.hpp"
+#include "job/failure_report.hpp"
 #include "platform/console.hpp"
-#include "platform/printer/printer_port_factory.hpp"
 #include "platform/standard_descriptors.hpp"
+#include "services/diagnostics.hpp"
 #include "services/keyboard.hpp"
 #include "services/line_printer.hpp"
 #include "services/program_end.hpp"
@@ -29,40 +30,45 @@ int main(int argc, char** argv) {
   // --help and --version answer on standard output; every other argument is ignored.
   if (const auto text = InformationText(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc))) {
     if (std::fputs(text->c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
-      std::fprintf(stderr, "envelope: standard output: %s\n", std::strerror(errno));
+      Say(std::string("standard output: ") + std::strerror(errno));
       return EXIT_FAILURE;
     }
     return EXIT_SUCCESS;
   }
-  // What the printer has to say at the end (jobs waiting on a paused queue) follows every end,
-  // the Ctrl-C end included: registered first, this runs last, once the terminal is restored,
-  // and before the failure line.
-  const LinePrinter* endOfRun = nullptr;
-  AtProgramEnd([&endOfRun] {
-    if (endOfRun != nullptr) ReportEndOfRun(endOfRun->EndOfRunReport());
+  // Why a picture asked for was not shown, and what the printer has to say at the end (jobs
+  // waiting on a paused queue, jobs the scheduler gave up on), follow every end, the Ctrl-C end
+  // included: registered first, this runs last, once the terminal is restored, and before the
+  // failure line. A job the scheduler gave up on is a failure.
+  EnvelopeRun* endOfRun = nullptr;
+  const JobPreview* shown = nullptr;
+  bool jobsLost = false;
+  AtProgramEnd([&endOfRun, &shown, &jobsLost] {
+    if (shown != nullptr && !shown->Reason().empty()) Say("ENVELOPE_PREVIEW: no picture: " + shown->Reason());
+    if (endOfRun == nullptr) return;
+    jobsLost = !endOfRun->FinishRun().empty();
+    endOfRun->SayEndOfRun();
   });
   auto console = platform::Console::Open();
   AtProgramEnd([&console] { console->Restore(); });
 
   TextScreen screen(console->GetDisplay(), console->RedirectedOutput());
   // The printer named now and checked at start; nothing of it is opened before the first byte.
-  const platform::PrinterPortChoice choice =
-      platform::ChoosePrinterPort(std::getenv("LPT1"), {}, &LinePrinter::RepaintWhileWaiting());
-  LinePrinter printer(*choice.port, choice.usable);
-  endOfRun = &printer;
-  AtProgramEnd([&printer] { printer.PrinterClose(); });
+  EnvelopeRun run(std::getenv("LPT1"), &LinePrinter::RepaintWhileWaiting());
+  endOfRun = &run;
+  AtProgramEnd([&run] { run.Close(); });
 
   KeyboardOptions options;
   options.bothConsole = console->BothAreConsole();
-  options.closeFiles = [&printer] { printer.PrinterClose(); };
-  options.beforeWait = [&printer] { printer.Idle(); };
+  options.closeFiles = [&run] { run.Close(); };
+  options.beforeWait = [&run] { run.Idle(); };
   Keyboard keyboard(screen, console->Keys(), options);
 
-  const std::unique_ptr<JobPreview> preview = JobPreview::FromEnvironment();
-  Session session{screen, keyboard, printer, preview.get()};
+  const std::unique_ptr<JobPreview> preview = JobPreview::FromEnvironment(run.Paper());
+  shown = preview.get();
+  Session session{screen, keyboard, run, preview.get()};
   const std::optional<Failure> failure = RunProgramFlow(session);
   RunProgramEndActions();
-  if (!failure) return EXIT_SUCCESS;
+  if (!failure) return jobsLost ? EXIT_FAILURE : EXIT_SUCCESS;
   ReportFailure(*failure);  // after the terminal is handed back
   return EXIT_FAILURE;
 }

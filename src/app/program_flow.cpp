@@ -2,8 +2,7 @@
 
 #include "app/address_entry.hpp"
 #include "app/main_screen.hpp"
-#include "app/print_job.hpp"
-#include "app/settings/settings_file.hpp"
+#include "job/settings/settings_file.hpp"
 #include "services/failure.hpp"
 #include "services/text.hpp"
 
@@ -62,8 +61,7 @@ void RunStates(Session& s, const EnvelopeSettings& settings) {
         state = Ask(s, kConfirmPrint, {settings, lines});
         break;
       case State::PrintEnvelope:
-        PrintEnvelope(s.printer, settings, lines);
-        s.printer.EndJob();
+        s.run.Print(settings, lines);
         s.screen.ClearScreen();
         state = State::AnotherEnvelope;
         break;
@@ -75,7 +73,7 @@ void RunStates(Session& s, const EnvelopeSettings& settings) {
         break;
     }
   }
-  s.printer.Idle();  // a printer that keeps the run's envelopes writes them out before the end
+  s.run.Idle();  // a printer that keeps the run's envelopes writes them out before the end
 }
 
 }  // namespace
@@ -90,7 +88,7 @@ void FailureScreen(TextScreen& screen) {
 std::optional<Failure> RunProgramFlow(Session& session) {
   try {
     const EnvelopeSettings settings = LoadSettings();
-    session.printer.CheckSetting();  // an LPT1 that can never print fails before any screen
+    session.run.Check();  // an LPT1 that can never print fails before any screen
     RunStates(session, settings);
   } catch (const Failure& failure) {
     FailureScreen(session.screen);

@@ -4,11 +4,11 @@
 
 #include <optional>
 
-#include "app/envelope_settings.hpp"
 #include "app/job_preview.hpp"
+#include "job/envelope_run.hpp"
+#include "job/envelope_settings.hpp"
 #include "services/keyboard.hpp"
 #include "services/failure.hpp"
-#include "services/line_printer.hpp"
 #include "services/text_screen.hpp"
 
 namespace envelope {
@@ -17,7 +17,7 @@ namespace envelope {
 struct Session {
   TextScreen& screen;
   Keyboard& keyboard;
-  LinePrinter& printer;
+  EnvelopeRun& run;
   JobPreview* preview = nullptr;  // shown at "OK to Print Y/N" when the user asked for it
 };
 

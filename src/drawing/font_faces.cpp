@@ -6,6 +6,7 @@
 #include FT_FREETYPE_H
 
 #include <memory>
+#include <utility>
 
 #include "codepage/pc8_glyphs.hpp"
 
@@ -17,9 +18,6 @@ struct PatternDeleter {
 };
 struct FontSetDeleter {
   void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
-};
-struct ConfigDeleter {
-  void operator()(FcConfig* c) const { FcConfigDestroy(c); }
 };
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 
@@ -66,21 +64,25 @@ const std::vector<Substitutes>& StandardSubstitutes() {
   return substitutes;
 }
 
-FontFaces::FontFaces(const std::vector<Substitutes>& substitutes) {
-  // A configuration of its own, given back once the faces are chosen: the process's default one
+FontFaces::FontFaces(const std::vector<Substitutes>& substitutes) : substitutes_(substitutes) {
+  // A configuration of its own, given back once the fonts are sorted: the process's default one
   // would stay allocated for its whole life.
-  const std::unique_ptr<FcConfig, ConfigDeleter> config(FcInitLoadConfigAndFonts());
+  config_ = FcInitLoadConfigAndFonts();
   FT_Library library = nullptr;
-  if (!config || FT_Init_FreeType(&library) != 0) return;
+  if (config_ == nullptr || FT_Init_FreeType(&library) != 0) return;
   library_ = library;
-  for (const pcl::Weight weight : {pcl::Weight::Medium, pcl::Weight::Bold}) {
-    for (const auto& entry : substitutes) {
-      ResolveTypeface(config.get(), entry.typeface, weight, entry.families, entry.generic);
-    }
+  for (int slot = 0; slot < kSlots; ++slot) SortedSlot(slot);
+  FcConfigDestroy(std::exchange(config_, nullptr));
+}
+
+// Faces handed to cairo stay with cairo's font caches; the rest is given back.
+FontFaces::~FontFaces() {
+  for (SlotFonts& slot : slots_) {
+    if (slot.fonts != nullptr) FcFontSetDestroy(slot.fonts);
   }
 }
 
-int FontFaces::LoadFace(const std::string& file, int index, const std::string& family) {
+int FontFaces::LoadFace(const std::string& file, int index, const std::string& family) const {
   for (std::size_t i = 0; i < faces_.size(); ++i) {
     if (faces_[i].file == file && faces_[i].index == index) return static_cast<int>(i);
   }
@@ -97,46 +99,56 @@ int FontFaces::LoadFace(const std::string& file, int index, const std::string& f
 }
 
 // The substitute is the first preferred family installed, else what fontconfig gives for the
-// generic family. Each code's glyph comes from the substitute when it has one, else from the
-// first font in fontconfig's order for the substitute that has it.
-void FontFaces::ResolveTypeface(FcConfig* config, pcl::Typeface typeface, pcl::Weight weight,
-                                const std::vector<const char*>& families, const char* generic) {
-  const int slot = Slot(typeface, weight);
+// generic family.
+FontFaces::SlotFonts& FontFaces::SortedSlot(int slot) const {
+  SlotFonts& sorted = slots_[slot];
+  if (sorted.sorted) return sorted;
+  sorted.sorted = true;
+  const pcl::Typeface typeface = (slot & 1) != 0 ? pcl::Typeface::CgTimes : pcl::Typeface::Courier;
+  const pcl::Weight weight = (slot & 2) != 0 ? pcl::Weight::Bold : pcl::Weight::Medium;
+  const Substitutes* entry = nullptr;
+  for (const Substitutes& s : substitutes_) {
+    if (s.typeface == typeface) entry = &s;
+  }
+  if (entry == nullptr || config_ == nullptr) return sorted;
   std::unique_ptr<FcFontSet, FontSetDeleter> fonts;
-  for (const char* family : families) {
-    fonts = SortedFonts(config, family, weight);
+  for (const char* family : entry->families) {
+    fonts = SortedFonts(config_, family, weight);
     if (fonts && fonts->nfont > 0 && StringOf(fonts->fonts[0], FC_FAMILY) == family) break;
     fonts.reset();
   }
-  if (!fonts) fonts = SortedFonts(config, generic, weight);
-  if (!fonts) return;
+  if (!fonts) fonts = SortedFonts(config_, entry->generic, weight);
+  if (!fonts) return sorted;
+  sorted.loaded.assign(static_cast<std::size_t>(fonts->nfont), -2);
+  sorted.fonts = fonts.release();
+  return sorted;
+}
 
-  std::vector<int> loaded(static_cast<std::size_t>(fonts->nfont), -2);  // -2: not loaded yet
-  auto faceAt = [&](int i) {
-    if (loaded[i] == -2) {
+// A code's glyph comes from the substitute when it has one, else from the first font in
+// fontconfig's order for the substitute that has it.
+void FontFaces::Resolve(int slot, std::uint8_t code) const {
+  resolved_[slot][code] = true;
+  SlotFonts& sorted = SortedSlot(slot);
+  if (sorted.fonts == nullptr) return;
+  const char32_t cp = codepage::Cp437Glyph(code);
+  for (int i = 0; i < sorted.fonts->nfont; ++i) {
+    FcPattern* font = sorted.fonts->fonts[i];
+    if (!HasChar(font, cp)) continue;
+    if (sorted.loaded[i] == -2) {
       int index = 0;
-      FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
-      loaded[i] = LoadFace(StringOf(fonts->fonts[i], FC_FILE), index, StringOf(fonts->fonts[i], FC_FAMILY));
+      FcPatternGetInteger(font, FC_INDEX, 0, &index);
+      sorted.loaded[i] = LoadFace(StringOf(font, FC_FILE), index, StringOf(font, FC_FAMILY));
     }
-    return loaded[i];
-  };
-  for (int code = 0; code < 256; ++code) {
-    const char32_t cp = codepage::Cp437Glyph(static_cast<std::uint8_t>(code));
-    FaceGlyph& glyph = glyphs_[slot][code];
-    for (int i = 0; i < fonts->nfont; ++i) {
-      if (!HasChar(fonts->fonts[i], cp)) continue;
-      const int id = faceAt(i);
-      if (id < 0) continue;
-      const auto ftFace = static_cast<FT_Face>(faces_[id].ftFace);
-      const FT_UInt index = FT_Get_Char_Index(ftFace, cp);
-      if (index == 0 || FT_Load_Glyph(ftFace, index, FT_LOAD_NO_SCALE) != 0) continue;
-      // A face may list a character whose glyph draws nothing: that is no glyph for a printed byte.
-      if (codepage::Pc8Prints(static_cast<std::uint8_t>(code)) && !HasInk(ftFace->glyph)) continue;
-      glyph = {faces_[id].cairoFace, index, static_cast<double>(ftFace->glyph->advance.x) / ftFace->units_per_EM, id};
-      break;
-    }
+    const int id = sorted.loaded[i];
+    if (id < 0) continue;
+    const auto ftFace = static_cast<FT_Face>(faces_[id].ftFace);
+    const FT_UInt index = FT_Get_Char_Index(ftFace, cp);
+    if (index == 0 || FT_Load_Glyph(ftFace, index, FT_LOAD_NO_SCALE) != 0) continue;
+    // A face may list a character whose glyph draws nothing: that is no glyph for a printed byte.
+    if (codepage::Pc8Prints(code) && !HasInk(ftFace->glyph)) continue;
+    glyphs_[slot][code] = {faces_[id].cairoFace, index, static_cast<double>(ftFace->glyph->advance.x) / ftFace->units_per_EM, id};
+    return;
   }
-  primary_[slot] = glyphs_[slot]['A'].faceId;
 }
 
 const FontFaces& DefaultFaces() {

@@ -3,6 +3,9 @@
 // Serif), and for each PC-8 code the face that draws it, a fallback face where the substitute
 // lacks the glyph; each in its medium and its bold weight. Built once; the faces stay loaded for
 // the life of the process.
+//
+// A typeface's fonts are sorted, and a code's glyph looked up, when they are first asked for: a
+// job draws a few dozen of the 1,024 glyphs, and looking up one costs as much as drawing a page.
 #pragma once
 
 #include <cairo.h>
@@ -41,15 +44,19 @@ class FontFaces {
   FontFaces(const FontFaces&) = delete;
   FontFaces& operator=(const FontFaces&) = delete;
 
+  ~FontFaces();
+
   const FaceGlyph& Glyph(pcl::Typeface typeface, std::uint8_t code, pcl::Weight weight = pcl::Weight::Medium) const {
-    return glyphs_[Slot(typeface, weight)][code];
+    const int slot = Slot(typeface, weight);
+    if (!resolved_[slot][code]) Resolve(slot, code);
+    return glyphs_[slot][code];
   }
   // The family name and file of face `faceId`, for tests and messages.
   const std::string& FamilyOf(int faceId) const { return faces_.at(faceId).family; }
   const std::string& FileOf(int faceId) const { return faces_.at(faceId).file; }
   // The substitute of `typeface` (the face of its ASCII letters).
   int PrimaryFace(pcl::Typeface typeface, pcl::Weight weight = pcl::Weight::Medium) const {
-    return primary_[Slot(typeface, weight)];
+    return Glyph(typeface, 'A', weight).faceId;
   }
 
  private:
@@ -64,14 +71,23 @@ class FontFaces {
   static int Slot(pcl::Typeface typeface, pcl::Weight weight) {
     return (typeface == pcl::Typeface::CgTimes ? 1 : 0) + (weight == pcl::Weight::Bold ? 2 : 0);
   }
-  int LoadFace(const std::string& file, int index, const std::string& family);
-  void ResolveTypeface(FcConfig* config, pcl::Typeface typeface, pcl::Weight weight,
-                       const std::vector<const char*>& families, const char* generic);
+  // The fonts fontconfig offers for one slot, best first, and which of them are loaded.
+  struct SlotFonts {
+    bool sorted = false;
+    FcFontSet* fonts = nullptr;
+    std::vector<int> loaded;  // per font: the face id, -1 when it failed, -2 not loaded yet
+  };
+  int LoadFace(const std::string& file, int index, const std::string& family) const;
+  SlotFonts& SortedSlot(int slot) const;
+  void Resolve(int slot, std::uint8_t code) const;
 
+  std::vector<Substitutes> substitutes_;
+  FcConfig* config_ = nullptr;
   void* library_ = nullptr;  // FT_Library
-  std::vector<LoadedFace> faces_;
-  std::array<int, kSlots> primary_{-1, -1, -1, -1};
-  std::array<std::array<FaceGlyph, 256>, kSlots> glyphs_{};
+  mutable std::vector<LoadedFace> faces_;
+  mutable std::array<SlotFonts, kSlots> slots_{};
+  mutable std::array<std::array<bool, 256>, kSlots> resolved_{};
+  mutable std::array<std::array<FaceGlyph, 256>, kSlots> glyphs_{};
 };
 
 // The process's faces, built at the first call.

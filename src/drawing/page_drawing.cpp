@@ -3,15 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "drawing/paper_points.hpp"
 #include "codepage/pc8_glyphs.hpp"
+#include "drawing/paper_points.hpp"
 
 namespace envelope::drawing {
 namespace {
 
-// Glyphs of one run that one face draws, one after another, and their characters.
+// The glyphs of a page that one face draws at one size, in the order of the page, with their
+// characters: one cairo operation draws them all, however many runs and lines they stand in.
 struct GlyphGroup {
   cairo_font_face_t* face = nullptr;
+  double size = 0;  // in dots
   std::vector<cairo_glyph_t> glyphs;
   std::vector<cairo_text_cluster_t> clusters;
   std::string utf8;
@@ -20,44 +22,53 @@ struct GlyphGroup {
 void ShowGroup(cairo_t* cr, const GlyphGroup& group) {
   if (group.glyphs.empty()) return;
   cairo_set_font_face(cr, group.face);
+  cairo_set_font_size(cr, group.size);
   cairo_show_text_glyphs(cr, group.utf8.data(), static_cast<int>(group.utf8.size()), group.glyphs.data(),
                          static_cast<int>(group.glyphs.size()), group.clusters.data(),
                          static_cast<int>(group.clusters.size()), cairo_text_cluster_flags_t{});
 }
 
-void DrawRun(cairo_t* cr, const pcl::Run& run, const FontFaces& faces) {
-  cairo_set_font_size(cr, run.font.pointSize * pcl::kDotsPerInch / 72.0);  // in dots
-  GlyphGroup group;
+GlyphGroup& GroupOf(std::vector<GlyphGroup>& groups, cairo_font_face_t* face, double size) {
+  for (GlyphGroup& group : groups) {
+    if (group.face == face && group.size == size) return group;
+  }
+  groups.push_back(GlyphGroup{face, size, {}, {}, {}});
+  return groups.back();
+}
+
+void AddRun(std::vector<GlyphGroup>& groups, const pcl::Run& run, const FontFaces& faces) {
+  const double size = run.font.pointSize * pcl::kDotsPerInch / 72.0;
+  GlyphGroup* group = nullptr;
   double x = run.x;
   for (std::size_t i = 0; i < run.text.size(); ++i) {
     const auto code = static_cast<std::uint8_t>(run.text[i]);
     const FaceGlyph& glyph = faces.Glyph(run.font.typeface, code, run.font.weight);
     if (glyph.face != nullptr && codepage::Pc8Prints(code)) {
-      if (glyph.face != group.face) {
-        ShowGroup(cr, group);
-        group = GlyphGroup{glyph.face, {}, {}, {}};
-      }
+      if (group == nullptr || glyph.face != group->face) group = &GroupOf(groups, glyph.face, size);
       const std::string utf8 = codepage::Utf8Of(codepage::Cp437Glyph(code));
-      group.glyphs.push_back({glyph.index, x, static_cast<double>(run.y)});
-      group.clusters.push_back({static_cast<int>(utf8.size()), 1});
-      group.utf8 += utf8;
+      group->glyphs.push_back({glyph.index, x, static_cast<double>(run.y)});
+      group->clusters.push_back({static_cast<int>(utf8.size()), 1});
+      group->utf8 += utf8;
     }
     if (i < run.advances.size()) x += run.advances[i];
   }
-  ShowGroup(cr, group);
 }
 
 }  // namespace
 
-void DrawPage(cairo_t* cr, const pcl::Page& page, const FontFaces& faces) {
-  const PointSize size = PaperPoints(page.paper, page.orientation);
+void DrawPage(cairo_t* cr, const pcl::Page& page, const FontFaces& faces, Paper paper) {
   cairo_save(cr);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_rectangle(cr, 0, 0, size.width, size.height);
-  cairo_fill(cr);
+  if (paper == Paper::Paint) {
+    const PointSize size = PaperPoints(page.paper, page.orientation);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_rectangle(cr, 0, 0, size.width, size.height);
+    cairo_fill(cr);
+  }
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_scale(cr, kPointsPerDot, kPointsPerDot);
-  for (const pcl::Run& run : page.runs) DrawRun(cr, run, faces);
+  std::vector<GlyphGroup> groups;
+  for (const pcl::Run& run : page.runs) AddRun(groups, run, faces);
+  for (const GlyphGroup& group : groups) ShowGroup(cr, group);
   cairo_restore(cr);
 }
 

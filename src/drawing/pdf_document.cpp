@@ -9,7 +9,9 @@
 
 namespace envelope::drawing {
 
-PdfDocument::PdfDocument(Sink sink, const FontFaces& faces) : sink_(std::move(sink)), faces_(faces) {}
+PdfDocument::PdfDocument(Sink sink, const FontFaces& faces) : sink_(std::move(sink)), faces_(faces) {
+  pending_.reserve(kSinkPiece + kSinkPiece / 4);
+}
 
 PdfDocument::~PdfDocument() {
   if (cr_ != nullptr) cairo_destroy(cr_);
@@ -23,14 +25,28 @@ PdfDocument::~PdfDocument() {
 cairo_status_t PdfDocument::Write(void* closure, const unsigned char* data, unsigned int length) {
   auto* self = static_cast<PdfDocument*>(closure);
   if (self->failed_) return CAIRO_STATUS_WRITE_ERROR;
-  bool kept = false;
   try {  // nothing may unwind through cairo
-    kept = self->sink_(std::string_view(reinterpret_cast<const char*>(data), length));
+    self->pending_.append(reinterpret_cast<const char*>(data), length);
+  } catch (...) {
+    self->failed_ = true;
+    return CAIRO_STATUS_NO_MEMORY;
+  }
+  if (self->pending_.size() >= kSinkPiece && !self->Flush()) return CAIRO_STATUS_WRITE_ERROR;
+  return CAIRO_STATUS_SUCCESS;
+}
+
+bool PdfDocument::Flush() {
+  if (failed_) return false;
+  if (pending_.empty()) return true;
+  bool kept = false;
+  try {
+    kept = sink_(pending_);
   } catch (...) {
     kept = false;
   }
-  if (!kept) self->failed_ = true;
-  return kept ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+  pending_.clear();
+  if (!kept) failed_ = true;
+  return kept;
 }
 
 bool PdfDocument::AddPage(const pcl::Page& page) {
@@ -40,10 +56,11 @@ bool PdfDocument::AddPage(const pcl::Page& page) {
     surface_ = cairo_pdf_surface_create_for_stream(&PdfDocument::Write, this, size.width, size.height);
     cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "envelope");
     cr_ = cairo_create(surface_);
-  } else {
+  } else if (size.width != size_.width || size.height != size_.height) {
     cairo_pdf_surface_set_size(surface_, size.width, size.height);
   }
-  DrawPage(cr_, page, faces_);
+  size_ = size;
+  DrawPage(cr_, page, faces_, Paper::Blank);
   cairo_show_page(cr_);
   ++pages_;
   if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) failed_ = true;
@@ -55,7 +72,7 @@ bool PdfDocument::Finish() {
   const bool drawn = !failed_ && cairo_status(cr_) == CAIRO_STATUS_SUCCESS;
   cairo_destroy(std::exchange(cr_, nullptr));
   cairo_surface_finish(surface_);
-  const bool written = cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS && !failed_;
+  const bool written = cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS && Flush();
   cairo_surface_destroy(std::exchange(surface_, nullptr));
   failed_ = failed_ || !drawn || !written;
   return !failed_;

@@ -1,15 +1,20 @@
 // A PDF document written page by page as the pages come: each page is drawn and its content
 // handed to the sink at once, so the memory held is that of one page (and of the font subsets)
 // however many pages the document gets. Finish() writes the fonts and the trailer.
+//
+// cairo writes a document in thousands of small pieces (some 17 bytes each); they are gathered
+// and handed to the sink in pieces of kSinkPiece bytes, the last one at Finish().
 #pragma once
 
 #include <cairo.h>
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "drawing/font_faces.hpp"
+#include "drawing/paper_points.hpp"
 #include "pcl/page.hpp"
 
 namespace envelope::drawing {
@@ -33,13 +38,19 @@ class PdfDocument {
 
   int Pages() const { return pages_; }
 
+  static constexpr std::size_t kSinkPiece = 64 * 1024;
+
  private:
+  bool Flush();
+
   static cairo_status_t Write(void* closure, const unsigned char* data, unsigned int length);
 
   Sink sink_;
+  std::string pending_;  // bytes of cairo not handed to the sink yet
   const FontFaces& faces_;
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
+  PointSize size_{};  // of the last page
   int pages_ = 0;
   bool failed_ = false;
 };

@@ -7,15 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/settings_file.hpp"
-#include "merge/batch_check.hpp"
-#include "merge/batch_preview.hpp"
-#include "merge/dry_run.hpp"
-#include "merge/input_error.hpp"
-#include "merge/merge_options.hpp"
-#include "merge/messages.hpp"
-#include "merge/print_run.hpp"
+#include "job/settings/settings_file.hpp"
+#include "merge/run/batch_check.hpp"
+#include "merge/run/batch_preview.hpp"
+#include "merge/run/dry_run.hpp"
+#include "merge/input/input_error.hpp"
+#include "merge/command_line/merge_options.hpp"
+#include "merge/command_line/messages.hpp"
+#include "merge/run/output_check.hpp"
+#include "merge/run/print_run.hpp"
 #include "platform/standard_descriptors.hpp"
+#include "services/diagnostics.hpp"
 #include "services/failure.hpp"
 #include "version.hpp"
 
@@ -31,23 +33,34 @@ int Run(const envelope::merge::Options& options) {
     settings = envelope::LoadSettings();
   } catch (const envelope::Failure& f) {
     if (!options.dryRun) {
-      Say(f.Detail());
+      envelope::Say(f.Detail());
       return EXIT_FAILURE;
     }
     haveSettings = false;  // a listing needs none; without them, what printed before is not known
   }
   try {
     EnvelopeBatch batch(options);
-    const CheckResult check = CheckBatch(batch, options, settings);
-    if (check.errors > 0) {
-      Say(std::to_string(check.errors) + (check.errors == 1 ? " error" : " errors") + "; nothing printed");
+    const std::string output = !options.preview.empty() ? options.preview
+                               : options.dryRun         ? std::string()
+                                                        : OutputFileOfLpt1(std::getenv("LPT1"));
+    if (const std::string refused = OutputThatIsAnInput(output, batch); !refused.empty()) {
+      envelope::Say(refused);
       return EXIT_FAILURE;
     }
-    if (options.dryRun) return ListBatch(batch, options, haveSettings ? &settings : nullptr);
-    if (!options.preview.empty()) return PreviewBatch(batch, options, settings);
-    return PrintBatch(batch, options, settings, check);
+    const CheckResult check = CheckBatch(batch, options, settings);
+    const bool blocked = options.skipBad ? check.inputProblems > 0 : check.errors > 0;
+    if (blocked) {
+      envelope::Say(std::to_string(check.errors) + (check.errors == 1 ? " error" : " errors") + "; nothing printed");
+      return EXIT_FAILURE;
+    }
+    int status = EXIT_SUCCESS;
+    if (options.dryRun) status = ListBatch(batch, options, haveSettings ? &settings : nullptr);
+    else if (!options.preview.empty()) status = PreviewBatch(batch, options, settings);
+    else status = PrintBatch(batch, options, settings, check);
+    ListSkipped(check);
+    return check.errors > 0 ? EXIT_FAILURE : status;
   } catch (const InputError& e) {
-    Say(e.what());
+    envelope::Say(e.what());
     return EXIT_FAILURE;
   }
 }
@@ -56,14 +69,15 @@ int Run(const envelope::merge::Options& options) {
 
 int main(int argc, char** argv) {
   using namespace envelope::merge;
+  envelope::NameProgram("envelope-merge");
   if (!envelope::platform::OpenClosedStandardDescriptors()) {
-    std::fprintf(stderr, "envelope-merge: /dev/null: %s\n", std::strerror(errno));
+    envelope::Say(std::string("/dev/null: ") + std::strerror(errno));
     return EXIT_FAILURE;
   }
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const ParsedOptions parsed = ParseOptions(args);
   if (!parsed.options) {
-    std::fprintf(stderr, "envelope-merge: %s\n%s\nSee envelope-merge --help.\n", parsed.error.c_str(), UsageLine());
+    envelope::Say(parsed.error, std::string(UsageLine()) + "\nSee envelope-merge --help.\n");
     return kUsageStatus;
   }
   if (parsed.options->help) {

@@ -177,6 +177,7 @@ void Interpreter::Eject() {
   runOpen_ = false;
   if (page_.runs.empty()) {
     page_.source = PageSource{};  // an unmarked page tells nothing
+    clippedLine_ = -1;
     return;
   }
   page_.paper = paper_;
@@ -184,9 +185,14 @@ void Interpreter::Eject() {
   page_.widthDots = logical_.pageWidth;
   page_.heightDots = logical_.pageHeight;
   page_.source.envelope = envelope_;
-  pages_.push_back(std::move(page_));
+  if (handler_) {
+    handler_(std::move(page_));
+  } else {
+    pages_.push_back(std::move(page_));
+  }
   page_ = Page{};
   pageGlyphs_ = 0;
+  clippedLine_ = -1;
 }
 
 // Text stops at the right margin; after a cursor move beyond it, at the edge of the logical page.
@@ -249,8 +255,14 @@ void Interpreter::Space() {
 
 // A glyph past the edge; the line is noted once.
 void Interpreter::CharacterDropped() {
+  if (clippedLine_ == line_) return;
+  clippedLine_ = line_;
   auto& clipped = page_.source.clipped;
-  if (clipped.empty() || clipped.back().line != line_) clipped.push_back({line_, lineCharacters_});
+  if (clipped.size() < kMaxPageClippedLines) {
+    clipped.push_back({line_, lineCharacters_});
+  } else {
+    ++page_.source.moreClipped;
+  }
 }
 
 // Tab stops every 8 columns from the left margin; none past the right margin.

@@ -15,7 +15,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pcl/escape_parser.hpp"
@@ -39,6 +41,11 @@ class Interpreter {
 
   void Feed(std::string_view bytes);
   void Feed(std::uint8_t byte);
+
+  // From now on each page is handed to `handler` as it is ejected, instead of being kept for
+  // TakePages(): what the interpreter holds is then the page being read, whatever the job.
+  using PageHandler = std::function<void(Page&& page)>;
+  void HandPagesTo(PageHandler handler) { handler_ = std::move(handler); }
 
   // The pages completed since the last call, in order.
   std::vector<Page> TakePages();
@@ -142,12 +149,14 @@ class Interpreter {
   bool commandOnLine_ = false;  // a command on this line, before any text of the job
   int lineCharacters_ = 0;      // printed on this line since the last CR or LF
   void CharacterDropped();
+  int clippedLine_ = -1;  // the line last noted as clipped on this page
 
   Page page_;
   std::size_t pageGlyphs_ = 0;  // glyphs kept on page_
   bool runOpen_ = false;  // the last run of page_ may take the next glyph
   int runEnd_ = 0;        // where that run's next glyph would stand
   std::vector<Page> pages_;
+  PageHandler handler_;
 };
 
 std::vector<Page> InterpretPcl(std::string_view bytes, Paper media = Paper::Letter,

@@ -12,7 +12,9 @@
 //   envelope-preview: settings that fit com10 with CG Times: examples/com10/ENV.DAT
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +42,33 @@ std::vector<LayoutWarning> FindLayoutWarnings(const std::vector<Page>& pages);
 // onto), then for each paper and typeface warned about the settings file of examples/ that
 // fits it (envelope papers only); empty without warnings.
 std::string LayoutWarningLines(const std::vector<LayoutWarning>& warnings, std::string_view program);
+
+// The warnings of a whole run, gathered page by page as the pages come. However many lines a job
+// clips or envelopes run over, what is kept stays small: the first kToldInFull of each kind are
+// told in full, the rest counted and told as one line after them:
+//   envelope-preview: ... and 4739933 more lines clipped at the right edge
+class LayoutWarningTally {
+ public:
+  static constexpr std::size_t kToldInFull = 10;
+
+  void Add(const Page& page);
+  // Each warning of `page` told as of `envelope` (a port reading every envelope on its own).
+  void Add(const Page& page, int envelope);
+  // As LayoutWarningLines, with the count of the ones not told in full.
+  std::string Lines(std::string_view program) const;
+  bool Empty() const { return told_.empty(); }
+
+ private:
+  void Note(const LayoutWarning& warning);
+
+  std::vector<LayoutWarning> told_;
+  std::size_t moreSpilled_ = 0;  // envelopes running onto a next page, beyond those told
+  std::size_t moreClipped_ = 0;  // clipped lines beyond those told
+  std::size_t spilledTold_ = 0;
+  std::size_t clippedTold_ = 0;
+  int lastSpilled_ = 0;  // the envelope of the last such warning: its next pages say nothing new
+  std::vector<std::pair<Paper, Typeface>> papers_;  // every paper and typeface warned about
+};
 
 // The settings file of examples/ that puts an address inside the address area of an envelope
 // of this paper in this typeface ("examples/com10/ENV.DAT", "examples/com10/courier/ENV.DAT");

@@ -4,6 +4,7 @@
 // the baseline. Characters are the job's own bytes: code page 437 / PC-8.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,6 +57,10 @@ struct Run {
   bool operator==(const Run&) const = default;
 };
 
+// Clipped lines noted on one page, however many it has (a line spacing of a ten-thousandth of
+// an inch puts millions of lines on a page): the rest are counted.
+inline constexpr std::size_t kMaxPageClippedLines = 1024;
+
 // A line whose text ran past the right edge: how many characters (spaces included) printed
 // before the first glyph that did not.
 struct ClippedLine {
@@ -71,7 +76,8 @@ struct PageSource {
   int envelope = 1;        // the job it belongs to: a printer reset after text starts the next one
   int firstLine = 0;       // the line of its first glyph
   bool continued = false;  // the text of the previous page ran down onto this one
-  std::vector<ClippedLine> clipped;
+  std::vector<ClippedLine> clipped;  // at most kMaxPageClippedLines
+  std::size_t moreClipped = 0;       // clipped lines beyond those, only counted
   bool operator==(const PageSource&) const = default;
 };
 

@@ -28,7 +28,7 @@ struct JobPicture {
 inline constexpr const char* kPictureModule = "envelope-picture.so";
 
 // Looked for beside the program and in ../lib/envelope/ from it. Nothing when the module cannot
-// be loaded or the job cannot be drawn.
-std::optional<JobPicture> DrawJobPicture(const JobPictureRequest& request);
+// be loaded or the job cannot be drawn, and `reason` then says which and why.
+std::optional<JobPicture> DrawJobPicture(const JobPictureRequest& request, std::string& reason);
 
 }  // namespace envelope::platform

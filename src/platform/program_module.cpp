@@ -1,9 +1,32 @@
 #include "platform/program_module.hpp"
 
+#include <dlfcn.h>
+
 #include <array>
+#include <map>
 #include <system_error>
+#include <utility>
 
 namespace envelope::platform {
+namespace {
+
+struct Opened {
+  void* entry = nullptr;
+  std::string reason;
+};
+
+Opened Open(const std::filesystem::path& path, const char* symbol) {
+  void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) {
+    const char* why = ::dlerror();
+    return {nullptr, why != nullptr ? why : "cannot load " + path.string()};
+  }
+  void* entry = ::dlsym(module, symbol);
+  if (entry == nullptr) return {nullptr, path.string() + ": no " + symbol};
+  return {entry, {}};
+}
+
+}  // namespace
 
 std::optional<std::filesystem::path> FindProgramModule(const std::string& name, std::string& reason) {
   std::error_code error;
@@ -19,6 +42,15 @@ std::optional<std::filesystem::path> FindProgramModule(const std::string& name, 
   }
   reason = name + " not found beside " + program.string() + " or in " + installed.lexically_normal().string();
   return std::nullopt;
+}
+
+void* ProgramModuleEntry(const std::filesystem::path& path, const char* symbol, std::string& reason) {
+  static std::map<std::pair<std::filesystem::path, std::string>, Opened> opened;  // one try per entry and run
+  const auto key = std::make_pair(path, std::string(symbol));
+  auto found = opened.find(key);
+  if (found == opened.end()) found = opened.emplace(key, Open(path, symbol)).first;
+  reason = found->second.reason;
+  return found->second.entry;
 }
 
 }  // namespace envelope::platform

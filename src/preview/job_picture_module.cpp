@@ -47,7 +47,9 @@ PictureProtocol Protocol(const std::string& requested, const Environment& enviro
 
 // The warnings as screen lines: without the program's name, cut to the area's width.
 std::vector<std::string> WarningRows(const std::vector<envelope::pcl::Page>& pages, int columns) {
-  const std::string text = envelope::pcl::LayoutWarningLines(envelope::pcl::FindLayoutWarnings(pages), "");
+  envelope::pcl::LayoutWarningTally warnings;
+  for (const envelope::pcl::Page& page : pages) warnings.Add(page);
+  const std::string text = warnings.Lines("");
   std::vector<std::string> rows;
   std::size_t start = 0;
   while (start < text.size()) {

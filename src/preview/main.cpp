@@ -1,7 +1,7 @@
 // envelope-preview: renders a PCL job (a capture of LPT1=file:, or any PCL file) as a LaserJet
 // would print it, to one PDF or to one PNG per page, or draws it in the terminal (OUT "-"),
 // page by page: the memory it takes is that of one page, however long the job. Then it says on
-// standard error what may print wrong. Every failure is one line and status 1.
+// standard error what may print wrong (the first few of each kind, and how many more). Every failure is one line and status 1.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,11 +16,12 @@
 #include <vector>
 
 #include "drawing/face_metrics.hpp"
-#include "pcl/interpreter.hpp"
-#include "pcl/layout_warnings.hpp"
+#include "pcl/page_pump.hpp"
+#include "preview/job_start.hpp"
 #include "preview/page_files.hpp"
 #include "preview/preview_options.hpp"
 #include "preview/standard_output_pages.hpp"
+#include "services/diagnostics.hpp"
 
 namespace {
 
@@ -31,7 +32,7 @@ constexpr int kFileStatus = 1;
 constexpr std::size_t kReadSize = 1 << 14;
 
 int Fail(const std::string& path, const std::string& reason) {
-  std::fprintf(stderr, "envelope-preview: %s: %s\n", path.c_str(), reason.c_str());
+  envelope::Say(path + ": " + reason);
   return kFileStatus;
 }
 
@@ -46,7 +47,7 @@ struct JobFile {
 };
 
 // Reads the job and hands on each page as soon as it is ejected: what is held at any time is
-// the page being read and the pages of one read.
+// the page being read.
 int Run(const Options& options) {
   JobFile job;
   job.owned = options.job != "-";
@@ -63,47 +64,48 @@ int Run(const Options& options) {
   if (!files) return Fail(*failure);
 
   const envelope::drawing::FaceMetrics metrics;
-  envelope::pcl::Interpreter interpreter(options.media, &metrics);
-  long pages = 0;
-  std::vector<envelope::pcl::LayoutWarning> warnings;
-  const auto hand_on = [&](std::vector<envelope::pcl::Page> taken) -> int {
-    for (const auto& warning : envelope::pcl::FindLayoutWarnings(taken)) warnings.push_back(warning);
-    for (const auto& page : taken) {
-      if (++pages > options.maxPages) {
-        return Fail(options.job, "prints more than " + std::to_string(options.maxPages) +
-                                     " pages (--max-pages N allows more)");
-      }
-      if (auto failed = files->Add(page)) return Fail(*failed);
+  int status = 0;
+  envelope::pcl::PagePump pump(options.media, &metrics, [&](const envelope::pcl::Page& page) {
+    if (pump.Pages() > options.maxPages) {
+      status = Fail(options.job, "prints more than " + std::to_string(options.maxPages) + " pages (--max-pages N allows more)");
+      return false;
     }
-    return 0;
-  };
+    if (auto failed = files->Add(page)) {
+      status = Fail(*failed);
+      return false;
+    }
+    return true;
+  });
   std::vector<char> buffer(kReadSize);
+  envelope::preview::JobStart start;
   for (;;) {
     const ssize_t n = ::read(job.fd, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return Fail(options.job, std::strerror(errno));
     if (n == 0) break;
-    interpreter.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
-    if (const int status = hand_on(interpreter.TakePages()); status != 0) return status;
+    if (!start.Take(std::string_view(buffer.data(), static_cast<std::size_t>(n))))
+      return Fail(options.job, "nothing but zero bytes in its first 1 MiB: not a print job");
+    if (!pump.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return status;
   }
-  if (const int status = hand_on(interpreter.Finish()); status != 0) return status;
-  if (pages == 0) {
-    std::fprintf(stderr, "envelope-preview: %s: the job prints no page\n", options.job.c_str());
+  if (!pump.Finish()) return status;
+  if (pump.Pages() == 0) {
+    envelope::Say(options.job + ": the job prints no page");
     return 0;
   }
   if (auto failed = files->Finish()) return Fail(*failed);
   // Printing goes on whatever these say: the status is the output's.
-  std::fputs(envelope::pcl::LayoutWarningLines(warnings, "envelope-preview").c_str(), stderr);
+  envelope::SayLines(pump.Warnings().Lines(""));
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  envelope::NameProgram("envelope-preview");
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const auto parsed = envelope::preview::ParseOptions(args);
   if (!parsed.options) {
-    std::fprintf(stderr, "envelope-preview: %s\n%s\n", parsed.error.c_str(), envelope::preview::UsageLine());
+    envelope::Say(parsed.error, std::string(envelope::preview::UsageLine()) + "\n");
     return kUsageStatus;
   }
   if (parsed.options->help || parsed.options->version) {
@@ -114,7 +116,7 @@ int main(int argc, char** argv) {
   try {
     return Run(*parsed.options);
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "envelope-preview: %s\n", std::strerror(ENOMEM));
-    return kFileStatus;
+    // Whatever ran out, it was reading this job.
+    return Fail(parsed.options->job, std::strerror(ENOMEM));
   }
 }

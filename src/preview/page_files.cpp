@@ -5,13 +5,12 @@
 #include <utility>
 
 #include "drawing/page_render.hpp"
-#include "drawing/pdf_document.hpp"
-#include "platform/printer/spooling/file_replace.hpp"
+#include "platform/file_replace.hpp"
+#include "platform/pdf_file.hpp"
 
 namespace envelope::preview {
 namespace {
 
-using platform::FileReplacement;
 
 constexpr const char* kIsTheJob = "this is the JOB file, which would be overwritten";
 
@@ -34,33 +33,25 @@ std::optional<FileFailure> CheckOut(const std::string& path, const struct stat& 
   return Failed(path, platform::CheckReplaceable(path));
 }
 
-class PdfFile : public PageFiles {
+class PdfPages : public PageFiles {
  public:
-  explicit PdfFile(std::string path)
-      : path_(std::move(path)), document_([this](std::string_view bytes) {
-          error_ = file_.Write(bytes);
-          return error_ == 0;
-        }) {}
+  explicit PdfPages(std::string path) : path_(std::move(path)) {}
 
   std::optional<FileFailure> Add(const pcl::Page& page) override {
-    if (document_.Pages() == 0) {
-      if (const int error = file_.Begin(path_); error != 0) return Failed(path_, error);
+    if (pdf_.Pages() == 0) {
+      if (const int error = pdf_.Begin(path_); error != 0) return Failed(path_, error);
     }
-    if (!document_.AddPage(page)) return Failed(path_, error_ != 0 ? error_ : ENOMEM);
-    return std::nullopt;
+    return Failed(path_, pdf_.AddPage(page));
   }
 
   std::optional<FileFailure> Finish() override {
-    if (document_.Pages() == 0) return std::nullopt;
-    if (!document_.Finish()) return Failed(path_, error_ != 0 ? error_ : ENOMEM);
-    return Failed(path_, file_.Commit());
+    if (pdf_.Pages() == 0) return std::nullopt;
+    return Failed(path_, pdf_.Commit());
   }
 
  private:
   std::string path_;
-  FileReplacement file_;
-  int error_ = 0;  // of the last write into file_
-  drawing::PdfDocument document_;
+  platform::PdfFile pdf_;
 };
 
 class PngFiles : public PageFiles {
@@ -91,7 +82,7 @@ class PngFiles : public PageFiles {
 std::unique_ptr<PageFiles> MakePageFiles(const Options& options, const struct stat& job, std::optional<FileFailure>& failure) {
   failure = CheckOut(options.out, job);
   if (failure) return nullptr;
-  if (options.kind == OutputKind::Pdf) return std::make_unique<PdfFile>(options.out);
+  if (options.kind == OutputKind::Pdf) return std::make_unique<PdfPages>(options.out);
   return std::make_unique<PngFiles>(options, job);
 }
 

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/decimal_number.hpp"
+#include "services/long_options.hpp"
 #include "version.hpp"
 
 namespace envelope::preview {
@@ -15,51 +17,28 @@ bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
   return true;
 }
 
-// A whole decimal number in kMinDpi..kMaxDpi.
-std::optional<int> ParseDpi(const std::string& text) {
-  if (text.empty() || text.size() > 4) return std::nullopt;
-  int value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (value < 10 || value > 600) return std::nullopt;
-  return value;
-}
-
-// A whole decimal number from 1 to 1000000000.
+// Whole decimal numbers in their ranges.
+std::optional<int> ParseDpi(const std::string& text) { return platform::ParseDecimal(std::string_view(text), 10, 600); }
 std::optional<long> ParseMaxPages(const std::string& text) {
-  if (text.empty() || text.size() > 10) return std::nullopt;
-  long value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (value < 1 || value > 1000000000) return std::nullopt;
-  return value;
+  return platform::ParseDecimal(std::string_view(text), 1L, 1000000000L);
 }
 
-struct Flag {
-  const char* name;
-  std::string (*apply)(Options& options, const std::string& value);  // the error, or ""
-};
-
-const Flag kFlags[] = {
-    {"--media",
+const LongOption<Options> kFlags[] = {
+    {"--media", true,
      [](Options& options, const std::string& value) -> std::string {
        const auto paper = pcl::PaperFromName(value);
        if (!paper) return "unknown media '" + value + "'";
        options.media = *paper;
        return {};
      }},
-    {"--dpi",
+    {"--dpi", true,
      [](Options& options, const std::string& value) -> std::string {
        const auto dpi = ParseDpi(value);
        if (!dpi) return "--dpi takes a whole number from 10 to 600, not '" + value + "'";
        options.dpi = *dpi;
        return {};
      }},
-    {"--max-pages",
+    {"--max-pages", true,
      [](Options& options, const std::string& value) -> std::string {
        const auto pages = ParseMaxPages(value);
        if (!pages) return "--max-pages takes a whole number from 1 to 1000000000, not '" + value + "'";
@@ -100,42 +79,14 @@ std::string VersionText() { return std::string("envelope-preview ") + kVersion +
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   Options options;
-  std::vector<std::string> operands;
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
-      operands.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-      return {options, {}};
-    }
-    if (arg == "--version") {
-      options.version = true;
-      return {options, {}};
-    }
-    const Flag* flag = nullptr;
-    std::string value;
-    for (const Flag& f : kFlags) {
-      const std::string name = f.name;
-      if (arg == name) {
-        if (i + 1 == args.size()) return {std::nullopt, name + " needs a value"};
-        flag = &f;
-        value = args[++i];
-      } else if (arg.rfind(name + "=", 0) == 0) {
-        flag = &f;
-        value = arg.substr(name.size() + 1);
-      }
-    }
-    if (flag == nullptr) return {std::nullopt, "unknown option '" + arg + "'"};
-    if (std::string error = flag->apply(options, value); !error.empty()) return {std::nullopt, error};
-  }
+  const CommandLineRead read = ReadLongOptions(args, kFlags, options, [](const std::string& arg, const std::string&) {
+    return "unknown option '" + arg + "'";
+  });
+  if (!read.error.empty()) return {std::nullopt, read.error};
+  options.help = read.help;
+  options.version = read.version;
+  if (read.help || read.version) return {options, {}};
+  const std::vector<std::string>& operands = read.operands;
   if (operands.size() > 2) return {std::nullopt, "too many arguments"};
   if (operands.size() != 2) return {std::nullopt, "a JOB and an OUT file are needed"};
   options.job = operands[0];

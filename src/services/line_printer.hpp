@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "platform/printer/descriptor_port.hpp"
@@ -46,6 +47,11 @@ class LinePrinter {
   // At start, before the first screen: fails as the printer being unavailable when the port
   // can never work, so that the user types no address for it.
   void CheckSetting() const;
+  // The run is over: the port finds what became of the jobs it handed on (about 2 s at most).
+  void FinishRun() { port_.FinishRun(); }
+  // The envelopes, numbered from 1 in the order the run printed them, whose jobs the printer
+  // gave up on or lost; known after FinishRun.
+  std::vector<int> LostEnvelopes() const { return port_.LostEnvelopes(); }
   // The port's lines for standard error at the end of the run.
   std::string EndOfRunReport() const { return port_.EndOfRunReport(); }
 

@@ -24,7 +24,9 @@ bool IsGlyph(std::uint8_t code) {
 }  // namespace
 
 TextScreen::TextScreen(platform::Display& display, platform::ByteSink* redirectedOutput)
-    : display_(display), redirected_(redirectedOutput) {}
+    : display_(display), redirected_(redirectedOutput) {
+  image_.touched.Track();
+}
 
 void TextScreen::SetColors(int foreground, int background) {
   if (foreground < 0 || foreground > 31 || background < 0 || background > 15) IllegalCall();
@@ -94,6 +96,7 @@ void TextScreen::PutKeepingColours(std::string_view text) {
   for (char c : text) {
     if (image_.cursorColumn == kRowFull) LineEnd();
     image_.At(image_.cursorRow, image_.cursorColumn).code = static_cast<std::uint8_t>(c);
+    image_.touched.Touch(image_.cursorRow, image_.cursorColumn);
     ++image_.cursorColumn;
   }
   Present();
@@ -184,6 +187,7 @@ void TextScreen::PutByte(std::uint8_t code) {
 void TextScreen::PutGlyph(std::uint8_t code) {
   if (image_.cursorColumn == kRowFull) LineEnd();
   image_.At(image_.cursorRow, image_.cursorColumn) = {code, attribute_};
+  image_.touched.Touch(image_.cursorRow, image_.cursorColumn);
   ++image_.cursorColumn;
 }
 
@@ -200,11 +204,13 @@ void TextScreen::LineEnd() {
 void TextScreen::Scroll() {
   auto& cells = image_.cells;
   std::copy(cells.begin() + kColumns, cells.begin() + kTextWindowBottom * kColumns, cells.begin());
+  for (int row = 1; row < kTextWindowBottom; ++row) image_.touched.TouchRow(row);
   FillRow(kTextWindowBottom, ' ');
 }
 
 void TextScreen::FillRow(int row, std::uint8_t code) {
   for (int column = 1; column <= kColumns; ++column) image_.At(row, column) = {code, attribute_};
+  image_.touched.TouchRow(row);
 }
 
 void TextScreen::DrawKeyLabels() {
@@ -231,6 +237,7 @@ void TextScreen::RedirectedWrite(std::string_view text, bool lineEnd) {
 void TextScreen::Present() {
   if (batchDepth_ == 0) {
     display_.Present(image_);
+    image_.touched.Clear();
   } else {
     presentHeld_ = true;
   }
@@ -240,6 +247,7 @@ void TextScreen::EndBatch() {
   if (!presentHeld_) return;
   presentHeld_ = false;
   display_.Present(image_);
+  image_.touched.Clear();
 }
 
 Text RepeatChar(int count, int code) {

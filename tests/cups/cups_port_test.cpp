@@ -1,6 +1,6 @@
 // The CUPS printer port against a real scheduler of the test's own: what reaches the printers
 // behind its queues, and how each failure is reported.
-#include "platform/printer/spooling/cups_port.hpp"
+#include "platform/printer/cups/cups_port.hpp"
 
 #include <cups/cups.h>
 #include <signal.h>
@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "app/print_job.hpp"
+#include "job/print_job.hpp"
 #include "appsocket_listener.hpp"
 #include "fake_printer_port.hpp"
 #include "pdf_words.hpp"
@@ -130,6 +130,70 @@ TEST_F(CupsQueues, EachEnvelopeIsOneJobOfExactlyTheChannelsBytes) {
   }
   EXPECT_NE(names.find("envelope 1"), std::string::npos);
   EXPECT_NE(names.find("envelope 2"), std::string::npos);
+}
+
+// At the end of the run the scheduler is asked where the run's jobs are: one it canceled or
+// no longer knows is lost, told by its envelope, and the others are not. The queue is paused
+// so that the jobs wait there while the scheduler is told what to do with them.
+TEST_F(CupsQueues, AJobTheSchedulerGaveUpOnIsLostAtTheEndOfTheRun) {
+  struct Case {
+    const char* name;
+    std::function<void(PrivateCupsd&, const std::string& job)> giveUp;  // on the second job of the run
+    const char* line;  // what the end of the run then says of it
+  };
+  const Case cases[] = {
+      {"canceled", [](PrivateCupsd& cupsd, const std::string& job) { ASSERT_TRUE(cupsd.Admin({"cancel", job})); },
+       "envelope 2 (job JOB) was canceled"},
+      // A scheduler that lost its spool (killed and restarted) knows the job no more.
+      {"lost",
+       [](PrivateCupsd& cupsd, const std::string& job) {
+         cupsd.Stop();
+         std::filesystem::remove(cupsd.RequestRoot() / ("c0000" + job.substr(job.find('-') + 1)));
+         ASSERT_TRUE(cupsd.Start());
+       },
+       "envelope 2 (job JOB) is no longer known to the scheduler, which has lost it"},
+  };
+  ASSERT_TRUE(cupsd_.Admin({"cupsdisable", "raw"}));
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string job = "raw-" + std::to_string(3 * run++ + 2);  // three jobs a run
+    std::string line = c.line;
+    line.replace(line.find("JOB"), 3, job);
+    auto port = Port("cups:raw");
+    LinePrinter printer(*port);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(PrintOne(printer, kStandard, kLines), "");
+    printer.PrinterClose();
+    c.giveUp(cupsd_, job);
+    const auto start = Clock::now();
+    port->FinishRun();
+    EXPECT_LT(Clock::now() - start, 3s) << "bounded";
+    EXPECT_EQ(port->LostEnvelopes(), std::vector<int>{2});
+    const std::string report = port->EndOfRunReport();
+    EXPECT_NE(report.find(line), std::string::npos) << report;
+    EXPECT_EQ(report.find("envelope 1 ("), std::string::npos) << report;
+    EXPECT_EQ(report.find("envelope 3 ("), std::string::npos) << report;
+  }
+}
+
+// A job carries the run's key in its name: the scheduler is asked whether it has it.
+TEST_F(CupsQueues, AJobIsFoundByItsKey) {
+  ASSERT_TRUE(cupsd_.Admin({"cupsdisable", "raw"}));
+  auto port = Port("cups:raw");
+  LinePrinter printer(*port);
+  ASSERT_EQ(PrintOne(printer, kStandard, kLines), "");
+  printer.PrinterClose();
+  const auto files = cupsd_.JobControlFiles();
+  ASSERT_EQ(files.size(), 1u);
+  const auto at = files[0].find("envelope 1 #");
+  ASSERT_NE(at, std::string::npos) << "the job's name carries its key";
+  const std::string key = files[0].substr(at + 12, 10);  // 8 hex digits of the run, "-1"
+  EXPECT_EQ(port->HasJob(key), std::optional<bool>(true));
+  EXPECT_EQ(port->HasJob("00000000-1"), std::optional<bool>(false));
+  ASSERT_TRUE(cupsd_.Admin({"cancel", "raw-1"}));
+  EXPECT_EQ(port->HasJob(key), std::optional<bool>(false)) << "a canceled job is printed again";
+  cupsd_.Stop();
+  EXPECT_EQ(port->HasJob(key), std::nullopt) << "no scheduler: not known";
 }
 
 TEST_F(CupsQueues, TheJobIsSpooledAtTheJobBoundaryNotBefore) {
@@ -336,13 +400,20 @@ TEST_F(CupsFailures, AJobRefusedAtCreationIsUnavailable) {
   EXPECT_FALSE(raw_.WaitForConnections(1, 200ms));
 }
 
-TEST_F(CupsFailures, AJobThatNeedsAPasswordIsRefusedWithoutAskingForOne) {
-  ASSERT_TRUE(cupsd_.Admin({"lpadmin", "-p", "raw", "-o", "printer-op-policy=password"}));
-  UseServer(cupsd_.TcpServer());  // over TCP no local credentials count
-  const Outcome outcome = PrintUntilFailure("cups:raw");
-  EXPECT_EQ(outcome.kind, "Device unavailable");
-  EXPECT_EQ(outcome.reason, "Unauthorized");
-  EXPECT_LT(outcome.took, 5s);
+// The program asks for no password: it says that one is wanted and how to print without,
+// under a policy that asks for one and under one that wants it encrypted too. Over TCP no
+// local credentials count.
+TEST_F(CupsFailures, AJobThatNeedsAPasswordIsRefusedSayingHowToPrintWithoutOne) {
+  UseServer(cupsd_.TcpServer());
+  for (const char* policy : {"password", "tls-password"}) {
+    SCOPED_TRACE(policy);
+    ASSERT_TRUE(cupsd_.Admin({"lpadmin", "-p", "raw", "-o", std::string("printer-op-policy=") + policy}));
+    const Outcome outcome = PrintUntilFailure("cups:raw");
+    EXPECT_EQ(outcome.kind, "Device unavailable");
+    EXPECT_EQ(outcome.reason, kPasswordWanted) << cupsd_.ReadLog();
+    EXPECT_LT(outcome.took, 5s);
+    EXPECT_TRUE(cupsd_.JobControlFiles().empty()) << "no job without the password";
+  }
 }
 
 TEST_F(CupsFailures, AnUnknownMediaIsUnavailable) {

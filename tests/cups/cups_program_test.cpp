@@ -242,7 +242,7 @@ struct FailureCase {
   const char* name;
   const char* lpt1;
   std::function<void(CupsProgram&)> before;  // before the run
-  const char* line;  // how the line on standard error begins
+  std::string line;  // how the line on standard error begins
 };
 
 // A socket where something takes connections and never answers.
@@ -331,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ASSERT_TRUE(f.Cupsd().Admin({"lpadmin", "-p", "raw", "-o", "printer-op-policy=password"}));
                       f.UseServer(f.Cupsd().TcpServer());
                     }, 
-                    "envelope: printer cups:raw: Device unavailable: Unauthorized"},
+                    std::string("envelope: printer cups:raw: Device unavailable: ") + kPasswordWanted},
         FailureCase{"NoSuchInstance", "cups:raw/noinst", [](CupsProgram&) {},
                     "envelope: printer cups:raw/noinst: Device unavailable: no such instance"},
         FailureCase{"QueueNameWithShellSyntax", "cups:$(touch${IFS}pwned);touch${IFS}pwned`touch${IFS}pwned`",

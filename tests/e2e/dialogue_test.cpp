@@ -313,6 +313,28 @@ TEST_F(Dialogue, QuestionsRepeatOnOtherKeys) {
   EXPECT_EQ(Job(), "");
 }
 
+// Terminal answers nobody asked for (a kitty graphics reply, a colour report, DCS and APC
+// strings, one of them dribbled in pieces) are no keys: not typed at a prompt, and the N or Y
+// inside one does not answer a question.
+TEST_F(Dialogue, StrayTerminalAnswersAreNoKeys) {
+  Start();
+  session_->Send("Sm\x1b_Gi=31;OK\x1b\\ith\x1b]11;rgb:0000/0000/0000\a");
+  session_->Send("\x1bP>|XTerm(379)");
+  ASSERT_TRUE(session_->WaitForQuiet(std::chrono::milliseconds(100)));
+  session_->Send("Nn\x1b\\\r");
+  ASSERT_TRUE(session_->WaitForText(13, 24, "#2 -----> "));
+  EXPECT_EQ(session_->Screen().TextAt(12, 34, 6), "Smith\u2591");  // nothing after it in the field
+  for (int k = 2; k <= 5; ++k) Line(k, "a");
+  session_->Send("\x1b]0;N\x1b\\\x1bPN\x1b\\\x1b^N\a\x1bXN\x1b\\");
+  ASSERT_TRUE(session_->WaitForQuiet());
+  EXPECT_EQ(session_->Screen().TextAt(18, 5, 15), "OK to Print Y/N");
+  EXPECT_EQ(session_->Screen().TextAt(12, 34, 5), "Smith");  // the address is still there
+  EXPECT_EQ(session_->Screen().BellCount(), 0);
+  session_->Send("y");
+  ASSERT_TRUE(session_->WaitForText(12, 29, " Another Envelope Y/N "));
+  EXPECT_NE(Job().find("\r\nSmith\r\na\r\n"), std::string::npos) << Job();
+}
+
 // A run in `dir` with the standard settings and its keys read from a file; the terminal stays
 // the display.
 PtyOptions RedirectedInput(const TempDir& dir, std::string_view keys) {

@@ -3,6 +3,7 @@
 // again, cell for cell. Without the variable the program writes the same bytes as ever.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -129,6 +130,31 @@ TEST(JobPreview, WithoutTheVariableTheBytesAreTheSame) {
   const std::string shown = RunWithKeysFromAFile("symbols");
   EXPECT_NE(shown.find("\x1b" "7"), std::string::npos);
   EXPECT_NE(shown, unset);
+}
+
+// A picture asked for and not shown says why once the terminal is handed back: here the
+// program stands in a folder of its own, without its picture module.
+TEST(JobPreview, AMissingModuleIsToldOnStandardErrorAfterTheRun) {
+  TempDir dir;
+  const std::filesystem::path program = dir / "envelope";
+  std::filesystem::copy_file(ENVELOPE_BINARY, program);
+  dir.Write("ENV.DAT", std::string(kStandardSettings));
+  dir.Write("keys", "Order Desk\rBox 42\r7 Main Street\rRivertown\rNorth Region\rn");
+  PtyOptions options;
+  options.argv = {program.string()};
+  options.workingDirectory = dir.Path();
+  options.environment["ENVELOPE_PREVIEW"] = "1";
+  options.environment["LPT1"] = "file:" + (dir / "job.prn").string();
+  options.stdinFile = dir / "keys";
+  options.stderrFile = dir / "err";
+  PtySession session(options);
+  EXPECT_EQ(session.WaitForExit(), Exited(1));
+  const std::string reason = "envelope: ENVELOPE_PREVIEW: no picture: envelope-picture.so not found beside " +
+                             program.string() + " or in " + (dir.Path().parent_path() / "lib/envelope").string() + "\n";
+  const std::string err = ReadFile(dir / "err");
+  EXPECT_EQ(err.substr(0, reason.size()), reason) << "said once, first";
+  EXPECT_EQ(err.find("ENVELOPE_PREVIEW", reason.size()), std::string::npos) << err;
+  EXPECT_EQ(err.rfind("envelope: keyboard input ended", std::string::npos), reason.size()) << "then the failure line";
 }
 
 }  // namespace

@@ -52,17 +52,6 @@ std::vector<std::string> Files(const TempDir& dir) {
 
 int Status(const DetachedResult& run) { return WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1; }
 
-bool UnderSanitizer() {
-#if defined(__SANITIZE_ADDRESS__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return true;
-#endif
-#endif
-  return false;
-}
-
 TEST(PreviewMemory, TenMegabytesOfTextOnOnePageFitInALimitedAddressSpace) {
   if (UnderSanitizer()) GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
   ASSERT_TRUE(pdf_words::PdftotextInstalled()) << pdf_words::kPdftotextMissing;
@@ -110,10 +99,61 @@ TEST(PreviewMemory, RunningOutOfMemoryIsOneLineAndStatusOne) {
     EXPECT_EQ(Status(run), 1);
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_EQ(run.err.rfind("envelope-preview: ", 0), 0u) << run.err;
+    // It names the file it was reading or writing.
+    EXPECT_TRUE(run.err == "envelope-preview: job.prn: Cannot allocate memory\n" ||
+                run.err == "envelope-preview: out.pdf: Cannot allocate memory\n")
+        << run.err;
     ++failures;
   }
   EXPECT_GT(failures, 0) << "no limit made the program itself run out";
 }
+
+// Jobs that would make the preview keep without bound: lines so close together that millions
+// fit on one page, each clipped; the warnings, told for the first few and then counted. Memory
+// stays that of one page (within the limit), the warnings a few lines.
+struct FloodJob {
+  const char* name;
+  std::string job;
+  const char* summary;   // the last line on standard error
+};
+
+void PrintTo(const FloodJob& c, std::ostream* out) { *out << c.name; }
+
+std::string ShortLines(const std::string& head, const std::string& line, std::size_t count) {
+  std::string job = head;
+  job.reserve(head.size() + line.size() * count);
+  for (std::size_t i = 0; i < count; ++i) job += line;
+  return job;
+}
+
+class PreviewFloods : public testing::TestWithParam<FloodJob> {};
+
+TEST_P(PreviewFloods, StayWithinOnePageAndAFewLines) {
+  if (UnderSanitizer()) GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
+  const FloodJob& c = GetParam();
+  TempDir dir;
+  dir.Write("flood.prn", c.job);
+  const DetachedResult run = PreviewScript(
+      dir, "ulimit -v " + std::to_string(kAddressSpaceKb) + " && exec \"$0\" flood.prn flood.pdf", 60);
+  EXPECT_EQ(Status(run), 0) << run.err.substr(0, 2000);
+  EXPECT_LE(std::count(run.err.begin(), run.err.end(), '\n'), 13) << run.err.substr(0, 2000);
+  const std::string last = run.err.substr(run.err.rfind('\n', run.err.size() - 2) + 1);
+  EXPECT_EQ(last, std::string("envelope-preview: ") + c.summary + "\n");
+  EXPECT_TRUE(fs::exists(dir / "flood.pdf"));
+}
+
+const FloodJob kFloodJobs[] = {
+    // ESC &l0.0001C: a line spacing of 1/480,000 in, 8 M lines without a carriage return (each
+    // line's glyph past the right edge once 80 have printed).
+    {"EightMillionShortLines", ShortLines("\x1b&l0.0001C", "x\n", 8'000'000),
+     "... and 4739910 more lines clipped at the right edge"},
+    // 100-character lines at the usual spacing, 60 to a page over 900 pages.
+    {"ClippedLinesOverManyPages", ShortLines("", std::string(100, 'x') + "\r\n", 54'000),
+     "... and 53990 more lines clipped at the right edge"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Jobs, PreviewFloods, testing::ValuesIn(kFloodJobs),
+                         [](const testing::TestParamInfo<FloodJob>& info) { return info.param.name; });
 
 TEST(PreviewFiles, MaxPagesBoundsTheOutput) {
   TempDir dir;

@@ -69,10 +69,25 @@ Legend AlternateLegend() {
 constexpr Duration kQuiet{200};
 
 // The colours of a multiplexer's screen: every background as the picture says, and the
-// foreground wherever a character shows it (a multiplexer keeps no foreground for erased cells).
-::testing::AssertionResult InkAndPaperMatch(const VtScreen& screen, std::string_view colours) {
+// foreground wherever a character shows it (a multiplexer keeps no foreground for erased cells);
+// a full block of `text` may be a blank painted in the block's colour.
+::testing::AssertionResult InkAndPaperMatch(const VtScreen& screen, std::string_view colours,
+                                            std::string_view text = kMainText) {
   const Picture picture = ParsePicture(colours, 25, 80);
   if (!picture.error.empty()) return ::testing::AssertionFailure() << picture.error;
+  const Picture letters = ParsePicture(text, 25, 80);
+  if (!letters.error.empty()) return ::testing::AssertionFailure() << letters.error;
+  auto isBlock = [&letters](int row, int col) {
+    const std::string& cells = letters.rows[row - 1];
+    int cell = 1;
+    for (std::size_t i = 0; i < cells.size(); ++cell) {
+      const auto lead = static_cast<unsigned char>(cells[i]);
+      const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+      if (cell == col) return cells.compare(i, length, "\xe2\x96\x88") == 0;
+      i += length;
+    }
+    return false;
+  };
   std::map<char, Colours> byLetter;
   for (const auto& [pair, letter] : StandardLegend()) byLetter[letter] = pair;
   int faults = 0;
@@ -81,7 +96,8 @@ constexpr Duration kQuiet{200};
     for (int col = 1; col <= 80; ++col) {
       const Colours want = byLetter[picture.rows[row - 1][col - 1]];
       const Cell cell = screen.CellAt(row, col);
-      const bool ok = cell.colours.bg == want.bg && (cell.text == " " || cell.colours.fg == want.fg);
+      const bool painted = cell.text == " " && cell.colours.bg == want.fg && isBlock(row, col);
+      const bool ok = painted || (cell.colours.bg == want.bg && (cell.text == " " || cell.colours.fg == want.fg));
       if (!ok && faults++ < 5) {
         result = ::testing::AssertionFailure();
         result << "cell " << row << "," << col << " \"" << cell.text << "\" is " << cell.colours.fg << " on "
@@ -230,46 +246,35 @@ class PrivateTmux {
 };
 
 // tmux of Debian 12 with the common `default-terminal xterm-256color`: it repeats nothing beyond
-// ASCII, so a REP would show here. The pane is read back with its colours.
+// ASCII, so a REP would show here. A client of its own runs on the test's terminal, which is read
+// back cell by cell: what a person sees in the pane.
 TEST(FirstScreenInTmux, HoldsTheWholeScreen) {
   TempDir dir;
   dir.Write("ENV.DAT", kStandardSettings);
+  const std::filesystem::path conf = dir.Write("tmux.conf", "set -g status off\nset -g default-terminal xterm-256color\n");
   PrivateTmux tmux(dir);
-  const std::string program = std::string("exec '") + ENVELOPE_BINARY + "'";
-  ASSERT_EQ(tmux.Command({"new-session", "-d", "-x", "80", "-y", "25", "sleep 60", ";", "set", "-g", "status", "off",
-                          ";", "set", "-g", "default-terminal", "xterm-256color", ";", "respawn-pane", "-k", "-c",
-                          dir.Path().string(), program})
-                .status,
-            0);
-  std::string text;
-  for (int i = 0; i < 100 && text.find("#1 -----> ") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    text = tmux.Command({"capture-pane", "-p"}).out;
+  PtyOptions options;
+  options.workingDirectory = dir.Path();
+  options.argv = {"/usr/bin/tmux", "-u", "-S", (dir / "tmux.sock").string(), "-f", conf.string(), "new-session",
+                  "-x", "80", "-y", "25", std::string("exec '") + ENVELOPE_BINARY + "'"};
+  PtySession outer(options);
+  const ::testing::AssertionResult shown = outer.WaitForText(12, 24, "#1 -----> ", Duration{10000});
+  if (shown) {
+    EXPECT_TRUE(outer.WaitForQuiet(kQuiet));
+    EXPECT_EQ(tmux.Command({"display", "-p", "#{pane_height} #{pane_width}"}).out, "25 80\n");
+    EXPECT_EQ(tmux.Command({"show-options", "-gv", "default-terminal"}).out, "xterm-256color\n");
+    EXPECT_TRUE(ScreenMatches(outer.Screen(), kMainText, {}));
+    EXPECT_TRUE(InkAndPaperMatch(outer.Screen(), kMainColours));
   }
-  ASSERT_NE(text.find("#1 -----> "), std::string::npos) << text;
-  std::this_thread::sleep_for(kQuiet);
-  EXPECT_EQ(tmux.Command({"display", "-p", "#{pane_height} #{pane_width}"}).out, "25 80\n");
-  EXPECT_EQ(tmux.Command({"show-options", "-gv", "default-terminal"}).out, "xterm-256color\n");
-  // The captured rows with their colours, drawn again on a terminal of the test; the rest of each
-  // row is in the colours it ended with (tmux leaves off the trailing blanks).
-  const std::string captured = tmux.Command({"capture-pane", "-p", "-e", "-N"}).out;
-  std::string replay;
-  int rows = 0;
-  for (std::size_t start = 0; start < captured.size() && rows < 25; ++rows) {
-    const std::size_t end = captured.find('\n', start);
-    replay += captured.substr(start, end - start) + "\x1b[K";
-    if (rows < 24) replay += "\r\n";
-    start = end == std::string::npos ? captured.size() : end + 1;
-  }
-  VtScreen screen(25, 80);
-  screen.Feed(replay);
-  EXPECT_TRUE(ScreenMatches(screen, kMainText, {}));
-  EXPECT_TRUE(InkAndPaperMatch(screen, kMainColours));
+  tmux.Command({"kill-server"});
+  EXPECT_NE(outer.WaitForExit(Duration{5000}), kStillRunning);
+  ASSERT_TRUE(shown);
 }
 
 // GNU screen started from a terminal that exported COLORTERM=truecolor, with TERM=screen (8
-// colours) and with the TERM it sets by itself there (screen.xterm-256color): what screen shows
-// on the outer terminal.
+// colours), with the TERM it sets by itself there (screen.xterm-256color) and with the
+// TERM=xterm-256color screen users commonly set inside (an entry claiming bce, which screen
+// lacks): what screen shows on the outer terminal, cell by cell.
 class FirstScreenInGnuScreen : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(FirstScreenInGnuScreen, KeepsItsColours) {
@@ -303,8 +308,11 @@ TEST_P(FirstScreenInGnuScreen, KeepsItsColours) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Terms, FirstScreenInGnuScreen, ::testing::Values("screen", ""),
-                         [](const auto& info) { return std::string(*info.param ? "Screen" : "ItsOwnTerm"); });
+INSTANTIATE_TEST_SUITE_P(Terms, FirstScreenInGnuScreen, ::testing::Values("screen", "", "xterm-256color"),
+                         [](const auto& info) {
+                           const std::string_view term = info.param;
+                           return std::string(term.empty() ? "ItsOwnTerm" : term == "screen" ? "Screen" : "XtermInside");
+                         });
 
 }  // namespace
 }  // namespace e2e

@@ -17,4 +17,17 @@ struct DetachedResult {
 DetachedResult RunDetachedIn(const std::filesystem::path& dir, const std::vector<std::string>& argv,
                              const std::vector<std::string>& env, const std::string& input = {}, int seconds = 20);
 
+// Whether this build runs under AddressSanitizer, which reserves more address space than any
+// `ulimit -v` a test sets.
+inline bool UnderSanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
+}
+
 }  // namespace e2e

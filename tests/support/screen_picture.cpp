@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <optional>
 
 namespace e2e {
@@ -80,6 +81,44 @@ bool Compare(const char* title, std::string_view literal, const std::vector<std:
   return false;
 }
 
+constexpr std::string_view kFullBlock = "\xe2\x96\x88";
+
+// A full block and a blank painted in the block's colour look the same: where the picture has a
+// block and the screen such a blank, the screen's cell is read as the picture's. Without a colour
+// picture any blank painted in a colour of its own counts.
+void ReadPaintedBlocks(const VtScreen& screen, std::string_view text, std::string_view colours, const Legend& legend,
+                       std::vector<std::string>& textRows, std::vector<std::string>& colourRows) {
+  if (text.empty()) return;
+  const Picture wantText = ParsePicture(text, screen.Rows(), screen.Cols());
+  const Picture wantColours = colours.empty() ? Picture{} : ParsePicture(colours, screen.Rows(), screen.Cols());
+  if (!wantText.error.empty() || !wantColours.error.empty()) return;
+  std::map<char, Colours> byLetter;
+  for (const auto& [pair, letter] : legend) byLetter[letter] = pair;
+  for (int row = 1; row <= screen.Rows(); ++row) {
+    const auto want = Utf8Cells(wantText.rows[row - 1]);
+    auto got = Utf8Cells(textRows[row - 1]);
+    std::string rebuilt;
+    bool changed = false;
+    for (int col = 1; col <= screen.Cols() && col <= static_cast<int>(got.size()); ++col) {
+      std::string_view cell = got[col - 1];
+      if (col <= static_cast<int>(want.size()) && want[col - 1] == kFullBlock && cell == " ") {
+        const Cell shown = screen.CellAt(row, col);
+        const char letter = wantColours.rows.empty() ? 0 : wantColours.rows[row - 1][col - 1];
+        const auto colour = byLetter.find(letter);
+        const bool painted = shown.colours.bg != kDefaultColour && !shown.reverse &&
+                             (letter == 0 || (colour != byLetter.end() && colour->second.fg == shown.colours.bg));
+        if (painted) {
+          cell = kFullBlock;
+          changed = true;
+          if (letter != 0) colourRows[row - 1][col - 1] = letter;
+        }
+      }
+      rebuilt += cell;
+    }
+    if (changed) textRows[row - 1] = rebuilt;
+  }
+}
+
 }  // namespace
 
 Picture ParsePicture(std::string_view literal, int rows, int cols) {
@@ -128,8 +167,11 @@ Picture ParsePicture(std::string_view literal, int rows, int cols) {
 ::testing::AssertionResult ScreenMatches(const VtScreen& screen, std::string_view text, std::string_view colours,
                                          const Legend& legend) {
   std::string failure;
-  const bool textSame = Compare("text", text, screen.TextRows(), screen.Cols(), failure);
-  const bool coloursSame = Compare("colours", colours, screen.ColourRows(legend), screen.Cols(), failure);
+  std::vector<std::string> textRows = screen.TextRows();
+  std::vector<std::string> colourRows = screen.ColourRows(legend);
+  ReadPaintedBlocks(screen, text, colours, legend, textRows, colourRows);
+  const bool textSame = Compare("text", text, textRows, screen.Cols(), failure);
+  const bool coloursSame = Compare("colours", colours, colourRows, screen.Cols(), failure);
   if (textSame && coloursSame) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "the screen differs from the picture\n"
                                        << failure << "cursor at " << screen.CursorRow() << ","

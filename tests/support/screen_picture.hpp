@@ -35,7 +35,8 @@ struct Picture {
 Picture ParsePicture(std::string_view literal, int rows, int cols);
 
 // Compares the screen with a text picture and a colour picture (letters from `legend`, see
-// VtScreen::ColourRows); an empty picture is not compared. On a difference the message shows
+// VtScreen::ColourRows); an empty picture is not compared. A full block of the picture matches a
+// blank painted in the block's colour (they look the same). On a difference the message shows
 // expected and actual side by side with the differing rows marked.
 ::testing::AssertionResult ScreenMatches(const VtScreen& screen, std::string_view text, std::string_view colours,
                                          const Legend& legend = StandardLegend());

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/printer/spooling/cups_languages.hpp"
+#include "platform/printer/cups/cups_languages.hpp"
 #include "platform/printer/printer_port_factory.hpp"
 #include "platform/printer/printer_target.hpp"
 

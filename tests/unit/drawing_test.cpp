@@ -16,6 +16,7 @@
 #include "drawing/face_metrics.hpp"
 #include "drawing/font_faces.hpp"
 #include "drawing/page_render.hpp"
+#include "drawing/pdf_document.hpp"
 #include "codepage/pc8_glyphs.hpp"
 #include "drawing/printed_pages.hpp"
 #include "pdf_words.hpp"
@@ -253,6 +254,44 @@ TEST(RenderPdf, FontsAreEmbeddedAsSubsets) {
   // A subset's name is a tag of six capitals, '+' and the font's name.
   EXPECT_TRUE(std::regex_search(pdf, std::regex("/FontName /[A-Z]{6}\\+")));
   EXPECT_NE(pdf.find("/ToUnicode"), std::string::npos);
+}
+
+// cairo writes a document in thousands of pieces of a few bytes; the sink gets them gathered
+// into large ones (one write(2) each for a file), the whole document in order.
+TEST(PdfDocument, HandsTheSinkLargePieces) {
+  constexpr int kPages = 400;
+  std::vector<std::size_t> pieces;
+  std::string pdf;
+  PdfDocument document([&](std::string_view bytes) {
+    pieces.push_back(bytes.size());
+    pdf.append(bytes);
+    return true;
+  });
+  for (int i = 0; i < kPages; ++i) {
+    ASSERT_TRUE(document.AddPage(LandscapePage(Paper::Com10, {MakeRun(kTimes, 660, 887, "Envelope " + std::to_string(i)),
+                                                               MakeRun(kTimes, 660, 937, "7 Main Street")})));
+  }
+  ASSERT_TRUE(document.Finish());
+  ASSERT_GT(pdf.size(), 2 * PdfDocument::kSinkPiece);
+  ASSERT_GE(pieces.size(), 2u);
+  for (std::size_t i = 0; i + 1 < pieces.size(); ++i) EXPECT_GE(pieces[i], PdfDocument::kSinkPiece) << "piece " << i;
+  EXPECT_LE(pieces.size(), pdf.size() / PdfDocument::kSinkPiece + 1);
+  EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+  EXPECT_NE(pdf.find("%%EOF", pdf.size() - 8), std::string::npos);
+  EXPECT_EQ(MediaBoxes(pdf).size(), static_cast<std::size_t>(kPages));
+}
+
+// A sink that fails fails the document: nothing more is handed to it.
+TEST(PdfDocument, AFailingSinkFailsTheDocument) {
+  int calls = 0;
+  PdfDocument document([&](std::string_view) {
+    ++calls;
+    return false;
+  });
+  bool added = true;
+  for (int i = 0; i < 200 && added; ++i) added = document.AddPage(LandscapePage(Paper::Letter, {MakeRun(kCourier, 600, 300, "Page")}));
+  EXPECT_FALSE(added && document.Finish());
+  EXPECT_EQ(calls, 1);
 }
 
 // The typed characters come back out of the PDF at the places the page model gives them.

@@ -1,9 +1,10 @@
-#include "app/failure_report.hpp"
+#include "job/failure_report.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "services/diagnostics.hpp"
 #include "services/failure.hpp"
 
 namespace envelope {

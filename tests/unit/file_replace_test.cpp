@@ -17,7 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/printer/spooling/file_replace.hpp"
+#include "platform/file_replace.hpp"
+#include "platform/pdf_file.hpp"
 #include "platform/printer/spooling/pdf_port.hpp"
 
 namespace envelope::platform {
@@ -181,6 +182,47 @@ TEST_F(FileReplace, InAStickyFolderAnotherUsersEntryIsRefusedAtTheCheck) {
   }
   EXPECT_EQ(Read(others), "theirs");
   EXPECT_EQ(Files(sticky), (std::vector<std::string>{"link.pdf", "mine.pdf", "others.pdf"}));
+}
+
+}  // namespace
+}  // namespace envelope::platform
+
+namespace envelope::platform {
+namespace {
+
+pcl::Page OnePage(const std::string& text) {
+  pcl::Page page;
+  page.runs.push_back({pcl::Font{}, 300, 300, text, std::vector<int>(text.size(), 30)});
+  return page;
+}
+
+// A PDF drawn into a replacement: the old file stays whole until Commit, and for good when no
+// page came or the document was given up.
+TEST_F(FileReplace, APdfFileReplacesTheOldOneOnlyWhenCommittedWithPages) {
+  const std::string path = Path("out.pdf");
+  std::ofstream(path) << "old";
+  {
+    PdfFile empty;
+    ASSERT_EQ(empty.Begin(path), 0);
+    EXPECT_EQ(empty.Commit(), EINVAL);
+  }
+  {
+    PdfFile abandoned;
+    ASSERT_EQ(abandoned.Begin(path), 0);
+    ASSERT_EQ(abandoned.AddPage(OnePage("Gone")), 0);
+  }
+  EXPECT_EQ(Read(path), "old");
+  PdfFile pdf;
+  EXPECT_EQ(pdf.AddPage(OnePage("Early")), EBADF);
+  ASSERT_EQ(pdf.Begin(path), 0);
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(pdf.AddPage(OnePage("Page " + std::to_string(i))), 0);
+  EXPECT_EQ(Read(path), "old");
+  EXPECT_EQ(pdf.Pages(), 300);
+  ASSERT_EQ(pdf.Commit(), 0);
+  const std::string written = Read(path);
+  EXPECT_EQ(written.rfind("%PDF-", 0), 0u);
+  EXPECT_NE(written.find("%%EOF", written.size() - 8), std::string::npos);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"out.pdf"}));
 }
 
 }  // namespace

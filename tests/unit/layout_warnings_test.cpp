@@ -2,8 +2,11 @@
 // address that runs onto a second envelope, a line the printer clips, and jobs that fit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "pcl/interpreter.hpp"
 #include "pcl/layout_warnings.hpp"
 #include "pcl_test_support.hpp"
 
@@ -115,6 +118,109 @@ TEST(LayoutWarningsPageByPage, AnEnvelopeOverThreePagesIsToldOnce) {
             "settings that fit com10 with Courier: examples/com10/courier/ENV.DAT\n");
   EXPECT_EQ(LayoutWarningLines(byPage, ""), LayoutWarningLines(FindLayoutWarnings(pages), ""));
 }
+
+}  // namespace
+}  // namespace envelope::pcl
+
+namespace envelope::pcl {
+namespace {
+
+using test_support::JobBytes;
+using test_support::kAddress;
+
+// Gathered page by page, a run's warnings read as the whole run's do.
+TEST_P(LayoutWarnings, GatheredPageByPageReadTheSame) {
+  const WarningCase& c = GetParam();
+  std::string run;
+  for (int i = 0; i < c.envelopes; ++i) run += JobBytes(c.fontMode, c.blankLines, c.leftMargin, c.lines);
+  LayoutWarningTally tally;
+  for (const Page& page : InterpretPcl(run, c.paper)) tally.Add(page);
+  EXPECT_EQ(tally.Lines("envelope-preview"), c.expected);
+  EXPECT_EQ(tally.Empty(), std::string(c.expected).empty());
+}
+
+// Jobs that would warn without end: the first few of each kind are told, the rest counted.
+struct FloodCase {
+  const char* name;
+  std::string job;
+  Paper paper;
+  std::vector<std::string> lines;  // without the program's name
+};
+
+void PrintTo(const FloodCase& c, std::ostream* out) { *out << c.name; }
+
+std::string Repeat(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::vector<std::string> ClippedLines(int from, int count, int envelope, int characters) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < count; ++i) {
+    lines.push_back("envelope " + std::to_string(envelope) + " line " + std::to_string(from + i) +
+                    " is clipped at the right edge after " + std::to_string(characters) + " characters");
+  }
+  return lines;
+}
+
+std::vector<std::string> SpilledEnvelopes(int count, const char* paper, int line) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= count; ++i) {
+    lines.push_back("envelope " + std::to_string(i) + " runs onto a second page of " + paper + " (line " + std::to_string(line) + ")");
+  }
+  return lines;
+}
+
+const std::string kLongLine = std::string(100, 'x') + "\r\n";
+
+// A line spacing of 1/480,000 in: millions of lines fit on one page.
+const std::string kTinySpacing = "\x1b&l0.0001C\r\n";
+
+const FloodCase kFloods[] = {
+    // 5,000 clipped lines on one page, more than a page notes.
+    {"ClippedLinesOfOnePage", kTinySpacing + Repeat(kLongLine, 5000), Paper::Letter,
+     ClippedLines(1, 10, 1, 80) + std::vector<std::string>{"... and 4990 more lines clipped at the right edge"}},
+    // The same over many pages: 60 lines to a page, the envelope's running over told once.
+    {"ClippedLinesOfManyPages", Repeat(kLongLine, 700), Paper::Letter,
+     ClippedLines(1, 10, 1, 80) +
+         std::vector<std::string>{"envelope 1 runs onto a second page of letter (line 61)",
+                                  "... and 690 more lines clipped at the right edge"}},
+    {"EnvelopesRunningOver", Repeat(JobBytes("PROPORTIONAL", 12, 40, kAddress), 25), Paper::Com10,
+     SpilledEnvelopes(10, "com10", 5) +
+         std::vector<std::string>{"... and 15 more envelopes run onto a second page",
+                                  "settings that fit com10 with CG Times: examples/com10/ENV.DAT"}},
+    {"OneMore", kTinySpacing + Repeat(kLongLine, 11), Paper::Letter,
+     ClippedLines(1, 10, 1, 80) + std::vector<std::string>{"... and 1 more line clipped at the right edge"}},
+    {"TenAreAllTold", kTinySpacing + Repeat(kLongLine, 10), Paper::Letter, ClippedLines(1, 10, 1, 80)},
+};
+
+class LayoutWarningFloods : public testing::TestWithParam<FloodCase> {};
+
+TEST_P(LayoutWarningFloods, TellTheFirstFewAndCountTheRest) {
+  const FloodCase& c = GetParam();
+  Interpreter interpreter(c.paper);
+  LayoutWarningTally tally;
+  std::size_t mostClippedOnAPage = 0;
+  interpreter.HandPagesTo([&](Page&& page) {
+    mostClippedOnAPage = std::max(mostClippedOnAPage, page.source.clipped.size());
+    tally.Add(page);
+  });
+  interpreter.Feed(c.job);
+  interpreter.Finish();
+  std::string expected;
+  for (const std::string& line : c.lines) expected += "preview: " + line + "\n";
+  EXPECT_EQ(tally.Lines("preview"), expected);
+  EXPECT_LE(mostClippedOnAPage, kMaxPageClippedLines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, LayoutWarningFloods, testing::ValuesIn(kFloods),
+                         [](const testing::TestParamInfo<FloodCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace envelope::pcl

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "merge/batch_check.hpp"
-#include "merge/csv_reader.hpp"
-#include "merge/envelope_batch.hpp"
-#include "merge/envelope_builder.hpp"
-#include "merge/line_template.hpp"
-#include "merge/input_error.hpp"
-#include "merge/merge_options.hpp"
-#include "merge/vcard_reader.hpp"
+#include "merge/run/batch_check.hpp"
+#include "merge/input/csv_reader.hpp"
+#include "merge/run/envelope_batch.hpp"
+#include "merge/envelopes/envelope_builder.hpp"
+#include "merge/envelopes/line_template.hpp"
+#include "merge/input/input_error.hpp"
+#include "merge/command_line/merge_options.hpp"
+#include "merge/input/vcard_reader.hpp"
 
 namespace envelope::merge {
 namespace {
@@ -72,24 +72,26 @@ Listed ListFile(Options options) {
   return listed;
 }
 
-Listed ListFile(const std::string& name) {
-  Options options;
-  options.files = {(kFixtures / name).string()};
-  return ListFile(options);
-}
-
-// The fixtures' characters beyond ASCII in code page 437.
+// One export as a user has it, read with the options of the case: the lines of each envelope
+// (characters beyond ASCII in code page 437), the records without an address, and the
+// problems ("LINE: what", or the input's own).
 struct ExportCase {
+  const char* name;
   const char* file;
   std::vector<Lines> envelopes;
-  std::size_t withoutAddress;
+  std::size_t withoutAddress = 0;
+  std::vector<std::string> problems = {};
+  void (*options)(Options&) = nullptr;
 };
 
 class ExportsTest : public ::testing::TestWithParam<ExportCase> {};
 
 TEST_P(ExportsTest, GiveTheEnvelopeLinesInCodePage437) {
-  const Listed listed = ListFile(GetParam().file);
-  EXPECT_EQ(listed.problems, std::vector<std::string>{});
+  Options options;
+  options.files = {(kFixtures / GetParam().file).string()};
+  if (GetParam().options != nullptr) GetParam().options(options);
+  const Listed listed = ListFile(options);
+  EXPECT_EQ(listed.problems, GetParam().problems);
   EXPECT_EQ(listed.envelopes, GetParam().envelopes);
   EXPECT_EQ(listed.withoutAddress, GetParam().withoutAddress);
 }
@@ -97,42 +99,102 @@ TEST_P(ExportsTest, GiveTheEnvelopeLinesInCodePage437) {
 INSTANTIATE_TEST_SUITE_P(
     Merge, ExportsTest,
     ::testing::Values(
-        ExportCase{"google.csv",
-                   {{"Anna M\x81ller", "Lindenstra\xE1" "e 5", "M\x81nchen 80331", "Germany"},
-                    {"Jos\x82 Mar\xA1" "a N\xA3\xA4" "ez", "Calle Mayor 3, 2\xA7", "Puerta B", "Madrid 28013", "Spain"},
-                    {"Ren\x82 Lef\x8Avre", "12 rue des \x90" "coles", "Paris 75005", "France"}},
-                   0},
-        ExportCase{"outlook.csv",
-                   {{"J\x81rgen Gro\xE1", "Gro\xE1 & S\x94hne GmbH", "Hauptstra\xE1" "e 1", "K\x94ln 50667", "Germany"},
-                    {"I\xA4igo Pe\xA4" "a", "Avenida del Sol 7, Piso 2", "Izquierda", "Bilbao Bizkaia 48001", "Spain"}},
-                   0},
-        ExportCase{"thunderbird.csv",
+        ExportCase{"Google", "google.csv",
+                   {{"Anna M\x81ller", "Lindenstra\xE1" "e 5", "80331 M\x81nchen", "Germany"},
+                    {"Jos\x82 Mar\xA1" "a N\xA3\xA4" "ez", "Calle Mayor 3, 2\xA7", "Puerta B", "28013 Madrid", "Spain"},
+                    {"Ren\x82 Lef\x8Avre", "12 rue des \x90" "coles", "75005 Paris", "France"}}},
+        // Today's Google export: the kind of each address is in "Address N - Type" ("* " marks
+        // the primary one), work before home unless --adr says; prefix, suffix, PO box and
+        // extended address all printed, six lines reported with the rule that fits them.
+        ExportCase{"GoogleTyped", "google_typed.csv",
+                   {{"Dr. Maria Schmidt PhD", "Acme GmbH", "Industriestra\xE1" "e 9", "20095 Hamburg", "Germany"}},
+                   0,
+                   {"4: 6 lines, at most 5 (the sixth: \"USA\"); --join-extended makes it fit"}},
+        ExportCase{"GoogleTypedWorkJoined", "google_typed.csv",
+                   {{"Dr. Maria Schmidt PhD", "Acme GmbH", "Industriestra\xE1" "e 9", "20095 Hamburg", "Germany"},
+                    {"Tom Baker", "1 Main St, Suite 3", "PO Box 77", "Springfield IL 62701", "USA"}},
+                   0, {}, [](Options& o) {
+                     o.address = AddressChoice::Work;
+                     o.rules.joinExtended = true;
+                   }},
+        ExportCase{"GoogleTypedHomeDomestic", "google_typed.csv",
+                   {{"Dr. Maria Schmidt PhD", "Gartenweg 2", "10115 Berlin"},
+                    {"Tom Baker", "9 Elm Rd", "Springfield IL 62704", "USA"}},
+                   0, {}, [](Options& o) {
+                     o.address = AddressChoice::Home;
+                     o.rules.homeCountry = "DE";
+                   }},
+        // Outlook: the business address before the home one, the company only with it.
+        ExportCase{"Outlook", "outlook.csv",
+                   {{"J\x81rgen Gro\xE1", "Gro\xE1 & S\x94hne GmbH", "Hauptstra\xE1" "e 1", "50667 K\x94ln", "Germany"},
+                    {"I\xA4igo Pe\xA4" "a", "Avenida del Sol 7, Piso 2", "Izquierda", "48001 Bilbao Bizkaia", "Spain"}}},
+        ExportCase{"OutlookGerman", "outlook_de.csv",
+                   {{"Herr J\x81rgen M\x94ller", "M\x94ller Bau", "Hauptstra\xE1" "e 5", "50667 K\x94ln", "Deutschland"},
+                    {"Frau Grete Sch\x84" "fer", "Lindenallee 3", "8010 Graz Steiermark", "\x99sterreich"}},
+                   0, {}, [](Options& o) { o.encoding = "WINDOWS-1252"; }},
+        ExportCase{"OutlookGermanHome", "outlook_de.csv",
+                   {{"Herr J\x81rgen M\x94ller", "Rosenweg 1", "53111 Bonn"},
+                    {"Frau Grete Sch\x84" "fer", "Lindenallee 3", "8010 Graz Steiermark", "\x99sterreich"}},
+                   0, {}, [](Options& o) {
+                     o.encoding = "WINDOWS-1252";
+                     o.address = AddressChoice::Home;
+                     o.rules.homeCountry = "DE";
+                   }},
+        ExportCase{"OutlookFrench", "outlook_fr.csv",
+                   {{"M. Fran\x87ois Exemple", "Soci\x82t\x82 Exemple", "10 rue de la Paix", "75002 Paris", "France"}}},
+        ExportCase{"OutlookSpanish", "outlook_es.csv", {{"Luc\xA1" "a Prieto G\xA2mez", "Calle Sol 3", "41001 Sevilla", "Espa\xA4" "a"}},
+                   0, {}, [](Options& o) { o.encoding = "WINDOWS-1252"; }},
+        ExportCase{"Thunderbird", "thunderbird.csv",
                    {{"Zo\x89 Bront\x89", "Flat 3, Rose Court", "14 Mill Lane", "Haworth West Yorkshire BD22 8DU",
                      "United Kingdom"},
-                    {"\xA5" "aki Ort\xA3zar", "Ort\xA3zar y C\xA1" "a", "Plaza Nueva 1", "Sevilla"}},
-                   0},
-        ExportCase{"cards21.vcf",
-                   {{"J\x81rgen M\x81ller", "Stra\xE1" "e des 17. Juni 1, Hinterhaus", "3. Stock", "Berlin 10785",
+                    {"\xA5" "aki Ort\xA3zar", "Ort\xA3zar y C\xA1" "a", "Plaza Nueva 1", "Sevilla"}}},
+        ExportCase{"ThunderbirdGerman", "thunderbird_de.csv", {{"Uwe Kraus", "Am Markt 1", "04109 Leipzig Sachsen", "Deutschland"}}},
+        // The city, region and postal code of both addresses have the same names: each group
+        // takes those after its street.
+        ExportCase{"ThunderbirdFrench", "thunderbird_fr.csv",
+                   {{"Chlo\x82 Martin", "Atelier Martin", "5 quai Voltaire", "69002 Lyon", "France"}}},
+        // Six lines: reported with the rule that would make them fit, and printed with it.
+        ExportCase{"ThunderbirdWorkSixLines", "thunderbird_work.csv", {}, 0,
+                   {"2: 6 lines, at most 5 (the sixth: \"United Kingdom\"); --home-country GB makes it fit"}},
+        ExportCase{"ThunderbirdWorkJoined", "thunderbird_work.csv",
+                   {{"Ada Byron", "Difference Ltd", "Analytical House, 12 Engine Row", "Marylebone London NW1 5LR",
+                     "United Kingdom"}},
+                   0, {}, [](Options& o) { o.rules.joinStreets = true; }},
+        ExportCase{"ExcelUnicodeTextNamedTxt", "excel_unicode.txt",
+                   {{"\x8Fsa \x99" "berg", "Storgatan 1", "111 22 Stockholm", "Sweden"}}},
+        ExportCase{"Utf16WithoutMark", "utf16be_nomark.csv", {{"Al Vance", "5 Oak Ave", "Austin TX 78701"}}},
+        ExportCase{"Vcard21", "cards21.vcf",
+                   {{"J\x81rgen M\x81ller", "Stra\xE1" "e des 17. Juni 1, Hinterhaus", "3. Stock", "10785 Berlin",
                      "Germany"},
-                    {"In\x82s Pe\xA4" "a", "Gran V\xA1" "a 2", "Madrid 28013", "Espa\xA4" "a"}},
-                   0},
-        ExportCase{"cards30.vcf",
-                   {{"Ren\x82" "e Dubois", "10 place de la Gare, B\x83timent B", "Escalier 2", "Lyon 69002", "France"},
-                    {"Dr. Ana Mu\xA4oz", "Calle de Alcal\xA0 45", "Madrid 28014", "Spain"}},
+                    {"In\x82s Pe\xA4" "a", "Gran V\xA1" "a 2", "28013 Madrid", "Espa\xA4" "a"}}},
+        ExportCase{"Vcard30", "cards30.vcf",
+                   {{"Ren\x82" "e Dubois", "10 place de la Gare, B\x83timent B", "Escalier 2", "69002 Lyon", "France"},
+                    {"Dr. Ana Mu\xA4oz", "Calle de Alcal\xA0 45", "28014 Madrid", "Spain"}},
                    1},
-        ExportCase{"cards40.vcf", {{"S\x94ren \xA5\xA3\xA4" "ez", "1 Market Plaza, East Wing", "San Francisco CA 94105", "USA"}}, 0},
-        ExportCase{"paragraphs.txt",
+        ExportCase{"Vcard40", "cards40.vcf",
+                   {{"S\x94ren \xA5\xA3\xA4" "ez", "Suite 200", "1 Market Plaza, East Wing", "San Francisco CA 94105", "USA"}}},
+        ExportCase{"Vcard40Joined", "cards40.vcf",
+                   {{"S\x94ren \xA5\xA3\xA4" "ez", "1 Market Plaza, East Wing, Suite 200", "San Francisco CA 94105"}},
+                   0, {}, [](Options& o) {
+                     o.rules.joinExtended = true;
+                     o.rules.homeCountry = "US";
+                   }},
+        // Apple: company, two street lines and the country make six; the PHOTO and X- lines
+        // are not read. The second card's PO box and extended address are printed.
+        ExportCase{"Apple", "apple.vcf",
+                   {{"Pat Box", "Flat 4", "PO Box 123", "Anytown NY 10001", "USA"}},
+                   0,
+                   {"1: 6 lines, at most 5 (the sixth: \"United States\"); --home-country US makes it fit"}},
+        ExportCase{"AppleDomestic", "apple.vcf",
+                   {{"Mr. John Appleseed Jr.", "Example Inc.", "1 Infinite Loop", "Building 4", "Cupertino CA 95014"},
+                    {"Pat Box", "Flat 4", "PO Box 123", "Anytown NY 10001"}},
+                   0, {}, [](Options& o) { o.rules.homeCountry = "US"; }},
+        ExportCase{"Nextcloud", "nextcloud.vcf", {{"Lena Str\x94m", "Apt 5", "12 Baker St", "London NW1 6XE", "United Kingdom"}}},
+        ExportCase{"Paragraphs", "paragraphs.txt",
                    {{"Order Desk", "Box 42", "7 Main Street", "Rivertown", "North Region"},
                     {"Mrs. Anna M\x81ller", "Lindenstra\xE1" "e 5", "80331 M\x81nchen", "Germany"},
-                    {"Se\xA4or I\xA4" "aki Pe\xA4" "a", "Calle \xA5u 9", "Bilbao"}},
-                   0}),
-    [](const auto& info) {
-      std::string name = info.param.file;
-      for (char& c : name) {
-        if (c == '.') c = '_';
-      }
-      return name;
-    });
+                    {"Se\xA4or I\xA4" "aki Pe\xA4" "a", "Calle \xA5u 9", "Bilbao"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MergeInput, VcardAdrChoiceTakesTheNamedType) {
   Options options;

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "merge/input_error.hpp"
-#include "merge/journal.hpp"
-#include "merge/journal_text.hpp"
+#include "merge/input/input_error.hpp"
+#include "merge/run/journal.hpp"
+#include "merge/run/journal_text.hpp"
 
 namespace envelope::merge {
 namespace {

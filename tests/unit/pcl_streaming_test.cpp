@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pcl/page_pump.hpp"
 #include "pcl_test_support.hpp"
 
 namespace envelope::pcl {
@@ -125,6 +126,60 @@ TEST(PclStreaming, APageKeepsAtMostItsBoundOfGlyphs) {
   EXPECT_EQ(glyphs(pages[0]), kMaxPageGlyphs);
   EXPECT_EQ(glyphs(pages[1]), 8u) << "After, then xxx";
   EXPECT_EQ(pages[1].runs.front().text, "After");
+}
+
+}  // namespace
+}  // namespace envelope::pcl
+
+namespace envelope::pcl {
+namespace {
+
+// The pump hands each page on as the printer ejects it, before the bytes after it are read.
+TEST(PagePump, HandsEachPageOnAsItIsEjected) {
+  std::vector<std::string> seen;
+  PagePump pump(Paper::Letter, nullptr, [&](const Page& page) {
+    seen.push_back(page.runs.empty() ? "" : page.runs.front().text);
+    return true;
+  });
+  struct Step {
+    const char* bytes;
+    std::vector<std::string> seen;  // after these bytes
+  };
+  const Step steps[] = {{"One", {}}, {"\f", {"One"}}, {"Two\x1b", {"One"}}, {"E", {"One", "Two"}}, {"\f\fThree", {"One", "Two"}}};
+  for (const Step& step : steps) {
+    EXPECT_TRUE(pump.Feed(std::string_view(step.bytes)));
+    EXPECT_EQ(seen, step.seen) << "after " << step.bytes;
+  }
+  EXPECT_TRUE(pump.Finish());
+  EXPECT_EQ(seen, (std::vector<std::string>{"One", "Two", "Three"}));
+  EXPECT_EQ(pump.Pages(), 3);
+}
+
+// A sink that refuses a page stops the pump: no page after it, and every feed says so.
+TEST(PagePump, ASinkThatRefusesStopsIt) {
+  int handed = 0;
+  PagePump pump(Paper::Letter, nullptr, [&](const Page&) { return ++handed < 2; });
+  EXPECT_TRUE(pump.Feed(std::string_view("A\f")));
+  EXPECT_FALSE(pump.Feed(std::string_view("B\fC\fD\f")));
+  EXPECT_TRUE(pump.Stopped());
+  EXPECT_FALSE(pump.Feed('E'));
+  EXPECT_FALSE(pump.Finish());
+  EXPECT_EQ(handed, 2);
+  EXPECT_EQ(pump.Pages(), 2);
+}
+
+// The warnings of every page are gathered, told as of the envelope the pump is given.
+TEST(PagePump, GathersTheWarningsOfEveryPage) {
+  PagePump pump(Paper::Letter, nullptr, [](const Page&) { return true; });
+  const std::string clipped = std::string(90, 'x') + "\r\n";
+  pump.Feed(clipped);
+  pump.Finish();
+  pump.TellAsEnvelope(7);
+  pump.Feed("\x1b" "E\r\n" + clipped);
+  pump.Finish();
+  EXPECT_EQ(pump.Warnings().Lines("p"),
+            "p: envelope 1 line 1 is clipped at the right edge after 80 characters\n"
+            "p: envelope 7 line 1 is clipped at the right edge after 80 characters\n");
 }
 
 }  // namespace

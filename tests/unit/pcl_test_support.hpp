@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/print_job.hpp"
+#include "job/print_job.hpp"
 #include "fake_printer_port.hpp"
 #include "pcl/interpreter.hpp"
 

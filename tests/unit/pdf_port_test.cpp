@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/print_job.hpp"
+#include "job/print_job.hpp"
 #include "pdf_words.hpp"
 #include "platform/printer/spooling/pdf_port.hpp"
 #include "platform/printer/printer_port_factory.hpp"

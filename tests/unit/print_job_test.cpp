@@ -1,4 +1,4 @@
-#include "app/print_job.hpp"
+#include "job/print_job.hpp"
 
 #include <gtest/gtest.h>
 

@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/print_job.hpp"
+#include "job/print_job.hpp"
 #include "fake_printer_port.hpp"
 #include "platform/printer/printer_target.hpp"
 #include "services/failure.hpp"

@@ -1,4 +1,4 @@
-#include "app/settings/settings_fields.hpp"
+#include "job/settings/settings_fields.hpp"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "app/settings/settings_file.hpp"
+#include "job/settings/settings_file.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -15,7 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/settings/settings_fields.hpp"
+#include "job/settings/settings_fields.hpp"
 #include "services/failure.hpp"
 
 namespace envelope {

@@ -1,4 +1,4 @@
-#include "app/settings/settings_reader.hpp"
+#include "job/settings/settings_reader.hpp"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>

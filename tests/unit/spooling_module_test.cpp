@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/printer/module_port.hpp"
 #include "platform/printer/spooling_module_loader.hpp"
@@ -107,13 +108,24 @@ TEST_F(SpoolingModule, ModulesThatCannotServeAreRefusedSayingWhy) {
   }
 }
 
-TEST(SpoolingModuleFile, ExportsTheEntryAndNothingElseOfCxx) {
-  void* module = ::dlopen(ENVELOPE_SPOOLING_MODULE, RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(module, nullptr) << ::dlerror();
-  EXPECT_NE(::dlsym(module, ENVELOPE_SPOOLING_SYMBOL), nullptr);
-  // A function of the ports, linked in from the static parts: hidden.
-  EXPECT_EQ(::dlsym(module, "_ZN8envelope8platform7PdfPort4OpenEv"), nullptr);
-  ::dlclose(module);
+TEST(SpoolingModuleFile, ExportsItsEntriesAndNothingElseOfCxx) {
+  struct Case {
+    const char* module;
+    std::vector<const char*> entries;
+    const char* hidden;  // a function of the ports, linked in from the static parts
+  };
+  const Case cases[] = {
+      {ENVELOPE_SPOOLING_MODULE, {ENVELOPE_SPOOLING_SYMBOL, ENVELOPE_DRAWING_SYMBOL}, "_ZN8envelope8platform7PdfPort4OpenEv"},
+      {ENVELOPE_CUPS_MODULE, {ENVELOPE_CUPS_SYMBOL}, "_ZN8envelope8platform8CupsPort4OpenEv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.module);
+    void* module = ::dlopen(c.module, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << ::dlerror();
+    for (const char* entry : c.entries) EXPECT_NE(::dlsym(module, entry), nullptr) << entry;
+    EXPECT_EQ(::dlsym(module, c.hidden), nullptr);
+    ::dlclose(module);
+  }
 }
 
 }  // namespace

@@ -80,6 +80,8 @@ TEST(TerminalCaps, CursorShapesAndResizeRequest) {
       {Entry("xterm-kitty", 256, false), CursorShapes::Decscusr, true},
       {Entry("rxvt-unicode-256color", 256, false), CursorShapes::Decscusr, true},
       {Entry("rxvt-unicode", 88, false), CursorShapes::Decscusr, true},
+      {Entry("mlterm", 256, false), CursorShapes::Decscusr, true},
+      {Entry("mlterm-256color", 256, false), CursorShapes::Decscusr, true},
       {Entry("screen-256color", 256, false), CursorShapes::None, true},
       {Entry("putty-256color", 256, false), CursorShapes::None, true},
       {Entry("xterm-kittyish", 256, false), CursorShapes::None, true},
@@ -94,12 +96,32 @@ TEST(TerminalCaps, CursorShapesAndResizeRequest) {
   }
 }
 
-TEST(TerminalCaps, FullBlocksPaintedOnTheConsoleAndWithoutColours) {
-  EXPECT_TRUE(DecideRenderCaps(Entry("linux", 8, false)).paintFullBlocks);
-  EXPECT_TRUE(DecideRenderCaps(OnConsoleDevice(Entry("xterm-256color", 256))).paintFullBlocks);
-  EXPECT_TRUE(DecideRenderCaps(Entry("vt100", -1, false)).paintFullBlocks);
-  EXPECT_FALSE(DecideRenderCaps(Entry("xterm-256color", 256)).paintFullBlocks);
-  EXPECT_FALSE(DecideRenderCaps(Entry("screen", 8, false)).paintFullBlocks);
+// Full blocks are painted blanks on every terminal: a font's block leaves seams between cells.
+TEST(TerminalCaps, FullBlocksPaintedEverywhere) {
+  for (const TerminalFacts& facts : {Entry("linux", 8, false), OnConsoleDevice(Entry("xterm-256color", 256)),
+                                     Entry("vt100", -1, false), Entry("xterm-256color", 256),
+                                     Entry("screen", 8, false), Entry("mlterm", 256, false), TerminalFacts{}}) {
+    EXPECT_TRUE(DecideRenderCaps(facts).paintFullBlocks) << facts.term;
+  }
+}
+
+// GNU screen erases in the default colours whatever entry the window was given: inside it
+// (STY set, or TERM screen*) bce is never trusted.
+TEST(TerminalCaps, NoBackColourEraseInsideGnuScreen) {
+  struct Case {
+    TerminalFacts facts;
+    bool bce;
+  };
+  const Case cases[] = {
+      {Entry("xterm-256color", 256), true},
+      {InScreen(Entry("xterm-256color", 256)), false},
+      {Entry("screen.xterm-256color", 256, false), false},
+      {Entry("screen-256color", 256, false), false},
+      {Entry("tmux-256color", 256), true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DecideRenderCaps(c.facts).backColorErase, c.bce) << c.facts.term << (c.facts.insideScreen ? " STY" : "");
+  }
 }
 
 // REP is relied on only outside a UTF-8 locale, and never on the console.

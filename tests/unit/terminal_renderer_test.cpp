@@ -165,6 +165,27 @@ TEST(TerminalRenderer, IncrementalRendersShowTheSameAsFullRepaints) {
   }
 }
 
+// An image whose writes are tracked is compared only where it was written: a cell changed
+// without being recorded is not looked at (the model records every write), one recorded is
+// drawn; after an invalidation everything is compared again.
+TEST(TerminalRenderer, ComparesOnlyTheCellsAnImageSaysWereWritten) {
+  ScreenImage image;
+  for (Cell& cell : image.cells) cell = {32, 0x17};
+  image.touched.Track();
+  TerminalRenderer renderer(Caps(ColorDepth::TrueColor));
+  renderer.Render(image, kRows, kColumns);
+  image.touched.Clear();
+  image.At(3, 10) = {'Q', 0x17};  // not recorded
+  image.At(7, 20) = {'R', 0x17};
+  image.touched.Touch(7, 20);
+  const std::string out = renderer.Render(image, kRows, kColumns);
+  EXPECT_NE(out.find('R'), std::string::npos) << out;
+  EXPECT_EQ(out.find('Q'), std::string::npos) << out;
+  image.touched.Clear();
+  renderer.Invalidate();
+  EXPECT_NE(renderer.Render(image, kRows, kColumns).find('Q'), std::string::npos);
+}
+
 TEST(TerminalRenderer, NothingChangedSendsNothing) {
   std::mt19937 rng(3);
   ScreenImage image = RandomImage(rng);

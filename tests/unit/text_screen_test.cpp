@@ -230,6 +230,57 @@ TEST(TextScreenModel, EveryOperationReachesTheDisplayOnce) {
   EXPECT_EQ(display.presents, 2);
 }
 
+// Each image the display gets records every cell that differs from the image before it (a
+// renderer compares only those), through every kind of operation, scrolling included.
+class ChangeCheckingDisplay : public platform::Display {
+ public:
+  void Present(const platform::ScreenImage& image) override {
+    ASSERT_TRUE(image.touched.Tracked());
+    for (int row = 1; row <= platform::kRows; ++row) {
+      for (int column = 1; column <= platform::kColumns; ++column) {
+        const bool recorded = column >= image.touched.First(row) && column <= image.touched.Last(row);
+        if (image.At(row, column) != last_.At(row, column) && !recorded) {
+          ADD_FAILURE() << "present " << presents << ": cell " << row << "," << column << " changed unrecorded";
+          return;
+        }
+      }
+    }
+    last_ = image;
+    ++presents;
+  }
+  void Bell() override {}
+  int presents = 0;
+
+ private:
+  platform::ScreenImage last_{};
+};
+
+TEST(TextScreenModel, EveryChangedCellIsRecordedForTheDisplay) {
+  ChangeCheckingDisplay display;
+  TextScreen screen(display);
+  screen.SetColors(7, 1);
+  screen.ClearScreen();
+  Letter(screen);
+  screen.MoveCursor(24, 70);
+  screen.WriteText(std::string(30, 'z'));  // scrolls
+  screen.SetColors(0, 7);
+  screen.WriteLine("a line\tafter a tab");
+  screen.SetKeyLabelLine(true);
+  screen.MoveCursor(5, 78);
+  screen.PutBytes("abcdef\r\x1c\x1dxy\x0b\x1e\x1fq");
+  screen.PutKeepingColours("kept");
+  {
+    TextScreen::Batch batch(screen);
+    screen.MoveCursor(10, 5);
+    screen.WriteText("one");
+    screen.MoveCursor(20, 50);
+    screen.WriteText("two");
+  }
+  screen.SetKeyLabelLine(false);
+  screen.PutBytes("\x0c");
+  EXPECT_GT(display.presents, 40);
+}
+
 TEST(TextScreenRedirected, TextsGoToStandardOutput) {
   CountingDisplay display;
   StringSink out;

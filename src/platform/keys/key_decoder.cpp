@@ -15,6 +15,15 @@ std::uint8_t Byte(char c) { return static_cast<std::uint8_t>(c); }
 
 bool IsIntroducer(char c) { return c == '[' || c == 'O'; }
 
+constexpr char kBel = '\a';
+
+// The second byte of a control string: OSC, DCS, APC, PM, SOS.
+bool IsStringIntroducer(char c) { return c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X'; }
+
+// A byte that cannot stand inside a control string: it ends the string unfinished and is a key
+// of its own (ESC, BEL and the string's content aside).
+bool EndsStringAsKey(char c) { return Byte(c) < 0x20 || Byte(c) == 0x7f; }
+
 // Parameter and intermediate bytes of a CSI sequence; rxvt ends its shifted keys with '$'.
 bool IsCsiMiddle(char c) { return c >= 0x20 && c <= 0x3f && c != '$'; }
 bool IsCsiFinal(char c) { return (c >= 0x40 && c <= 0x7e) || c == '$'; }
@@ -91,16 +100,25 @@ std::optional<KeyEvent> KeyDecoder::Next() {
 
 bool KeyDecoder::HasPartial() const {
   if (droppingLongSequence_) return true;
+  if (droppingControlString_) return start_ < held_.size();  // an ESC that may begin ST
   return start_ < held_.size() && DecodeAt(start_).scan == Scan::Partial;
 }
 
 void KeyDecoder::Timeout() {
   while (const auto event = TakeComplete()) resolved_.push_back(*event);
   droppingLongSequence_ = false;
+  if (droppingControlString_ && start_ < held_.size()) droppingControlString_ = false;  // ESC, no ST
   // What is left is one unfinished sequence.
   while (start_ < held_.size()) {
     const std::string_view rest = std::string_view(held_).substr(start_);
-    if (rest[0] == kEsc && (rest.size() == 1 || rest[1] == kEsc)) {
+    if (rest.size() >= 2 && rest[0] == kEsc && IsStringIntroducer(rest[1])) {
+      if (rest.size() == 2) {
+        resolved_.push_back({Key::Alt, Byte(rest[1]), 0});  // Alt-], Alt-P, ...
+      } else {
+        droppingControlString_ = true;  // a string begun: what comes of it later is dropped too
+      }
+      start_ = held_.size();
+    } else if (rest[0] == kEsc && (rest.size() == 1 || rest[1] == kEsc)) {
       resolved_.push_back(KeyEvent::Char(27));  // Esc; a second ESC starts anew
       start_ += 1;
     } else if (rest.size() == 2 && rest[0] == kEsc && IsIntroducer(rest[1])) {
@@ -118,16 +136,41 @@ void KeyDecoder::Clear() {
   start_ = 0;
   resolved_.clear();
   droppingLongSequence_ = false;
+  droppingControlString_ = false;
 }
 
 std::optional<KeyEvent> KeyDecoder::TakeComplete() {
-  DropRestOfLongSequence();
-  if (droppingLongSequence_ || start_ == held_.size()) return std::nullopt;
-  const Decoded decoded = DecodeAt(start_);
-  if (decoded.scan == Scan::Partial) return std::nullopt;
-  start_ += decoded.length;
-  droppingLongSequence_ = decoded.overlong;
-  return decoded.event;
+  for (;;) {
+    DropRestOfLongSequence();
+    DropRestOfControlString();
+    if (droppingLongSequence_ || droppingControlString_ || start_ == held_.size()) return std::nullopt;
+    const Decoded decoded = DecodeAt(start_);
+    if (decoded.scan == Scan::Partial) return std::nullopt;
+    start_ += decoded.length;
+    droppingLongSequence_ = decoded.overlong;
+    droppingControlString_ = decoded.stringOpen;
+    if (!decoded.noEvent) return decoded.event;
+  }
+}
+
+// Inside a control string: its content and its ST or BEL are dropped; another control byte
+// ends it and stays for the next key. An ESC at the end waits for what follows it.
+void KeyDecoder::DropRestOfControlString() {
+  while (droppingControlString_ && start_ < held_.size()) {
+    const char c = held_[start_];
+    if (c == kBel) {
+      ++start_;
+      droppingControlString_ = false;
+    } else if (c == kEsc) {
+      if (start_ + 1 >= held_.size()) return;
+      if (held_[start_ + 1] == '\\') start_ += 2;
+      droppingControlString_ = false;
+    } else if (EndsStringAsKey(c)) {
+      droppingControlString_ = false;
+    } else {
+      ++start_;
+    }
+  }
 }
 
 void KeyDecoder::DropRestOfLongSequence() {
@@ -153,6 +196,7 @@ KeyDecoder::Decoded KeyDecoder::DecodeEscape(std::size_t pos) const {
   if (pos + 1 >= held_.size()) return {Scan::Partial, 0, kSkipped, false};
   const char next = held_[pos + 1];
   if (IsIntroducer(next)) return DecodeSequence(pos);
+  if (IsStringIntroducer(next)) return DecodeControlString(pos);
   if (next == kEsc) return DecodeAlt(pos);
   // ESC before a plain key: Alt with that key, unless the table names the pair (the Linux
   // console's Shift-Tab is ESC TAB).
@@ -191,6 +235,33 @@ KeyDecoder::Decoded KeyDecoder::DecodeSequence(std::size_t pos) const {
       return {Scan::Complete, i - pos, kSkipped};  // broken off: c starts the next key
     }
     if (i + 1 - pos >= kMaxSequenceLength) return {Scan::Complete, i + 1 - pos, kSkipped, true};
+  }
+  return {Scan::Partial, 0, kSkipped, false};
+}
+
+KeyDecoder::Decoded KeyDecoder::DecodeControlString(std::size_t pos) const {
+  Decoded string{Scan::Complete, 0, kSkipped};
+  string.noEvent = true;
+  for (std::size_t i = pos + 2; i < held_.size(); ++i) {
+    const char c = held_[i];
+    if (c == kBel) {
+      string.length = i + 1 - pos;
+      return string;
+    }
+    if (c == kEsc) {
+      if (i + 1 >= held_.size()) break;
+      string.length = (held_[i + 1] == '\\' ? i + 2 : i) - pos;  // ST, or the next key's ESC
+      return string;
+    }
+    if (EndsStringAsKey(c)) {
+      string.length = i - pos;
+      return string;
+    }
+    if (i + 1 - pos >= kMaxSequenceLength) {
+      string.length = i + 1 - pos;
+      string.stringOpen = true;
+      return string;
+    }
   }
   return {Scan::Partial, 0, kSkipped, false};
 }

@@ -14,8 +14,14 @@
 //     with that key's character code (ESC 'a' is Alt-a, ESC DEL Alt-Backspace = Alt with 8),
 //     or Skipped when that key has no character. ESC ESC not followed by '[' or 'O' is Esc
 //     and then whatever the second ESC starts;
-//   - on Timeout(): a lone ESC is Esc (27), ESC '[' and ESC 'O' are Alt-[ and Alt-O, any
-//     other unfinished sequence or UTF-8 character is one Skipped.
+//   - a control string, ESC ']' (OSC), ESC 'P' (DCS), ESC '_' (APC), ESC '^' (PM) or ESC 'X'
+//     (SOS), up to ST (ESC '\\') or BEL, however long: no event at all (a terminal's answer, not
+//     a key). Any other control byte (CR, Ctrl-C, DEL, ESC before anything but '\\') ends it
+//     unfinished and is decoded as the key it is;
+//   - on Timeout(): a lone ESC is Esc (27), ESC '[' and ESC 'O' are Alt-[ and Alt-O, an ESC with
+//     the first byte of a control string alone is Alt with that byte; a control string begun
+//     stays one (its rest, coming later, is dropped too); any other unfinished sequence or
+//     UTF-8 character is one Skipped.
 #pragma once
 
 #include <chrono>
@@ -62,6 +68,8 @@ class KeyDecoder {
     std::size_t length = 0;  // bytes taken when complete
     KeyEvent event;
     bool overlong = false;   // cut at kMaxSequenceLength: the rest is still to be dropped
+    bool noEvent = false;    // a control string: nothing to give
+    bool stringOpen = false; // a control string cut at kMaxSequenceLength: the rest is dropped
   };
 
   Decoded DecodeAt(std::size_t pos) const;
@@ -69,6 +77,8 @@ class KeyDecoder {
   Decoded DecodeSequence(std::size_t pos) const;
   Decoded DecodeAlt(std::size_t pos) const;
   Decoded DecodeUtf8(std::size_t pos) const;
+  Decoded DecodeControlString(std::size_t pos) const;
+  void DropRestOfControlString();
   KeyEvent Lookup(std::string_view bytes, KeyEvent otherwise) const;
   std::optional<KeyEvent> TakeComplete();
   void DropRestOfLongSequence();
@@ -78,6 +88,7 @@ class KeyDecoder {
   std::size_t start_ = 0;  // held_ before this is decoded already
   std::deque<KeyEvent> resolved_;  // events Timeout() made, given before anything held
   bool droppingLongSequence_ = false;
+  bool droppingControlString_ = false;  // inside a control string whose start was taken
 };
 
 }  // namespace envelope::platform

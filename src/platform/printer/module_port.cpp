@@ -1,5 +1,6 @@
 #include "platform/printer/module_port.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/printer/spooling_module_loader.hpp"
@@ -44,8 +45,21 @@ std::string DescribeSpoolingTarget(const PrinterTarget& target) {
 }
 
 ModulePort::ModulePort(std::optional<std::filesystem::path> module, PrinterTarget target,
-                       const PrinterPortTimeouts& timeouts)
-    : module_(std::move(module)), target_(std::move(target)), timeouts_(timeouts) {}
+                       const PrinterPortTimeouts& timeouts, std::optional<std::filesystem::path> drawing)
+    : module_(std::move(module)), drawing_(std::move(drawing)), target_(std::move(target)), timeouts_(timeouts) {}
+
+const envelope_drawing_module* ModulePort::LoadDrawing(void* self, char* reason, std::size_t size) {
+  const auto* port = static_cast<const ModulePort*>(self);
+  std::string why;
+  const envelope_drawing_module* table = port->drawing_ ? LoadDrawingModule(*port->drawing_, why) : LinkedDrawingModule();
+  if (table == nullptr && why.empty()) why = std::string(kSpoolingModule) + " is not linked in";
+  if (size > 0) {
+    const std::size_t n = std::min(why.size(), size - 1);
+    why.copy(reason, n);
+    reason[n] = '\0';
+  }
+  return table;
+}
 
 ModulePort::~ModulePort() {
   if (port_ != nullptr) table_->destroy(port_);
@@ -55,9 +69,10 @@ bool ModulePort::Ready() {
   if (port_ != nullptr) return true;
   if (tried_) return false;
   tried_ = true;
-  table_ = module_ ? LoadSpoolingModule(*module_, reason_) : LinkedSpoolingModule();
+  table_ = module_ ? LoadSpoolingModule(*module_, reason_, SpoolingModuleSymbol(target_.kind))
+                    : LinkedSpoolingModule(target_.kind);
   if (table_ == nullptr) {
-    if (reason_.empty()) reason_ = std::string(kSpoolingModule) + " is not linked in";
+    if (reason_.empty()) reason_ = std::string(SpoolingModuleFile(target_.kind)) + " is not linked in";
     return false;
   }
   envelope_spooling_target target{};
@@ -71,6 +86,8 @@ bool ModulePort::Ready() {
   target.connect_ms = timeouts_.connect.count();
   target.close_drain_ms = timeouts_.closeDrain.count();
   target.scheduler_ms = timeouts_.scheduler.count();
+  target.drawing = &ModulePort::LoadDrawing;
+  target.drawing_context = this;
   port_ = table_->create(&target);
   if (port_ == nullptr) reason_ = "the printer module could not make its port";
   return port_ != nullptr;
@@ -107,6 +124,29 @@ std::string ModulePort::Reason() const {
 std::string ModulePort::EndOfRunReport() const {
   if (port_ == nullptr) return {};
   return TextOf([this](char* buffer, std::size_t size) { return table_->end_of_run_report(port_, buffer, size); });
+}
+
+void ModulePort::FinishRun() {
+  if (port_ != nullptr) table_->finish_run(port_);
+}
+
+std::vector<int> ModulePort::LostEnvelopes() const {
+  if (port_ == nullptr) return {};
+  std::vector<int> lost(table_->lost_envelopes(port_, nullptr, 0));
+  lost.resize(std::min(lost.size(), table_->lost_envelopes(port_, lost.data(), lost.size())));
+  return lost;
+}
+
+std::string ModulePort::UncertainKey() const {
+  if (port_ == nullptr) return {};
+  return TextOf([this](char* buffer, std::size_t size) { return table_->uncertain_key(port_, buffer, size); });
+}
+
+std::optional<bool> ModulePort::HasJob(const std::string& key) {
+  if (!Ready()) return std::nullopt;
+  const int has = table_->has_job(port_, key.c_str());
+  if (has < 0) return std::nullopt;
+  return has == 1;
 }
 
 }  // namespace envelope::platform

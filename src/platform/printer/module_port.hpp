@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/printer/printer_port.hpp"
-#include "platform/printer/printer_port_factory.hpp"
+#include "platform/printer/printer_timeouts.hpp"
 #include "platform/printer/printer_target.hpp"
 #include "platform/printer/spooling_module_interface.h"
 
@@ -17,8 +17,11 @@ namespace envelope::platform {
 
 class ModulePort final : public PrinterPort {
  public:
-  // `module`: the module's path, or nothing for the table linked into the program.
-  ModulePort(std::optional<std::filesystem::path> module, PrinterTarget target, const PrinterPortTimeouts& timeouts);
+  // `module`: the module's path, or nothing for the table linked into the program; `drawing`:
+  // for a queue, the module that draws an envelope as PDF (envelope-spooling.so), loaded at
+  // the first envelope the queue takes as PDF, or nothing for the one linked in.
+  ModulePort(std::optional<std::filesystem::path> module, PrinterTarget target, const PrinterPortTimeouts& timeouts,
+             std::optional<std::filesystem::path> drawing = std::nullopt);
   ~ModulePort() override;
   ModulePort(const ModulePort&) = delete;
   ModulePort& operator=(const ModulePort&) = delete;
@@ -31,11 +34,17 @@ class ModulePort final : public PrinterPort {
   std::string Describe() const override;
   std::string Reason() const override;
   std::string EndOfRunReport() const override;
+  void FinishRun() override;
+  std::vector<int> LostEnvelopes() const override;
+  std::string UncertainKey() const override;
+  std::optional<bool> HasJob(const std::string& key) override;
 
  private:
   bool Ready();  // loads the module and makes its port, once
+  static const envelope_drawing_module* LoadDrawing(void* self, char* reason, std::size_t size);
 
   std::optional<std::filesystem::path> module_;
+  std::optional<std::filesystem::path> drawing_;
   PrinterTarget target_;
   PrinterPortTimeouts timeouts_;
   const envelope_spooling_module* table_ = nullptr;

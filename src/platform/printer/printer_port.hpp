@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,16 +18,6 @@ enum class PortStatus : std::uint8_t {
   Fault,             // write fault / off line
   PermissionDenied,  // write protected, sharing or lock violation, busy
   IoError,           // anything else
-};
-
-// What became of a job handed on in an earlier run, asked by its key: the printer or scheduler
-// still knows it (pending, held, processing or completed), knows it not, or cannot tell.
-enum class JobFate : std::uint8_t { Unknown, Kept, Gone };
-
-// A job of this run that the printer or scheduler gave up on after taking it.
-struct LostJob {
-  std::string jobKey;
-  std::string reason;
 };
 
 class PrinterPort {
@@ -53,21 +44,26 @@ class PrinterPort {
   // where a spooled job went or why an envelope may print wrong; empty for most ports.
   virtual std::string EndOfRunReport() const { return {}; }
 
-  // Where a printer keeps jobs by a key of the program's own (a print queue's job name): the
-  // key the job being written will carry when the next EndJob hands it on. Asked after every
-  // byte of the envelope but its last, so that a run ended while the job is handed on can ask
-  // for it later. Empty for most ports.
-  virtual std::string JobKey() const { return {}; }
-  // After EndJob, whatever it returned: true when the printer may hold the whole envelope but
-  // did not confirm it (no answer once the whole document went out, a network printer that did
-  // not hang up in time), so that it is told as uncertain: neither printed nor failed.
-  virtual bool LastJobUncertain() const { return false; }
-  // At the start of a later run, once, for the keys of jobs whose outcome was not known.
-  virtual std::vector<JobFate> FatesOf(const std::vector<std::string>& jobKeys) {
-    return std::vector<JobFate>(jobKeys.size(), JobFate::Unknown);
+  // The run is over (called once, after the last envelope, before EndOfRunReport): a port
+  // that handed jobs on asks where they are now, waiting about 2 s at most for those still on
+  // their way. EndOfRunReport then tells of each one the printer gave up on or lost.
+  virtual void FinishRun() {}
+  // Those envelopes, numbered from 1 in the order the run began them; known after FinishRun.
+  virtual std::vector<int> LostEnvelopes() const { return {}; }
+  // When the last envelope went out whole but the printer did not confirm it (the scheduler
+  // stopped answering after the document), the key its job carries, for a later run to ask
+  // about with HasJob; empty otherwise.
+  virtual std::string UncertainKey() const { return {}; }
+  // Whether the printer has, or has printed, the job that carries `key` (an earlier run's
+  // UncertainKey): nothing when the port cannot tell.
+  virtual std::optional<bool> HasJob(const std::string& key) {
+    (void)key;
+    return std::nullopt;
   }
-  // Before the port is closed: the jobs of this run the printer gave up on. Empty for most.
-  virtual std::vector<LostJob> LostJobs() { return {}; }
+  // After EndJob, whatever it returned: true when the printer may hold the whole envelope but
+  // did not confirm it: as UncertainKey tells, or a network printer that did not hang up in
+  // time. Such an envelope is told as uncertain, neither printed nor failed.
+  virtual bool LastJobUncertain() const { return !UncertainKey().empty(); }
 };
 
 }  // namespace envelope::platform

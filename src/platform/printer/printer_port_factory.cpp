@@ -22,15 +22,21 @@ PrinterPortChoice Unusable(std::string describe, std::string reason) {
   return {std::make_unique<UnavailablePort>(std::move(describe), std::move(reason)), false};
 }
 
-// A printer of the module: the module must be there now; it is loaded at the first byte.
+// A printer of a module: the module must be there now, and for a queue the drawing of PDF
+// too (its queue may take PDF); each is loaded at the first byte that needs it.
 PrinterPortChoice SpoolingPort(const PrinterTarget& target, const PrinterPortTimeouts& timeouts) {
   std::optional<std::filesystem::path> module;
-  if (LinkedSpoolingModule() == nullptr) {
-    std::string reason;
-    module = FindProgramModule(kSpoolingModule, reason);
+  std::optional<std::filesystem::path> drawing;
+  std::string reason;
+  if (LinkedSpoolingModule(target.kind) == nullptr) {
+    module = FindProgramModule(SpoolingModuleFile(target.kind), reason);
     if (!module) return Unusable(DescribeSpoolingTarget(target), reason);
   }
-  return {std::make_unique<ModulePort>(std::move(module), target, timeouts), true};
+  if (target.kind == PrinterTarget::Kind::Cups && LinkedDrawingModule() == nullptr) {
+    drawing = FindProgramModule(kSpoolingModule, reason);
+    if (!drawing) return Unusable(DescribeSpoolingTarget(target), reason);
+  }
+  return {std::make_unique<ModulePort>(std::move(module), target, timeouts, std::move(drawing)), true};
 }
 
 }  // namespace

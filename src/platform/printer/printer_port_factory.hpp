@@ -11,29 +11,13 @@
 // Making a port opens nothing; the target is reached at Open().
 #pragma once
 
-#include <chrono>
 #include <memory>
 
 #include "platform/printer/printer_port.hpp"
+#include "platform/printer/printer_timeouts.hpp"
 #include "platform/printer/printer_wait_watch.hpp"
 
 namespace envelope::platform {
-
-// A printer that accepts no byte for this long is not ready.
-inline constexpr std::chrono::milliseconds kNotReadyTimeout{60'000};
-// A network printer that does not take the connection in this time is unavailable.
-inline constexpr std::chrono::milliseconds kConnectTimeout{10'000};
-// At close, how long a network printer is given to hang up after the job.
-inline constexpr std::chrono::milliseconds kCloseDrainTimeout{2'000};
-// A CUPS scheduler that does not answer in this time (connect and every request) is unavailable.
-inline constexpr std::chrono::milliseconds kSchedulerTimeout{4'000};
-
-struct PrinterPortTimeouts {
-  std::chrono::milliseconds notReady = kNotReadyTimeout;
-  std::chrono::milliseconds connect = kConnectTimeout;
-  std::chrono::milliseconds closeDrain = kCloseDrainTimeout;
-  std::chrono::milliseconds scheduler = kSchedulerTimeout;
-};
 
 // The port an LPT1 value names. `usable` is false when it can never print: a value that names
 // no printer (unknown scheme, key, media or format, an empty path) or a printer whose module

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pcl/page.hpp"
+#include "platform/decimal_number.hpp"
 #include "platform/printer/printer_query.hpp"
 
 namespace envelope::platform {
@@ -27,15 +28,9 @@ PrinterTarget Invalid(std::string problem) {
 
 // 1..65535, digits only.
 bool ParsePort(std::string_view text, std::uint16_t& port) {
-  if (text.empty() || text.size() > 5) return false;
-  unsigned value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<unsigned>(c - '0');
-  }
-  if (value == 0 || value > 65535) return false;
-  port = static_cast<std::uint16_t>(value);
-  return true;
+  const std::optional<std::uint16_t> value = ParseDecimal<std::uint16_t>(text, 1, 65535);
+  if (value) port = *value;
+  return value.has_value();
 }
 
 // HOST, HOST:PORT, [V6ADDRESS] or [V6ADDRESS]:PORT.

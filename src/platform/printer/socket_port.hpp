@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/printer/descriptor_port.hpp"
-#include "platform/printer/printer_port_factory.hpp"
+#include "platform/printer/printer_timeouts.hpp"
 
 namespace envelope::platform {
 

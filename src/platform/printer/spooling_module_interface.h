@@ -1,7 +1,10 @@
-/* The seam between the program and its printer module, envelope-spooling.so: plain C only, so
- * that the module's C++ runtime and the program's never share an object, a string or an
- * exception. The module exports one symbol, envelope_spooling_table, a function that returns
- * this table; the program uses it only when the table's version is the one it was built with.
+/* The seam between the program and its printer modules: plain C only, so that a module's C++
+ * runtime and the program's never share an object, a string or an exception. envelope-cups.so
+ * (libcups and nothing else) has the cups: printer and exports envelope_cups_table;
+ * envelope-spooling.so (cairo, fontconfig) has the pdf: printer and exports
+ * envelope_spooling_table, and the drawing of an envelope as PDF for a queue that takes PDF,
+ * envelope_drawing_table. Each is a function that returns its table; the program uses a table
+ * only when its version is the one it was built with.
  * Statuses are the program's port statuses as numbers (0: ok). Texts out of the module are
  * copied into the caller's buffer, snprintf-style: the return value is the text's length, and
  * at most size - 1 bytes and a NUL are written. No call lets an exception out. */
@@ -15,11 +18,35 @@
 extern "C" {
 #endif
 
-#define ENVELOPE_SPOOLING_VERSION 1u
+#define ENVELOPE_SPOOLING_VERSION 2u
 #define ENVELOPE_SPOOLING_SYMBOL "envelope_spooling_table"
+#define ENVELOPE_CUPS_SYMBOL "envelope_cups_table"
+#define ENVELOPE_DRAWING_SYMBOL "envelope_drawing_table"
 
 enum envelope_spooling_kind { ENVELOPE_SPOOLING_PDF = 1, ENVELOPE_SPOOLING_CUPS = 2 };
 enum envelope_spooling_format { ENVELOPE_SPOOLING_AUTO = 0, ENVELOPE_SPOOLING_PCL = 1, ENVELOPE_SPOOLING_PDF_FORMAT = 2 };
+
+/* Envelopes drawn as PDF, for a print queue that takes PDF; one per run of a port. */
+typedef struct envelope_drawing envelope_drawing;
+
+struct envelope_drawing_module {
+  uint32_t version; /* ENVELOPE_SPOOLING_VERSION */
+  /* paper: the paper the pages are drawn on (the program's paper number). NULL: no memory. */
+  envelope_drawing* (*create)(int paper);
+  /* One envelope's PCL job as a PDF document in *pdf (free it with free_pdf), its length in
+   * *pdf_length; a length of 0 when the envelope has no ink, and so no page. envelope: its
+   * number in the run, for the layout warnings. 0, or -1 when it could not be drawn. */
+  int (*draw_pdf)(envelope_drawing* drawing, const char* job, size_t length, int envelope, char** pdf,
+                  size_t* pdf_length);
+  void (*free_pdf)(char* pdf);
+  /* What may print wrong on the envelopes drawn so far, lines for standard error. */
+  size_t (*warnings)(const envelope_drawing* drawing, char* buffer, size_t size);
+  void (*destroy)(envelope_drawing* drawing);
+};
+
+/* The drawing's table, loaded when the first envelope goes to a queue as PDF; NULL, with the
+ * reason in the buffer, when it cannot be. */
+typedef const struct envelope_drawing_module* (*envelope_drawing_loader)(void* context, char* reason, size_t size);
 
 /* What the printer is: a PDF file or a CUPS queue. Texts are NUL-terminated; media is NULL
  * when none was given. Times in milliseconds. */
@@ -34,6 +61,8 @@ struct envelope_spooling_target {
   int64_t connect_ms;
   int64_t close_drain_ms;
   int64_t scheduler_ms;
+  envelope_drawing_loader drawing; /* cups */
+  void* drawing_context;           /* passed to drawing */
 };
 
 typedef struct envelope_spooling_port envelope_spooling_port; /* the module's own */
@@ -50,11 +79,18 @@ struct envelope_spooling_module {
   size_t (*describe)(const envelope_spooling_port* port, char* buffer, size_t size);
   size_t (*reason)(const envelope_spooling_port* port, char* buffer, size_t size);
   size_t (*end_of_run_report)(const envelope_spooling_port* port, char* buffer, size_t size);
+  void (*finish_run)(envelope_spooling_port* port);
+  /* The lost envelopes' numbers: how many there are; at most count are written. */
+  size_t (*lost_envelopes)(const envelope_spooling_port* port, int* envelopes, size_t count);
+  size_t (*uncertain_key)(const envelope_spooling_port* port, char* buffer, size_t size);
+  /* 1: the printer has the job carrying key; 0: it has none; -1: it cannot tell. */
+  int (*has_job)(envelope_spooling_port* port, const char* key);
   void (*destroy)(envelope_spooling_port* port);
 };
 
-/* The type of the exported function. */
+/* The types of the exported functions. */
 typedef const struct envelope_spooling_module* (*envelope_spooling_entry)(void);
+typedef const struct envelope_drawing_module* (*envelope_drawing_entry)(void);
 
 #ifdef __cplusplus
 }

@@ -59,7 +59,7 @@ bool IsUtf8(std::string_view codeset) { return codeset == "UTF-8" || codeset == 
 
 // Terminals that honour DECSCUSR though their terminfo entries have no Ss: a whole name, or a
 // prefix ending in '*'.
-constexpr std::array<std::string_view, 2> kCursorShapeTerminals = {"xterm-kitty", "rxvt-unicode*"};
+constexpr std::array<std::string_view, 3> kCursorShapeTerminals = {"xterm-kitty", "rxvt-unicode*", "mlterm*"};
 
 bool NameMatches(std::string_view term, std::string_view pattern) {
   if (pattern.ends_with('*')) return term.starts_with(pattern.substr(0, pattern.size() - 1));
@@ -120,7 +120,9 @@ RenderCaps DecideRenderCaps(const TerminalFacts& facts) {
   if (facts.entryFound) {
     caps.autoMargins = facts.autoMargins;
     caps.lateWrap = facts.lateWrap;
-    caps.backColorErase = facts.backColorErase;
+    // Inside GNU screen the entry may be the outer terminal's (TERM=xterm-256color set there),
+    // but screen itself erases in the default colours.
+    caps.backColorErase = facts.backColorErase && !InsideScreen(facts);
     caps.eraseChars = facts.eraseChars;
     caps.repeatChar = facts.repeatChar && !caps.utf8 && !onLinuxConsole;
     caps.acsc = facts.acsc;
@@ -146,8 +148,9 @@ RenderCaps DecideRenderCaps(const TerminalFacts& facts) {
   } else {
     caps.shapes = CursorShapes::None;
   }
-  // Where a block costs most against what it shows: the console, and terminals without colours.
-  caps.paintFullBlocks = onLinuxConsole || caps.colors == ColorDepth::None;
+  // A run of full blocks shows seams in many fonts (a line between rows, gaps beside the glyph);
+  // a blank painted in the block's colour fills its whole cell everywhere, in fewer bytes.
+  caps.paintFullBlocks = true;
   // The console cannot change its size on request.
   caps.mayRequestResize = !onLinuxConsole;
   return caps;

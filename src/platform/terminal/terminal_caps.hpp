@@ -40,6 +40,8 @@ TerminalFacts ReadTerminalFacts(int fd);
 // - REP only outside a UTF-8 locale (many terminals repeat no character beyond ASCII, or none);
 // - DECSCUSR where the entry has Ss and on the terminals known to honour it without saying so;
 //   the console's own cursor forms there; no shapes elsewhere;
+// - erasing in the pen's colour (bce) never inside GNU screen, whatever the entry says;
+// - full blocks painted as blanks in their colour everywhere (no seams between cells);
 // - xterm's margins and erasing without an entry.
 RenderCaps DecideRenderCaps(const TerminalFacts& facts);
 

@@ -136,6 +136,7 @@ GlyphSet::GlyphSet(const RenderCaps& caps) {
       glyph.Set(std::string_view(&nearest, 1));
     }
   }
+  if (caps.paintFullBlocks) glyphs_[kFullBlock].solid = true;
 }
 
 }  // namespace envelope::platform

@@ -92,6 +92,7 @@ std::string TerminalRenderer::Render(const ScreenImage& image, int termRows, int
   DrawChangedCells(image, out);
   PlaceCursor(image, out);
   repaintAll_ = false;
+  compareAll_ = false;
   everRendered_ = true;
   lastCursorRow_ = std::clamp(image.cursorRow, 1, kRows);
   lastCursorCol_ = std::clamp(image.cursorColumn, 1, kColumns);
@@ -116,6 +117,7 @@ void TerminalRenderer::BeginFullRepaint(const ScreenImage& image, std::string& o
   pen_.known = false;
   cursorKnown_ = false;
   valid_ = true;
+  compareAll_ = true;
   if (glyphs_.UsesAlternateSet()) {
     out += caps_.enableAcs;
     out += caps_.exitAcs;
@@ -179,9 +181,11 @@ void TerminalRenderer::DrawChangedCells(const ScreenImage& image, std::string& o
   drawing_ = false;
 }
 
+// After a full repaint every cell is compared; otherwise only those the image says were written.
 void TerminalRenderer::DrawCells(const ScreenImage& image, std::string& out) {
   for (int row = 1; row <= VisibleRows(); ++row) {
-    for (int column = 1; column <= VisibleColumns();) {
+    const int last = compareAll_ ? VisibleColumns() : std::min(VisibleColumns(), image.touched.Last(row));
+    for (int column = compareAll_ ? 1 : image.touched.First(row); column <= last;) {
       const Cell wanted = Normalized(image.At(row, column));
       if (!Changed(row, column, wanted)) {
         ++column;

@@ -22,7 +22,9 @@ class TerminalRenderer {
   explicit TerminalRenderer(const RenderCaps& caps);
 
   // The bytes that make a terminal of termRows x termCols show `image`. A size other than the
-  // last one repaints everything.
+  // last one repaints everything. Where the image's cells are tracked, only those written since
+  // the previous image (image.touched) are compared with what the terminal shows, unless its
+  // content is unknown: the images must then come here one after the other, each of them.
   std::string Render(const ScreenImage& image, int termRows, int termCols);
 
   // The terminal's content is unknown (first use, after a stop): the next Render repaints
@@ -70,6 +72,7 @@ class TerminalRenderer {
   bool valid_ = false;
   bool everRendered_ = false;
   bool repaintAll_ = false;  // every image cell counts as changed (no erase was possible)
+  bool compareAll_ = false;  // a full repaint: the image's record of written cells does not count
   int termRows_ = 0;
   int termCols_ = 0;
   std::array<Cell, kRows * kColumns> shown_{};

@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "child_process.hpp"
 #include "platform/unique_fd.hpp"
 
 namespace cups_test {
@@ -79,79 +80,7 @@ void WriteText(const fs::path& file, const std::string& text) {
   if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (auto& s : strings) pointers.push_back(s.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-// Starts `argv` with exactly the environment `env`, standard input from /dev/null and both
-// outputs into `output` (or /dev/null).
-pid_t Spawn(std::vector<std::string> argv, std::vector<std::string> env, int output) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (output >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, output, 1);
-    posix_spawn_file_actions_adddup2(&actions, output, 2);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  }
-  pid_t pid = -1;
-  const auto args = Pointers(argv);
-  const auto envp = Pointers(env);
-  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-// Waits for the process to end, at most `timeout`; true when it has been reaped.
-bool WaitForEnd(pid_t pid, std::chrono::milliseconds timeout, int* status = nullptr) {
-  UniqueFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
-  if (pidfd.IsOpen()) {
-    pollfd p{pidfd.Get(), POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(timeout.count())) != 1) return false;
-  }
-  int ignored;
-  return ::waitpid(pid, status != nullptr ? status : &ignored, 0) == pid;
-}
-
-bool SocketTakesConnections(const std::string& path) {
-  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  return ::connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-}
-
-// A loopback port nothing listens on right now.
-int FreeLoopbackPort() {
-  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (::bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::getsockname(fd.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    throw std::runtime_error("no free loopback port");
-  }
-  return ntohs(address.sin_port);
-}
-
 }  // namespace
-
-std::string FindProgram(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream folders(std::string(path != nullptr ? path : "") + ":/usr/sbin:/sbin:/usr/bin:/bin");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    const fs::path candidate = fs::path(folder) / name;
-    if (!folder.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  }
-  return "";
-}
 
 PrivateCupsd::PrivateCupsd(std::string extraConfiguration) : extraConfiguration_(std::move(extraConfiguration)) {
   char pattern[] = "/tmp/envelope-cupsd-XXXXXX";
@@ -185,6 +114,12 @@ void PrivateCupsd::WriteConfiguration() const {
                                  // A queue whose jobs need a user name and password.
                                  "<Policy password>\n  <Limit Create-Job Print-Job Send-Document>\n"
                                  "    AuthType Basic\n    Require valid-user\n    Order deny,allow\n  </Limit>\n"
+                                 "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
+                                 // The same over an encrypted connection only: a plain request
+                                 // is answered 426 Upgrade Required.
+                                 "<Policy tls-password>\n  <Limit Create-Job Print-Job Send-Document>\n"
+                                 "    AuthType Basic\n    Require valid-user\n    Encryption Required\n"
+                                 "    Order deny,allow\n  </Limit>\n"
                                  "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n" +
                                      extraConfiguration_);
   WriteText(dir_ / "cups-files.conf", "ServerRoot " + d + "\nRequestRoot " + d + "/spool\nTempDir " + d +
@@ -199,16 +134,16 @@ void PrivateCupsd::WriteConfiguration() const {
   if (Running()) return ::testing::AssertionSuccess();
   const std::string cupsd = FindProgram("cupsd");
   if (cupsd.empty()) return ::testing::AssertionFailure() << "cupsd not found (Debian package cups-daemon)";
-  tcpPort_ = FreeLoopbackPort();
+  tcpPort_ = e2e::FreeLoopbackPort();
   WriteConfiguration();
   std::error_code ignored;
   fs::remove(Server(), ignored);
   UniqueFd log(::open((dir_ / "log/cupsd.out").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
-  pid_ = Spawn({cupsd, "-f", "-c", (dir_ / "cupsd.conf").string(), "-s", (dir_ / "cups-files.conf").string()},
+  pid_ = e2e::SpawnProcess({cupsd, "-f", "-c", (dir_ / "cupsd.conf").string(), "-s", (dir_ / "cups-files.conf").string()},
                {"PATH=/usr/sbin:/usr/bin:/sbin:/bin", "HOME=" + (dir_ / "home").string()}, log.Get());
   if (pid_ < 0) return ::testing::AssertionFailure() << "cannot start " << cupsd;
   const auto deadline = Clock::now() + 10s;
-  while (!SocketTakesConnections(Server())) {
+  while (!e2e::LocalSocketTakesConnections(Server())) {
     int status;
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
@@ -223,9 +158,9 @@ void PrivateCupsd::WriteConfiguration() const {
 void PrivateCupsd::Stop() {
   if (!Running()) return;
   ::kill(pid_, SIGTERM);
-  if (!WaitForEnd(pid_, 5000ms)) {
+  if (!e2e::WaitForProcessEnd(pid_, 5000ms)) {
     ::kill(pid_, SIGKILL);
-    WaitForEnd(pid_, 5000ms);
+    e2e::WaitForProcessEnd(pid_, 5000ms);
   }
   pid_ = -1;
 }
@@ -254,13 +189,13 @@ CommandResult PrivateCupsd::Run(const std::vector<std::string>& argv) const {
   if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return result;
   UniqueFd readEnd(pipeEnds[0]);
   UniqueFd writeEnd(pipeEnds[1]);
-  const pid_t pid = Spawn(args, env, writeEnd.Get());
+  const pid_t pid = e2e::SpawnProcess(args, env, writeEnd.Get());
   writeEnd.Reset();
   char buf[4096];
   ssize_t got;
   while ((got = ::read(readEnd.Get(), buf, sizeof buf)) > 0) result.output.append(buf, static_cast<std::size_t>(got));
   int status = 0;
-  if (pid > 0 && WaitForEnd(pid, 10000ms, &status) && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  if (pid > 0 && e2e::WaitForProcessEnd(pid, 10000ms, &status) && WIFEXITED(status)) result.status = WEXITSTATUS(status);
   return result;
 }
 
@@ -278,6 +213,11 @@ CommandResult PrivateCupsd::Run(const std::vector<std::string>& argv) const {
 
 ::testing::AssertionResult PrivateCupsd::AddPdfQueue(const std::string& name, const std::string& deviceUri) const {
   return Admin({"lpadmin", "-p", name, "-E", "-v", deviceUri, "-P", (dir_ / "pdf-printer.ppd").string()});
+}
+
+::testing::AssertionResult PrivateCupsd::AddEverywhereQueue(const std::string& name,
+                                                           const std::string& printerUri) const {
+  return Admin({"lpadmin", "-p", name, "-E", "-v", printerUri, "-m", "everywhere"});
 }
 
 ::testing::AssertionResult PrivateCupsd::AddPdfQueueAs(const std::string& name, const std::string& deviceUri,

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "child_process.hpp"
+
 namespace cups_test {
 
 // What a command printed and how it ended.
@@ -51,6 +53,9 @@ class PrivateCupsd {
   // Adds a raw queue, and a queue whose printer takes PDF, sending to `deviceUri`.
   ::testing::AssertionResult AddRawQueue(const std::string& name, const std::string& deviceUri) const;
   ::testing::AssertionResult AddPdfQueue(const std::string& name, const std::string& deviceUri) const;
+  // A queue for a driverless IPP printer, made from what the printer says it takes (as an
+  // administrator makes one with `lpadmin -m everywhere`).
+  ::testing::AssertionResult AddEverywhereQueue(const std::string& name, const std::string& printerUri) const;
   // The same printer under another make and model and with an IEEE 1284 device id ("" for none).
   ::testing::AssertionResult AddPdfQueueAs(const std::string& name, const std::string& deviceUri,
                                            const std::string& makeAndModel, const std::string& deviceId) const;
@@ -74,7 +79,13 @@ class PrivateCupsd {
   int tcpPort_ = 0;
 };
 
-// The absolute path of a program found in PATH, /usr/sbin or /sbin; empty when none.
-std::string FindProgram(const std::string& name);
+// What the program says of its queue "raw" under the password policies ("password",
+// "tls-password") of this scheduler.
+inline constexpr const char* kPasswordWanted =
+    "the queue wants a password, and this program asks for none: print where the scheduler knows you without one "
+    "(its local socket, or localhost with its local certificate), name a user it lets print with CUPS_USER=NAME, or "
+    "set the queue up without a password (lpadmin -p raw -o printer-op-policy=default)";
+
+using e2e::FindProgram;
 
 }  // namespace cups_test

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "drawing/face_metrics.hpp"
-#include "drawing/pdf_document.hpp"
-#include "pcl/interpreter.hpp"
-#include "platform/printer/spooling/file_replace.hpp"
+#include "pcl/page_pump.hpp"
+#include "platform/file_replace.hpp"
+#include "platform/pdf_file.hpp"
 
 namespace envelope::platform {
 
@@ -30,21 +30,21 @@ PortStatus PdfPort::Open() {
   }
   if (const int error = CheckReplaceable(path_); error != 0) return Fail(PortStatus::Unavailable, std::strerror(error));
   if (!metrics_) metrics_ = std::make_unique<drawing::FaceMetrics>();
-  interpreter_ = std::make_unique<pcl::Interpreter>(paper, metrics_.get());
+  pump_ = std::make_unique<pcl::PagePump>(paper, metrics_.get(), [this](const pcl::Page& page) {
+    pages_.push_back(page);
+    return true;
+  });
   return PortStatus::Ok;
 }
 
 PortStatus PdfPort::WriteByte(std::uint8_t byte) {
-  if (!interpreter_) return Fail(PortStatus::IoError, std::strerror(EBADF));
-  interpreter_->Feed(byte);
+  if (!pump_) return Fail(PortStatus::IoError, std::strerror(EBADF));
+  pump_->Feed(byte);
   return PortStatus::Ok;
 }
 
 PortStatus PdfPort::EndJob() {
-  if (!interpreter_) return PortStatus::Ok;
-  std::vector<pcl::Page> pages = interpreter_->Finish();
-  for (const pcl::LayoutWarning& w : pcl::FindLayoutWarnings(pages)) warnings_.push_back(w);
-  pages_.insert(pages_.end(), std::make_move_iterator(pages.begin()), std::make_move_iterator(pages.end()));
+  if (pump_) pump_->Finish();
   return PortStatus::Ok;
 }
 
@@ -52,19 +52,10 @@ PortStatus PdfPort::Idle() { return pages_.size() == pagesWritten_ ? PortStatus:
 
 // The whole file, drawn page by page straight into its replacement.
 PortStatus PdfPort::WriteOut() {
-  FileReplacement file;
-  int error = file.Begin(path_);
-  if (error == 0) {
-    drawing::PdfDocument document([&file, &error](std::string_view bytes) {
-      error = file.Write(bytes);
-      return error == 0;
-    });
-    for (const pcl::Page& page : pages_) {
-      if (!document.AddPage(page)) break;
-    }
-    if (!document.Finish() && error == 0) error = ENOMEM;  // cairo's own failure
-  }
-  if (error == 0) error = file.Commit();
+  PdfFile pdf;
+  int error = pdf.Begin(path_);
+  for (std::size_t i = 0; i < pages_.size() && error == 0; ++i) error = pdf.AddPage(pages_[i]);
+  if (error == 0) error = pdf.Commit();
   if (error != 0) return Fail(error == ENOSPC ? PortStatus::OutOfPaper : PortStatus::IoError, std::strerror(error));
   pagesWritten_ = pages_.size();
   return PortStatus::Ok;
@@ -72,9 +63,10 @@ PortStatus PdfPort::WriteOut() {
 
 void PdfPort::Close() {
   Idle();
-  interpreter_.reset();
+  if (pump_) report_ = pump_->Warnings().Lines("");
+  pump_.reset();
 }
 
-std::string PdfPort::EndOfRunReport() const { return pcl::LayoutWarningLines(warnings_, ""); }
+std::string PdfPort::EndOfRunReport() const { return pump_ ? pump_->Warnings().Lines("") : report_; }
 
 }  // namespace envelope::platform

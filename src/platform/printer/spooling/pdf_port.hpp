@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "pcl/layout_warnings.hpp"
 #include "pcl/page.hpp"
 #include "platform/printer/printer_port.hpp"
 
@@ -20,7 +19,7 @@ namespace envelope::drawing {
 class FaceMetrics;
 }
 namespace envelope::pcl {
-class Interpreter;
+class PagePump;
 }
 
 namespace envelope::platform {
@@ -49,11 +48,11 @@ class PdfPort : public PrinterPort {
   std::string path_;
   std::optional<std::string> mediaName_;
   std::unique_ptr<drawing::FaceMetrics> metrics_;  // the fonts are loaded at Open()
-  std::unique_ptr<pcl::Interpreter> interpreter_;  // from Open() on
+  std::unique_ptr<pcl::PagePump> pump_;            // from Open() to Close()
   std::vector<pcl::Page> pages_;                   // every finished page of the run
   std::size_t pagesWritten_ = 0;                   // how many of them the file holds
   std::string reason_;
-  std::vector<pcl::LayoutWarning> warnings_;  // of every envelope handed on so far
+  std::string report_;  // what may print wrong, kept at Close()
 };
 
 }  // namespace envelope::platform

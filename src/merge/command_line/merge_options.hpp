@@ -1,0 +1,66 @@
+// The command line of envelope-merge: [options] FILE... ("-" is standard input).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "merge/input/input_file.hpp"
+#include "merge/input/input_format.hpp"
+#include "merge/envelopes/line_template.hpp"
+#include "merge/envelopes/postal_address.hpp"
+#include "merge/input/vcard_reader.hpp"
+#include "pcl/page.hpp"
+
+namespace envelope::merge {
+
+inline constexpr std::size_t kMostTemplates = 5;
+
+// Record numbers given with --only ("3,7-9"): closed ranges from 1.
+class RecordSelection {
+ public:
+  static std::optional<RecordSelection> Parse(const std::string& text);
+  bool Contains(std::size_t record) const;
+  bool All() const { return ranges_.empty(); }
+
+ private:
+  std::vector<std::pair<std::size_t, std::size_t>> ranges_;
+};
+
+struct Options {
+  std::vector<std::string> files;
+  std::vector<LineTemplate> templates;
+  std::string encoding;
+  bool transliterate = false;
+  AddressChoice address = AddressChoice::Preferred;
+  AddressRules rules;                      // --join-extended, --join-streets, --home-country
+  std::optional<InputFormat> format;       // --format; none: by the content
+  std::uint64_t inputLimit = kDefaultCopyLimit;  // --input-limit
+  bool skipBad = false;                    // --skip-bad: print the good records, list the others
+  std::string journal;  // empty: the default place
+  bool restart = false;
+  RecordSelection only;
+  bool reprint = false;  // --reprint: the records of `only` print again even if printed before
+  bool pause = false;
+  std::string preview;  // empty: print
+  pcl::Paper media = pcl::Paper::Letter;
+  bool dryRun = false;
+  bool help = false;
+  bool version = false;
+};
+
+struct ParsedOptions {
+  std::optional<Options> options;
+  std::string error;  // why there are none
+};
+
+ParsedOptions ParseOptions(const std::vector<std::string>& args);
+
+// The --help text (ends in a line end).
+std::string HelpText();
+const char* UsageLine();
+
+}  // namespace envelope::merge

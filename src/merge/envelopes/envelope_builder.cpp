@@ -1,0 +1,129 @@
+#include "merge/envelopes/envelope_builder.hpp"
+
+#include <cstdio>
+#include <utility>
+
+namespace envelope::merge {
+namespace {
+
+constexpr unsigned char kFirstPrintable = 0x20;
+
+// The option that helps with a problem of a line, by what the problem says.
+struct Hint {
+  const char* says;
+  const char* option;
+};
+constexpr Hint kHints[] = {
+    {"in code page 437", " (--transliterate prints its nearest form)"},
+    {"that is not UTF-8", " (--encoding NAME reads the file in its encoding)"},
+};
+
+std::string WithHint(std::string problem) {
+  for (const Hint& h : kHints) {
+    if (problem.find(h.says) != std::string::npos) return problem + h.option;
+  }
+  return problem;
+}
+
+std::string Ordinal(std::size_t k) { return "line " + std::to_string(k); }
+
+}  // namespace
+
+EnvelopeBuilder::EnvelopeBuilder(std::vector<LineTemplate> templates, AddressChoice choice, bool transliterate,
+                                 AddressRules rules)
+    : templates_(std::move(templates)), choice_(choice), rules_(std::move(rules)), converter_(transliterate) {}
+
+EnvelopeBuilder::~EnvelopeBuilder() = default;
+
+std::string EnvelopeBuilder::UseFields(const std::vector<std::string>& names, RecordKind kind) {
+  indexes_.clear();
+  recognised_.reset();
+  std::string problem;
+  for (std::size_t t = 0; t < templates_.size(); ++t) {
+    std::vector<int>& index = indexes_.emplace_back();
+    for (const std::string& field : templates_[t].FieldNames()) {
+      index.push_back(FieldIndex(names, field));
+      if (index.back() < 0 && problem.empty()) {
+        std::string known;
+        for (const std::string& name : names) known += (known.empty() ? "" : ", ") + name;
+        problem = "--line " + std::to_string(t + 1) + ": no field \"" + field + "\" (the fields: " + known + ")";
+      }
+    }
+  }
+  if (templates_.empty() && kind != RecordKind::Paragraph) {
+    recognised_ = std::make_unique<RecognisedFields>(names, choice_);
+    if (!recognised_->KnowsAddress()) problem = "no column of an address is known (use --line)";
+  }
+  return problem;
+}
+
+std::optional<std::vector<std::string>> EnvelopeBuilder::LinesOf(const AddressRecord& record,
+                                                                  std::optional<AddressParts>& parts) const {
+  std::vector<std::string> lines;
+  if (recognised_ != nullptr) {
+    parts = recognised_->Parts(record);
+    if (!parts) return std::nullopt;
+    return PostalLines(*parts, rules_);
+  }
+  const auto& made = record.values;
+  if (!templates_.empty()) {
+    for (std::size_t t = 0; t < templates_.size(); ++t) AppendSplit(templates_[t].Expand(made, indexes_[t]), lines);
+  } else {
+    for (const std::string& m : made) AppendSplit(m, lines);
+  }
+  return lines;
+}
+
+Envelope EnvelopeBuilder::Build(const AddressRecord& record) {
+  Envelope e;
+  const auto invalid = [&e](std::string problem) {
+    e.state = Envelope::State::Invalid;
+    e.problem = std::move(problem);
+    return e;
+  };
+  if (record.kind == RecordKind::Card && !record.values.empty()) e.name = record.values.front();
+  if (!record.problem.empty()) return invalid(record.problem);
+  std::optional<AddressParts> parts;
+  const auto made = record.hasAddress ? LinesOf(record, parts) : std::nullopt;
+  const std::vector<std::string> lines = made ? *made : std::vector<std::string>{};
+  if (!lines.empty()) e.name = lines.front();
+  if (!record.hasAddress || lines.empty()) {
+    if (e.name.empty() && record.kind == RecordKind::Card && !record.values.empty()) e.name = record.values.front();
+    e.state = Envelope::State::NoAddress;
+    return e;
+  }
+  if (lines.size() > static_cast<std::size_t>(kAddressLineCount)) {
+    std::string problem = std::to_string(lines.size()) + " lines, at most " + std::to_string(kAddressLineCount) +
+                          " (the sixth: \"" + lines[kAddressLineCount] + "\")";
+    const std::string fits = parts ? RuleThatFits(*parts, rules_, kAddressLineCount) : std::string();
+    if (!fits.empty()) problem += "; " + fits + " makes it fit";
+    return invalid(problem);
+  }
+  // Every line is checked, so that one pass names all that is wrong with the record.
+  std::string problems;
+  const auto add = [&problems](std::size_t k, const std::string& problem) {
+    problems += (problems.empty() ? "" : "; ") + Ordinal(k + 1) + ": " + WithHint(problem);
+  };
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    std::string problem;
+    auto converted = converter_.Convert(lines[k], problem);
+    if (!converted) {
+      add(k, problem);
+      continue;
+    }
+    for (const char c : *converted) {
+      if (static_cast<unsigned char>(c) >= kFirstPrintable) continue;
+      char code[8];
+      std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned char>(c));
+      add(k, std::string("a control character (") + code + ")");
+      break;
+    }
+    if (converted->size() > kLongestLine)
+      add(k, std::to_string(converted->size()) + " characters, at most " + std::to_string(kLongestLine));
+    e.lines[k] = std::move(*converted);
+  }
+  if (!problems.empty()) return invalid(problems);
+  return e;
+}
+
+}  // namespace envelope::merge

@@ -1,0 +1,44 @@
+// A PDF drawn page by page straight into the replacement of a file (file_replace.hpp): the old
+// file stays as it was until Commit, whatever fails on the way (a full disk, cairo out of
+// memory), and a document without a page is never committed. What is held is one page.
+//
+//   PdfFile pdf;
+//   int error = pdf.Begin(path);                 // each step: 0 or the errno of what failed
+//   for (...) if (error == 0) error = pdf.AddPage(page);
+//   if (error == 0) error = pdf.Commit();
+//
+// A write that fails gives its own errno; cairo failing by itself can only be out of memory,
+// and gives ENOMEM.
+#pragma once
+
+#include <string>
+
+#include "drawing/font_faces.hpp"
+#include "drawing/pdf_document.hpp"
+#include "pcl/page.hpp"
+#include "platform/file_replace.hpp"
+
+namespace envelope::platform {
+
+class PdfFile {
+ public:
+  explicit PdfFile(const drawing::FontFaces& faces = drawing::DefaultFaces());
+
+  int Begin(const std::string& path);
+  int AddPage(const pcl::Page& page);
+  // The document's end, then the file in place of the old one. With no page: EINVAL, and the
+  // old file stays.
+  int Commit();
+
+  int Pages() const { return document_.Pages(); }
+
+ private:
+  int Failure() const;
+
+  FileReplacement file_;
+  int writeError_ = 0;  // of the last write into file_
+  bool begun_ = false;
+  drawing::PdfDocument document_;
+};
+
+}  // namespace envelope::platform

@@ -1,0 +1,155 @@
+#include "platform/printer/cups/cups_jobs.hpp"
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "platform/printer/cups/cups_queue.hpp"
+
+namespace envelope::platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct IppDelete {
+  void operator()(ipp_t* ipp) const { ippDelete(ipp); }
+};
+using Ipp = std::unique_ptr<ipp_t, IppDelete>;
+
+// A job as the scheduler lists it.
+struct JobState {
+  std::string name;
+  ipp_jstate_t state = IPP_JSTATE_PENDING;
+  std::string reasons;  // job-state-reasons, "none" left out
+  std::string message;  // job-printer-state-message
+};
+
+constexpr const char* kJobAttributes[] = {"job-id", "job-name", "job-state", "job-state-reasons",
+                                          "job-printer-state-message"};
+
+// How long to wait between two looks at jobs still on their way.
+constexpr std::chrono::milliseconds kFirstLook{50};
+constexpr std::chrono::milliseconds kLongestLook{400};
+
+std::string Text(ipp_attribute_t* attribute) {
+  const char* value = attribute != nullptr ? ippGetString(attribute, 0, nullptr) : nullptr;
+  return value != nullptr ? value : "";
+}
+
+// Every job the scheduler still knows on the queue (completed, canceled and aborted ones too,
+// as long as it keeps them), by id; nothing when it did not answer.
+std::optional<std::map<int, JobState>> ListJobs(CupsScheduler& scheduler, const std::string& queue) {
+  ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, CupsPrinterUri(queue).c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                static_cast<int>(std::size(kJobAttributes)), nullptr, kJobAttributes);
+  const Ipp response(cupsDoRequest(scheduler.Http(), request, "/"));
+  if (response == nullptr || cupsLastError() > IPP_STATUS_OK_CONFLICTING) return std::nullopt;
+  std::map<int, JobState> jobs;
+  int id = 0;
+  JobState job;
+  const auto keep = [&] {
+    if (id > 0) jobs[id] = job;
+    id = 0;
+    job = {};
+  };
+  // The jobs follow one another, each a group of attributes.
+  for (ipp_attribute_t* a = ippFirstAttribute(response.get()); a != nullptr; a = ippNextAttribute(response.get())) {
+    const char* name = ippGetName(a);
+    if (name == nullptr) {
+      keep();
+      continue;
+    }
+    const std::string_view attribute = name;
+    if (attribute == "job-id") id = ippGetInteger(a, 0);
+    if (attribute == "job-name") job.name = Text(a);
+    if (attribute == "job-state") job.state = static_cast<ipp_jstate_t>(ippGetInteger(a, 0));
+    if (attribute == "job-printer-state-message") job.message = Text(a);
+    if (attribute == "job-state-reasons") {
+      for (int i = 0; i < ippGetCount(a); ++i) {
+        const std::string reason = ippGetString(a, i, nullptr);
+        if (reason != "none") job.reasons += (job.reasons.empty() ? "" : ", ") + reason;
+      }
+    }
+  }
+  keep();
+  return jobs;
+}
+
+bool OnItsWay(const JobState& job, bool paused) {
+  return !paused && (job.state == IPP_JSTATE_PENDING || job.state == IPP_JSTATE_PROCESSING);
+}
+
+bool GaveUp(ipp_jstate_t state) { return state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED; }
+
+// The scheduler's own reason: the printer's message, else the job's state reasons.
+std::string Why(const JobState& job) {
+  const std::string why = !job.message.empty() ? job.message : job.reasons;
+  return why.empty() ? "" : ": " + why;
+}
+
+std::string Lost(const SubmittedJob& job, const JobState* state) {
+  const std::string what = "envelope " + std::to_string(job.envelope) + " (job " + job.queue + "-" + std::to_string(job.id) + ")";
+  if (state == nullptr) return what + " is no longer known to the scheduler, which has lost it";
+  const std::string how = state->state == IPP_JSTATE_ABORTED ? " was aborted by the scheduler" : " was canceled";
+  return what + how + Why(*state);
+}
+
+}  // namespace
+
+std::vector<LostJob> FindLostJobs(CupsScheduler& scheduler, const std::vector<SubmittedJob>& jobs,
+                                  std::chrono::milliseconds limit) {
+  if (jobs.empty()) return {};
+  const auto deadline = Clock::now() + limit;
+  std::vector<std::string> queues;
+  for (const SubmittedJob& job : jobs) {
+    if (std::find(queues.begin(), queues.end(), job.queue) == queues.end()) queues.push_back(job.queue);
+  }
+  std::map<std::string, std::map<int, JobState>> seen;
+  for (auto wait = kFirstLook;; wait = std::min(wait * 2, kLongestLook)) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0 || !scheduler.Connect(left)) break;
+    bool answered = true;
+    for (const std::string& queue : queues) {
+      auto listed = ListJobs(scheduler, queue);
+      if (!listed) {
+        answered = false;
+        break;
+      }
+      seen[queue] = std::move(*listed);
+    }
+    scheduler.Disconnect();
+    if (!answered) break;
+    const bool settled = std::none_of(jobs.begin(), jobs.end(), [&](const SubmittedJob& job) {
+      const auto& listed = seen[job.queue];
+      const auto found = listed.find(job.id);
+      return found != listed.end() && found->second.name == job.name && OnItsWay(found->second, job.paused);
+    });
+    if (settled || Clock::now() + wait >= deadline) break;
+    std::this_thread::sleep_for(wait);
+  }
+  std::vector<LostJob> lost;
+  for (const SubmittedJob& job : jobs) {
+    const auto queue = seen.find(job.queue);
+    if (queue == seen.end()) continue;  // the scheduler could not be asked: nothing is known
+    const auto found = queue->second.find(job.id);
+    const JobState* state = found != queue->second.end() && found->second.name == job.name ? &found->second : nullptr;
+    if (state == nullptr || GaveUp(state->state)) lost.push_back({job.envelope, Lost(job, state)});
+  }
+  return lost;
+}
+
+std::optional<bool> QueueHasJob(CupsScheduler& scheduler, const std::string& queue, const std::string& key) {
+  const auto jobs = ListJobs(scheduler, queue);
+  if (!jobs) return std::nullopt;
+  return std::any_of(jobs->begin(), jobs->end(), [&key](const auto& entry) {
+    const JobState& job = entry.second;
+    return job.name.find(key) != std::string::npos && !GaveUp(job.state);
+  });
+}
+
+}  // namespace envelope::platform

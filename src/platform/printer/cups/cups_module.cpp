@@ -1,0 +1,34 @@
+// The entry of envelope-cups.so: the cups: printer behind the plain C table of the seam. It
+// needs libcups and nothing else; an envelope that goes to its queue as PDF is drawn by the
+// drawing of envelope-spooling.so, loaded through the program only then.
+#include <memory>
+
+#include "platform/printer/cups/cups_port.hpp"
+#include "platform/printer/port_table.hpp"
+
+namespace {
+
+std::unique_ptr<envelope::platform::PrinterPort> MakeCupsPort(const envelope_spooling_target& in) {
+  if (in.kind != ENVELOPE_SPOOLING_CUPS) return nullptr;
+  namespace table = envelope::platform::port_table;
+  const envelope_drawing_loader loader = in.drawing;
+  void* context = in.drawing_context;
+  return std::make_unique<envelope::platform::CupsPort>(
+      table::TargetOf(in), table::TimeoutsOf(in),
+      envelope::platform::PdfDrawing::Loader([loader, context](std::string& reason) -> const envelope_drawing_module* {
+        if (loader == nullptr) {
+          reason = "no drawing of PDF";
+          return nullptr;
+        }
+        char why[512] = "";
+        const envelope_drawing_module* drawing = loader(context, why, sizeof why);
+        reason = why;
+        return drawing;
+      }));
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const envelope_spooling_module* envelope_cups_table(void) {
+  return &envelope::platform::port_table::Table<MakeCupsPort>::kTable;
+}

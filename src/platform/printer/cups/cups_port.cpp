@@ -1,0 +1,313 @@
+#include "platform/printer/cups/cups_port.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <iterator>
+#include <memory>
+#include <utility>
+
+#include "platform/printer/cups/cups_languages.hpp"
+
+namespace envelope::platform {
+namespace {
+
+constexpr const char* kPdfFormat = "application/pdf";
+
+// The standard (PWG) media name a job carries for each paper a media option may name.
+struct PwgMedia {
+  pcl::Paper paper;
+  const char* name;
+};
+constexpr PwgMedia kPwgMedia[] = {
+    {pcl::Paper::Letter, "na_letter_8.5x11in"},      {pcl::Paper::A4, "iso_a4_210x297mm"},
+    {pcl::Paper::Com10, "na_number-10_4.125x9.5in"}, {pcl::Paper::Monarch, "na_monarch_3.875x7.5in"},
+    {pcl::Paper::DL, "iso_dl_110x220mm"},            {pcl::Paper::C5, "iso_c5_162x229mm"},
+};
+
+const char* PwgMediaName(pcl::Paper paper) {
+  for (const auto& media : kPwgMedia) {
+    if (media.paper == paper) return media.name;
+  }
+  return nullptr;
+}
+
+// How long the end of a run waits for the scheduler to say where the run's jobs are.
+constexpr std::chrono::milliseconds kJobCheckTime{2000};
+
+// A key of the run's own, in the name of each of its jobs: 32 random bits in hex.
+std::string RunKey() {
+  std::random_device random;
+  char key[9];
+  std::snprintf(key, sizeof key, "%08x", static_cast<unsigned>(random()));
+  return key;
+}
+
+// How much of the document goes to the scheduler at a time, each part within the scheduler's time.
+constexpr std::size_t kDocumentPart = 64 * 1024;
+
+// The scheduler's refusals of what the job carries rather than of the job itself.
+constexpr ipp_status_t kDocumentRefusals[] = {
+    IPP_STATUS_ERROR_REQUEST_ENTITY, IPP_STATUS_ERROR_REQUEST_VALUE, IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED,
+    IPP_STATUS_ERROR_DOCUMENT_FORMAT_ERROR, IPP_STATUS_ERROR_COMPRESSION_ERROR};
+
+bool RefusesTheDocument(ipp_status_t status) {
+  return std::find(std::begin(kDocumentRefusals), std::end(kDocumentRefusals), status) != std::end(kDocumentRefusals);
+}
+
+struct IppDelete {
+  void operator()(ipp_t* ipp) const { ippDelete(ipp); }
+};
+using Ipp = std::unique_ptr<ipp_t, IppDelete>;
+
+struct OptionsFree {
+  int count = 0;
+  cups_option_t* options = nullptr;
+  ~OptionsFree() { cupsFreeOptions(count, options); }
+};
+
+}  // namespace
+
+CupsPort::CupsPort(PrinterTarget target, const PrinterPortTimeouts& timeouts, PdfDrawing::Loader drawing)
+    : target_(std::move(target)), timeouts_(timeouts), drawingLoader_(std::move(drawing)), runKey_(RunKey()) {}
+
+PortStatus CupsPort::Open() {
+  Close();
+  if (target_.media) {
+    const auto paper = pcl::PaperFromName(*target_.media);
+    if (!paper) return Fail(PortStatus::Unavailable, "unknown media " + *target_.media);
+    paper_ = *paper;
+  }
+  return BeginEnvelope();
+}
+
+PortStatus CupsPort::WriteByte(std::uint8_t byte) {
+  if (!inEnvelope_) {
+    if (const PortStatus status = BeginEnvelope(); status != PortStatus::Ok) return status;
+  }
+  envelope_.push_back(static_cast<char>(byte));
+  return PortStatus::Ok;
+}
+
+PortStatus CupsPort::BeginEnvelope() {
+  queue_.reset();
+  if (!scheduler_.Connect(timeouts_.scheduler)) return Fail(PortStatus::Unavailable, scheduler_.Error().reason);
+  SchedulerError error;
+  queue_ = FindCupsQueue(scheduler_, target_.queue, target_.instance, error);
+  if (!queue_) return FailAnswered(error);
+  if (!queue_->acceptingJobs) {
+    return Fail(PortStatus::Unavailable,
+                "not accepting jobs" + (queue_->stateMessage.empty() ? "" : ": " + queue_->stateMessage));
+  }
+  switch (target_.format) {
+    case PrinterTarget::Format::Pcl:
+      sendPcl_ = true;
+      if (const std::string refusal = RefusePcl(); !refusal.empty()) return Fail(PortStatus::Unavailable, refusal);
+      break;
+    case PrinterTarget::Format::Pdf: sendPcl_ = false; break;
+    case PrinterTarget::Format::Auto:
+      sendPcl_ = !queue_->printers.empty() &&
+                 std::all_of(queue_->printers.begin(), queue_->printers.end(),
+                             [](const CupsPrinterDescription& p) { return SpeaksPcl(p.makeAndModel, p.deviceId); });
+      break;
+  }
+  ++envelopes_;
+  envelope_.clear();
+  inEnvelope_ = true;
+  return PortStatus::Ok;
+}
+
+PortStatus CupsPort::EndJob() {
+  if (!inEnvelope_) return PortStatus::Ok;
+  inEnvelope_ = false;
+  PortStatus status = PortStatus::Ok;
+  if (sendPcl_) {
+    status = Spool(envelope_, CUPS_FORMAT_RAW);  // the channel's bytes, untouched
+  } else {
+    if (!drawing_) drawing_.emplace(drawingLoader_, static_cast<int>(paper_));
+    const std::optional<std::string> pdf = drawing_->Draw(envelope_, envelopes_);
+    // An envelope without ink has no page, and a LaserJet would feed no paper for it: no job.
+    if (!pdf) {
+      status = Fail(PortStatus::IoError, drawing_->Reason());
+    } else if (!pdf->empty()) {
+      status = Spool(*pdf, kPdfFormat);
+    }
+  }
+  envelope_.clear();
+  scheduler_.Disconnect();
+  return status;
+}
+
+// Print-Job: the job's attributes and its document in one request. The scheduler makes the job
+// once the whole request is in, and drops a request that breaks off: the job exists on the
+// scheduler only once it is complete, or not at all, whatever ends the program on the way.
+// A scheduler that wants the connection encrypted (426) gets the request again over TLS.
+PortStatus CupsPort::Spool(const std::string& document, const char* format) {
+  const std::string key = runKey_ + "-" + std::to_string(envelopes_);
+  const std::string title = JobName(envelopes_, key);  // never any address text
+  OptionsFree options;
+  for (const auto& [name, value] : queue_->options) {
+    options.count = cupsAddOption(name.c_str(), value.c_str(), options.count, &options.options);
+  }
+  if (target_.media) options.count = cupsAddOption("media", PwgMediaName(paper_), options.count, &options.options);
+  uncertainKey_.clear();
+  for (bool again = true;;) {
+    const Ipp request(ippNewRequest(IPP_OP_PRINT_JOB));
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, CupsPrinterUri(queue_->name).c_str());
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, format);
+    cupsEncodeOptions2(request.get(), options.count, options.options, IPP_TAG_OPERATION);
+    cupsEncodeOptions2(request.get(), options.count, options.options, IPP_TAG_JOB);
+
+    http_t* http = scheduler_.Http();
+    scheduler_.Extend(timeouts_.scheduler);
+    const http_status_t sent = cupsSendRequest(http, request.get(), "/", ippLength(request.get()) + document.size());
+    if (sent != HTTP_STATUS_CONTINUE) return FailOnTheWay();
+    // The scheduler's time runs from the request's start and again from each part it has taken,
+    // and the whole document has the not-ready time: a scheduler that stops taking it, or takes
+    // it ever so slowly, fails it then.
+    const auto wholeDocument = std::chrono::steady_clock::now() + timeouts_.notReady;
+    for (std::size_t at = 0; at < document.size(); at += kDocumentPart) {
+      const std::size_t length = std::min(kDocumentPart, document.size() - at);
+      if (cupsWriteRequestData(http, document.data() + at, length) != HTTP_STATUS_CONTINUE) return FailMidDocument();
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(wholeDocument - std::chrono::steady_clock::now());
+      scheduler_.Extend(std::max(std::chrono::milliseconds(0), std::min(timeouts_.scheduler, left)));
+    }
+    scheduler_.Extend(timeouts_.scheduler);  // for its answer
+    const Ipp response(cupsGetResponse(http, "/"));
+    if (response == nullptr && httpGetStatus(http) == HTTP_STATUS_UPGRADE_REQUIRED && again) {
+      again = false;
+      if (scheduler_.UpgradeToTls()) continue;
+    }
+    if (response == nullptr) {
+      // The whole document went out: the scheduler may have made the job and not said so.
+      if (!scheduler_.TimedOut() && httpGetStatus(http) >= HTTP_STATUS_BAD_REQUEST) return FailOnTheWay();
+      uncertainKey_ = key;
+      return FailOnTheWay();
+    }
+    if (cupsLastError() > IPP_STATUS_OK_CONFLICTING) return FailOnTheWay(true);
+    const int jobId = ippGetInteger(ippFindAttribute(response.get(), "job-id", IPP_TAG_INTEGER), 0);
+    const int state = ippGetInteger(ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM), 0);
+    Record(jobId, state == IPP_JSTATE_HELD);
+    submitted_.push_back({envelopes_, queue_->name, jobId, title, queue_->paused});
+    return PortStatus::Ok;
+  }
+}
+
+// The request did not come back accepted (`answered`: the scheduler's answer says why). The scheduler refused the job (Unavailable) or its
+// document (IoError), went away (Unavailable), or stopped answering or lost the connection on
+// the way (IoError). In no case did it make a job of it, unless UncertainKey says it may have.
+PortStatus CupsPort::FailOnTheWay(bool answered) {
+  using Kind = SchedulerError::Kind;
+  const SchedulerError error = answered ? SchedulerError{Kind::Answered, cupsLastErrorString()} : scheduler_.Error();
+  if (error.kind == Kind::Password) return FailAnswered(error);
+  const bool documentRefused = error.kind == Kind::Answered && RefusesTheDocument(cupsLastError());
+  const bool unavailable = error.kind == Kind::Unreachable || (error.kind == Kind::Answered && !documentRefused);
+  return Fail(unavailable ? PortStatus::Unavailable : PortStatus::IoError, error.reason);
+}
+
+// A refusal of the scheduler, in its words, except a password it wants: the program asks for
+// none, and says how to print without one.
+PortStatus CupsPort::FailAnswered(const SchedulerError& error) {
+  if (error.kind != SchedulerError::Kind::Password) return Fail(PortStatus::Unavailable, error.reason);
+  const std::string queue = queue_ ? queue_->name : target_.queue.empty() ? "QUEUE" : target_.queue;
+  return Fail(PortStatus::Unavailable,
+              "the queue wants a password, and this program asks for none: print where the scheduler knows you "
+              "without one (its local socket, or localhost with its local certificate), name a user it lets print "
+              "with CUPS_USER=NAME, or set the queue up without a password (lpadmin -p " +
+                  queue + " -o printer-op-policy=default)");
+}
+
+// A scheduler that refuses a request part way (one too large) answers before it hangs up: that
+// answer, if it came, is the reason.
+PortStatus CupsPort::FailMidDocument() {
+  http_t* http = scheduler_.Http();
+  if (!scheduler_.TimedOut()) ippDelete(cupsGetResponse(http, "/"));
+  const http_status_t answer = httpGetStatus(http);
+  if (answer >= HTTP_STATUS_BAD_REQUEST) return Fail(PortStatus::IoError, httpStatus(answer));
+  return FailOnTheWay();
+}
+
+// PCL asked for a queue whose printer says what it takes (a driverless printer answers for
+// itself): refused when it lists no PCL, before any job, which the scheduler would accept and
+// then fail to print. Asked once per run; "" when it takes PCL or does not say.
+std::string CupsPort::RefusePcl() {
+  if (pclChecked_) return {};
+  for (const CupsPrinterDescription& printer : queue_->printers) {
+    const auto formats = PrinterFormats(printer.deviceUri, timeouts_.scheduler);
+    if (!formats || TakesPcl(*formats)) continue;
+    std::string list;
+    for (const std::string& format : *formats) list += (list.empty() ? "" : ", ") + format;
+    return "format=pcl: the printer of " + queue_->name + " takes no PCL (it takes " + list +
+           "); leave the format to the program or ask for format=pdf";
+  }
+  pclChecked_ = true;
+  return {};
+}
+
+void CupsPort::FinishRun() {
+  inEnvelope_ = false;
+  lost_ = FindLostJobs(scheduler_, submitted_, kJobCheckTime);
+}
+
+std::vector<int> CupsPort::LostEnvelopes() const {
+  std::vector<int> envelopes;
+  for (const LostJob& job : lost_) envelopes.push_back(job.envelope);
+  return envelopes;
+}
+
+std::optional<bool> CupsPort::HasJob(const std::string& key) {
+  if (key.empty() || !scheduler_.Connect(timeouts_.scheduler)) return std::nullopt;
+  SchedulerError error;
+  const auto queue = FindCupsQueue(scheduler_, target_.queue, target_.instance, error);
+  const std::optional<bool> has = queue ? QueueHasJob(scheduler_, queue->name, key) : std::nullopt;
+  scheduler_.Disconnect();
+  return has;
+}
+
+void CupsPort::Record(int jobId, bool held) {
+  auto queue = std::find_if(jobs_.begin(), jobs_.end(), [&](const QueueJobs& q) { return q.queue == queue_->name; });
+  if (queue == jobs_.end()) {
+    queue = jobs_.insert(jobs_.end(), QueueJobs{queue_->name});
+    queue->firstJob = jobId;
+  }
+  ++queue->count;
+  queue->lastJob = jobId;
+  queue->paused = queue->paused || queue_->paused;
+  queue->held = queue->held || held;
+}
+
+std::string CupsPort::EndOfRunReport() const {
+  std::string report;
+  for (const QueueJobs& q : jobs_) {
+    const std::string first = q.queue + "-" + std::to_string(q.firstJob);
+    const std::string jobs = q.count == 1 ? "job " + first : "jobs " + first + " to " + q.queue + "-" + std::to_string(q.lastJob);
+    report += std::to_string(q.count) + (q.count == 1 ? " envelope" : " envelopes") + " sent to " +
+              q.queue + " (" + jobs + ")" + (q.held ? "; held" : q.paused ? "; the queue is paused" : "") + "\n";
+  }
+  // The jobs the scheduler gave up on, then what may print wrong on the envelopes sent as PDF.
+  for (const LostJob& job : lost_) report += job.line + "\n";
+  return report + (drawing_ ? drawing_->Warnings() : "");
+}
+
+void CupsPort::Close() {
+  inEnvelope_ = false;
+  envelope_.clear();
+  scheduler_.Disconnect();
+}
+
+std::string CupsPort::Describe() const {
+  if (!target_.queue.empty()) {
+    return "cups:" + target_.queue + (target_.instance.empty() ? "" : "/" + target_.instance);
+  }
+  return queue_ ? "cups: (default destination " + queue_->name + ")" : "cups: (default destination)";
+}
+
+PortStatus CupsPort::Fail(PortStatus status, std::string reason) {
+  reason_ = std::move(reason);
+  scheduler_.Disconnect();
+  return status;
+}
+
+}  // namespace envelope::platform

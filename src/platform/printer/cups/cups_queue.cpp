@@ -1,0 +1,161 @@
+#include "platform/printer/cups/cups_queue.hpp"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+
+#include "platform/printer/cups/cups_scheduler.hpp"
+
+namespace envelope::platform {
+namespace {
+
+struct IppDelete {
+  void operator()(ipp_t* ipp) const { ippDelete(ipp); }
+};
+using Ipp = std::unique_ptr<ipp_t, IppDelete>;
+
+// Every destination the user has: the scheduler's queues with the instances and options of
+// lpoptions, the default marked. Freed as a whole.
+class Destinations {
+ public:
+  explicit Destinations(http_t* http) : count_(cupsGetDests2(http, &dests_)) {}
+  ~Destinations() { cupsFreeDests(count_, dests_); }
+  Destinations(const Destinations&) = delete;
+  Destinations& operator=(const Destinations&) = delete;
+
+  // The scheduler did not answer the request for the list.
+  bool Failed() const { return count_ == 0 && cupsLastError() > IPP_STATUS_OK_CONFLICTING && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND; }
+  // Null queue: the default. Null instance: the queue itself.
+  const cups_dest_t* Find(const char* queue, const char* instance) const {
+    return cupsGetDest(queue, instance, count_, dests_);
+  }
+
+ private:
+  cups_dest_t* dests_ = nullptr;
+  int count_;
+};
+
+constexpr const char* kPclFormat = "application/vnd.hp-PCL";
+
+// What the check of a queue asks the scheduler for.
+constexpr const char* kAttributes[] = {"printer-is-accepting-jobs", "printer-state", "printer-state-message",
+                                       "printer-make-and-model", "printer-device-id", "device-uri",
+                                       "member-names"};
+
+std::string Text(ipp_t* response, const char* name) {
+  const char* value = ippGetString(ippFindAttribute(response, name, IPP_TAG_ZERO), 0, nullptr);
+  return value != nullptr ? value : "";
+}
+
+// The scheduler's own view of the queue; null when it did not answer or knows no such queue.
+Ipp GetPrinterAttributes(http_t* http, const std::string& queue) {
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, CupsPrinterUri(queue).c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                static_cast<int>(std::size(kAttributes)), nullptr, kAttributes);
+  Ipp response(cupsDoRequest(http, request, "/"));  // takes the request; null when nothing answered
+  if (cupsLastError() > IPP_STATUS_OK_CONFLICTING) return nullptr;
+  return response;
+}
+
+CupsPrinterDescription Description(ipp_t* response) {
+  return {Text(response, "printer-make-and-model"), Text(response, "printer-device-id"), Text(response, "device-uri")};
+}
+
+// The queue's printer, or a class's members; a member that cannot be asked about is described
+// as knowing no language.
+std::vector<CupsPrinterDescription> Printers(http_t* http, ipp_t* response) {
+  ipp_attribute_t* members = ippFindAttribute(response, "member-names", IPP_TAG_NAME);
+  if (members == nullptr) return {Description(response)};
+  std::vector<CupsPrinterDescription> printers;
+  for (int i = 0; i < ippGetCount(members); ++i) {
+    const Ipp member = GetPrinterAttributes(http, ippGetString(members, i, nullptr));
+    printers.push_back(member != nullptr ? Description(member.get()) : CupsPrinterDescription{});
+  }
+  return printers;
+}
+
+const char* OrNull(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
+
+}  // namespace
+
+std::optional<std::vector<std::string>> PrinterFormats(const std::string& deviceUri, std::chrono::milliseconds limit) {
+  char scheme[32], user[256], host[256], resource[1024];
+  int port = 0;
+  if (httpSeparateURI(HTTP_URI_CODING_ALL, deviceUri.c_str(), scheme, sizeof scheme, user, sizeof user, host,
+                      sizeof host, &port, resource, sizeof resource) < HTTP_URI_STATUS_OK) {
+    return std::nullopt;
+  }
+  const std::string kind = scheme;
+  if (kind != "ipp" && kind != "ipps") return std::nullopt;
+  CupsScheduler printer;
+  if (!printer.ConnectTo(host, port, kind == "ipps" ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED, limit)) {
+    return std::nullopt;
+  }
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, deviceUri.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "document-format-supported");
+  const Ipp response(cupsDoRequest(printer.Http(), request, resource));
+  ipp_attribute_t* formats = ippFindAttribute(response.get(), "document-format-supported", IPP_TAG_MIMETYPE);
+  if (formats == nullptr) return std::nullopt;
+  std::vector<std::string> list;
+  for (int i = 0; i < ippGetCount(formats); ++i) list.emplace_back(ippGetString(formats, i, nullptr));
+  return list;
+}
+
+bool TakesPcl(const std::vector<std::string>& formats) {
+  return std::any_of(formats.begin(), formats.end(),
+                     [](const std::string& format) { return strcasecmp(format.c_str(), kPclFormat) == 0; });
+}
+
+std::string CupsPrinterUri(const std::string& queue) {
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                   queue.c_str());
+  return uri;
+}
+
+std::optional<CupsQueue> FindCupsQueue(CupsScheduler& scheduler, const std::string& queue,
+                                       const std::string& instance, SchedulerError& error) {
+  http_t* http = scheduler.Http();
+  // A named queue is asked about first: the scheduler's own words when it has no such queue.
+  Ipp response;
+  if (!queue.empty() && (response = GetPrinterAttributes(http, queue)) == nullptr) {
+    error = scheduler.Error();
+    return std::nullopt;
+  }
+  const Destinations destinations(http);
+  if (destinations.Failed()) {
+    error = scheduler.Error();
+    return std::nullopt;
+  }
+  const cups_dest_t* dest = destinations.Find(OrNull(queue), OrNull(instance));
+  if (dest == nullptr && queue.empty()) {
+    error = {SchedulerError::Kind::Answered, "No default destination."};
+    return std::nullopt;
+  }
+  if (dest == nullptr && !instance.empty()) {
+    error = {SchedulerError::Kind::Answered, "no such instance"};  // as lp says of an instance lpoptions does not define
+    return std::nullopt;
+  }
+  CupsQueue found;
+  found.name = dest != nullptr ? dest->name : queue;
+  if (queue.empty() && (response = GetPrinterAttributes(http, found.name)) == nullptr) {
+    error = scheduler.Error();
+    return std::nullopt;
+  }
+  for (int i = 0; dest != nullptr && i < dest->num_options; ++i) {
+    found.options.emplace_back(dest->options[i].name, dest->options[i].value);
+  }
+  found.acceptingJobs = ippGetBoolean(ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN), 0);
+  found.paused = ippGetInteger(ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM), 0) == IPP_PSTATE_STOPPED;
+  found.stateMessage = Text(response.get(), "printer-state-message");
+  found.printers = Printers(http, response.get());
+  return found;
+}
+
+}  // namespace envelope::platform
