@@ -171,13 +171,16 @@ std::string HelpText() {
          "  --skip-bad          print the good records, list the others at the end (status 1)\n"
          "  --input-limit SIZE  most kept of a pipe or device (default 256M)\n"
          "  --journal FILE      where printed envelopes are recorded; --restart forgets them\n"
-         "  --only LIST         only these records, such as 3,7-9 (and those that may have printed)\n"
-         "  --reprint LIST      these records again, though printed before (a jammed envelope)\n"
+         "  --only LIST         only these records, such as 3,7-9, even if they may have printed\n"
+         "  --reprint LIST      these again, though printed before (a jammed envelope)\n"
          "  --pause             ask before each envelope, for printers fed one at a time\n"
-         "  --preview OUT.pdf   draw the envelopes into a PDF (--media NAME), print nothing\n"
-         "  --dry-run           list the envelopes' lines, print nothing\n"
+         "  --preview OUT.pdf   draw what the same command would print (--media NAME)\n"
+         "  --dry-run           list the lines of what the same command would print\n"
          "  --help, --version\n"
          "Settings from ENV.DAT in the current directory; the printer from LPT1, as for envelope.\n"
+         "Run again, the same command writes a file (file:, pdf:) whole, every envelope once, and\n"
+         "gives a printer only the envelopes it did not take. One that may have printed (the run\n"
+         "ended as the printer took it) is told and left out: --only N prints it again.\n"
          "See envelope-merge(1).\n";
 }
 
