@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 #include <iostream>
+#include <utility>
 #include <vector>
 
 #include "budget_table.hpp"
@@ -26,9 +27,15 @@ constexpr int kCupsRounds = 15;
 int main(int argc, char** argv) {
   std::vector<bench::BudgetRow> rows;
   try {
-    // ENVELOPE_BENCH_ROWS=cups: the print queue rows alone (their peers are measured with them).
-    if (const char* only = std::getenv("ENVELOPE_BENCH_ROWS"); only != nullptr && std::string(only) == "cups") {
-      rows = bench::MeasureCups(kCupsRounds);
+    // ENVELOPE_BENCH_ROWS=cups or merge: those rows alone (their peers are measured with them).
+    const std::pair<const char*, std::vector<bench::BudgetRow> (*)()> alone[] = {
+        {"cups", [] { return bench::MeasureCups(kCupsRounds); }},
+        {"merge", [] { return bench::MeasureMerge(kMergeRounds); }},
+    };
+    const char* only = std::getenv("ENVELOPE_BENCH_ROWS");
+    for (const auto& [name, measure] : alone) {
+      if (only == nullptr || std::string(only) != name) continue;
+      rows = measure();
       bench::PrintTable(rows, std::cout);
       return std::all_of(rows.begin(), rows.end(), [](const bench::BudgetRow& row) { return row.pass; }) ? 0 : 1;
     }

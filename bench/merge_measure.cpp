@@ -1,11 +1,13 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
 
+#include "appsocket_listener.hpp"
 #include "program_measures.hpp"
 #include "temp_dir.hpp"
 #include "timed_child.hpp"
@@ -14,6 +16,7 @@ namespace bench {
 namespace {
 
 constexpr double kAgainstKeysRatio = 1.2;
+constexpr double kSocketAgainstKeysRatio = 1.5;
 constexpr double kLinearRatio = 11.0;  // ten times the envelopes
 constexpr long kMostKilobytes = 64 * 1024;
 constexpr const char* kSettings = "PROPORTIONAL\r\n10\r\n40\r\n";
@@ -67,6 +70,39 @@ BudgetRow Linear(const char* measure, double small, double large) {
   return row;
 }
 
+// The same against a network printer on the loopback interface, one connection per envelope:
+// the journal on the disk says "sent" before each envelope's last byte and is made durable
+// once the printer has hung up (fsynced per envelope, as paper is spent).
+BudgetRow AgainstKeysAtANetworkPrinter(const e2e::TempDir& dir, int rounds) {
+  BudgetRow row{"envelope-merge: 10,000 envelopes from a CSV to socket:// (journal on the disk)", "", "",
+                "<= " + FormatFixed(kSocketAgainstKeysRatio, 1) + " x keys", false};
+  double bestTyped = std::numeric_limits<double>::infinity();
+  double bestMerge = bestTyped;
+  bool same = true;
+  for (int i = 0; i < rounds && same; ++i) {
+    cups_test::AppSocketListener typedPrinter;
+    const ChildEnd t = RunTimed(ProgramWithKeys(dir.Path().string(), typedPrinter.DeviceUri()));
+    cups_test::AppSocketListener mergePrinter;
+    const ChildEnd m = RunTimed(Merge(dir, {"--restart", "--journal", (dir / "socket-journal").string(), "10000.csv"}, mergePrinter.DeviceUri()));
+    if (!t.exitedZero || !m.exitedZero || !typedPrinter.WaitForConnections(10000, std::chrono::seconds(10)) ||
+        !mergePrinter.WaitForConnections(10000, std::chrono::seconds(10))) {
+      same = false;
+      break;
+    }
+    const auto typedJobs = typedPrinter.Connections();
+    const auto mergeJobs = mergePrinter.Connections();
+    same = typedJobs.size() == mergeJobs.size() &&
+           std::equal(typedJobs.begin(), typedJobs.end(), mergeJobs.begin(), [](const auto& a, const auto& b) { return a.bytes == b.bytes; });
+    bestTyped = std::min(bestTyped, t.seconds);
+    bestMerge = std::min(bestMerge, m.seconds);
+  }
+  row.measured = same ? FormatSeconds(bestMerge) + " = " + FormatFixed(bestMerge / bestTyped, 2) + " x keys"
+                      : "error: not the jobs of the typed envelopes";
+  row.floor = FormatSeconds(bestTyped) + " (envelope, same keys)";
+  row.pass = same && bestMerge / bestTyped <= kSocketAgainstKeysRatio;
+  return row;
+}
+
 }  // namespace
 
 std::vector<BudgetRow> MeasureMerge(int rounds) {
@@ -78,20 +114,12 @@ std::vector<BudgetRow> MeasureMerge(int rounds) {
   dir.Write("keys", Keys(10000));
   const std::string job = (dir / "job.prn").string();
 
-  // Against the interactive program fed the same addresses as keys, the same bytes to file:.
+  // Against the interactive program fed the same addresses as keys, the same bytes to file:,
+  // the journal on the disk: a file is written whole by every run, so it needs no fsync per
+  // envelope, only one when the file is.
   const ChildSpec typed = ProgramWithKeys(dir.Path().string(), "file:" + (dir / "typed.prn").string());
-  // The journal's fsync after each envelope costs what the disk's cache flush costs (a quarter
-  // of a millisecond on a virtual disk, 10,000 of them here), the same for any program: the
-  // budget row keeps the journal in memory (tmpfs), the row after it on the disk.
-  std::error_code noShm;
-  const bool shm = std::filesystem::is_directory("/dev/shm", noShm);
-  std::string memoryJournal = (dir / "journal").string();
-  if (shm) {
-    std::string pattern = "/dev/shm/envelope-bench.XXXXXX";
-    if (::mkdtemp(pattern.data()) != nullptr) memoryJournal = pattern + "/journal";
-  }
-  const ChildSpec merge10k = Merge(dir, {"--restart", "--journal", memoryJournal, "10000.csv"}, "file:" + job);
-  const ChildSpec merge10kDisk = Merge(dir, {"--restart", "--journal", (dir / "journal").string(), "10000.csv"}, "file:" + job);
+  const std::string journal = (dir / "journal").string();
+  const ChildSpec merge10k = Merge(dir, {"--restart", "--journal", journal, "10000.csv"}, "file:" + job);
   double bestTyped = std::numeric_limits<double>::infinity();
   double bestMerge = bestTyped;
   for (int i = 0; i < rounds; ++i) {
@@ -101,7 +129,7 @@ std::vector<BudgetRow> MeasureMerge(int rounds) {
     bestTyped = std::min(bestTyped, t.seconds);
     bestMerge = std::min(bestMerge, m.seconds);
   }
-  BudgetRow against{std::string("envelope-merge: 10,000 envelopes from a CSV to file:") + (shm ? " (journal on tmpfs)" : ""), "", "",
+  BudgetRow against{"envelope-merge: 10,000 envelopes from a CSV to file: (journal on the disk)", "", "",
                     "<= " + FormatFixed(kAgainstKeysRatio, 1) + " x keys", false};
   const bool same = e2e::ReadFile(job) == e2e::ReadFile(dir / "typed.prn") && !e2e::ReadFile(job).empty();
   against.measured = same ? FormatSeconds(bestMerge) + " = " + FormatFixed(bestMerge / bestTyped, 2) + " x keys"
@@ -109,12 +137,9 @@ std::vector<BudgetRow> MeasureMerge(int rounds) {
   against.floor = FormatSeconds(bestTyped) + " (envelope, same keys)";
   against.pass = same && bestMerge / bestTyped <= kAgainstKeysRatio;
   rows.push_back(against);
-  const double onDisk = Best(merge10kDisk, rounds);
-  rows.push_back({"the same, journal on the disk (one fsync per envelope)",
-                  FormatSeconds(onDisk) + " = " + FormatFixed(onDisk / bestTyped, 2) + " x keys", "-", "-",
-                  onDisk < std::numeric_limits<double>::infinity()});
+  rows.push_back(AgainstKeysAtANetworkPrinter(dir, rounds));
 
-  const ChildSpec merge1k = Merge(dir, {"--restart", "--journal", memoryJournal, "1000.csv"}, "file:" + job);
+  const ChildSpec merge1k = Merge(dir, {"--restart", "--journal", journal, "1000.csv"}, "file:" + job);
   rows.push_back(Linear("envelope-merge to file:, 10,000 against 1,000 envelopes (journal as above)", Best(merge1k, rounds), bestMerge));
 
   const double preview1k = Best(Merge(dir, {"--preview", (dir / "1k.pdf").string(), "1000.csv"}, ""), rounds);
@@ -141,9 +166,6 @@ std::vector<BudgetRow> MeasureMerge(int rounds) {
     memory.pass = end.exitedZero && end.peakKilobytes < kMostKilobytes;
     rows.push_back(memory);
     std::filesystem::remove(big);
-  }
-  if (shm && memoryJournal != (dir / "journal").string()) {
-    std::filesystem::remove_all(std::filesystem::path(memoryJournal).parent_path(), noShm);
   }
   return rows;
 }

@@ -18,6 +18,7 @@
 
 #include "merge/input/input_error.hpp"
 #include "merge/run/journal.hpp"
+#include "merge/run/journal_plan.hpp"
 #include "merge/run/journal_text.hpp"
 
 namespace envelope::merge {
@@ -98,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"TooManyFields", kHead + "done " + kKey.Text() + " 3 4\n", 4, "wrong number of fields", 0, 0},
         TextCase{"EndAboveSelected", kHead + "end 11\n", 4, "not an end", 0, 0},
         TextCase{"BadPercent", kHead + "sent " + kKey.Text() + " 3 job%4\n", 4, "badly encoded", 0, 0},
-        TextCase{"LongLine", kHead + "book " + std::string(5000, 'x') + "\n", 4, "longer than 4096", 0, 0},
+        TextCase{"LongLine", kHead + "book " + std::string(70000, 'x') + "\n", 4, "longer than 65536", 0, 0},
         TextCase{"NulInKey", kHead + std::string("done 0123456789ab\0def.1 3\n", 26), 4, "no envelope key", 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -121,6 +122,39 @@ TEST(JournalText, LinesReadBackAsWritten) {
   EXPECT_EQ(reading.state->Find("socket://p:9100", kKey), nullptr);  // another printer's run
 }
 
+// Lines stay within the reader's bounds whatever they name: a book of long names keeps those
+// that fit, in order, and still reads back.
+TEST(JournalText, ABookOfLongNamesStaysReadable) {
+  const std::vector<std::string> names(100, std::string(300, '\xff'));  // 900 bytes each, encoded
+  const std::string line = BookLine(names);
+  EXPECT_LE(line.size(), kLongestJournalLine + 1);
+  const JournalReading reading = ReadJournalText(JournalHeading() + line);
+  ASSERT_TRUE(reading.state) << reading.problem;
+  EXPECT_EQ(reading.state->book.size(), kLongestJournalLine / 901);
+  EXPECT_EQ(reading.state->book.front(), names.front());
+}
+
+// What names a printer in the journal: another LPT1 is another printer, the same one written
+// otherwise is the same; a file is written whole by every run.
+TEST(JournalText, ThePrinterOfARun) {
+  struct Case {
+    const char* lpt1;
+    const char* identity;
+    bool wholeFile;
+  };
+  for (const Case& c : {Case{"socket://printer", "socket://printer:9100", false}, Case{"socket://printer:9100", "socket://printer:9100", false},
+                        Case{"socket://[::1]:9101", "socket://[::1]:9101", false}, Case{"file:out.prn", "file:out.prn", true},
+                        Case{"pdf:a.pdf?media=a4", "pdf:a.pdf?media=a4", true}, Case{"/dev/usb/lp1", "/dev/usb/lp1", false},
+                        Case{"cups:office", "cups:office?format=auto", false}}) {
+    const PrinterOfRun printer = PrinterOf(c.lpt1);
+    EXPECT_EQ(printer.identity, c.identity) << c.lpt1;
+    EXPECT_EQ(printer.wholeFile, c.wholeFile) << c.lpt1;
+  }
+  const std::string longName = "file:" + std::string(5000, 'x');
+  EXPECT_LE(PrinterOf(longName.c_str()).identity.size(), kLongestPrinterName);
+  EXPECT_NE(PrinterOf(longName.c_str()).identity, PrinterOf((longName + "y").c_str()).identity);
+}
+
 Journal RunJournal(const std::string& path, bool restart = false, const std::vector<FileIdentity>& inputs = {}) {
   return Journal(path, true, {"/b.csv"}, inputs, Journal::Use::Run, restart);
 }
@@ -139,7 +173,7 @@ TEST(JournalFile, HoldsWhatARunAppendedAndCutsATornLine) {
   const std::string path = dir / "journal";
   {
     Journal journal = RunJournal(path);
-    journal.Append(RunLine(1, "socket://p:9100", 2) + EntryLine(EntryState::Done, kKey, 1), true);
+    journal.Append(RunLine(1, "socket://p:9100", 2) + EntryLine(EntryState::Done, kKey, 1), Journal::Durability::Now);
   }
   { std::ofstream(path, std::ios::app) << "done " << kKey.Text(); }  // a run killed mid-line
   {
@@ -232,9 +266,9 @@ TEST(JournalFile, OneDeletedDuringTheRunIsNoticed) {
   const ScratchDir dir;
   const std::string path = dir / "journal";
   Journal journal = RunJournal(path);
-  journal.Append(RunLine(1, "socket://p:9100", 2), true);
+  journal.Append(RunLine(1, "socket://p:9100", 2), Journal::Durability::Now);
   ASSERT_EQ(::unlink(path.c_str()), 0);
-  EXPECT_NE(Refusal([&] { journal.Append(EntryLine(EntryState::Done, kKey, 1), true); }).find("deleted during the run"),
+  EXPECT_NE(Refusal([&] { journal.Append(EntryLine(EntryState::Done, kKey, 1), Journal::Durability::Now); }).find("deleted during the run"),
             std::string::npos);
 }
 

@@ -152,7 +152,7 @@ void Journal::OpenForRun(const std::vector<FileIdentity>& inputs, bool restart, 
     Fail("line " + std::to_string(reading.line) + ": " + reading.problem + " (--restart begins it anew)");
   if (!reading.state || text.empty()) {
     if (::ftruncate(fd_.Get(), 0) != 0) Fail(std::strerror(errno));
-    Append(JournalHeading() + BookLine(book), true);
+    Append(JournalHeading() + BookLine(book), Durability::Now);
     return;
   }
   state_ = std::move(*reading.state);
@@ -185,15 +185,18 @@ void Journal::Reserve(std::size_t lines) {
     Fail(std::strerror(errno) + std::string(kElsewhere));
 }
 
-void Journal::Append(const std::string& lines, bool durable) {
+void Journal::Append(const std::string& lines, Durability durability) {
   if (!platform::WriteAllToFd(fd_.Get(), lines.data(), lines.size())) Fail(std::strerror(errno) + std::string(kElsewhere));
-  if (durable) Sync();
+  const bool due = durability == Durability::Now ||
+                   (durability == Durability::Soon && std::chrono::steady_clock::now() - lastSync_ >= kSyncInterval);
+  if (due) Sync();
   struct stat st {};
   if (::fstat(fd_.Get(), &st) == 0 && st.st_nlink == 0) Fail("deleted during the run; what it printed from here on is recorded nowhere");
 }
 
 void Journal::Sync() {
   if (::fdatasync(fd_.Get()) != 0) Fail(std::strerror(errno));
+  lastSync_ = std::chrono::steady_clock::now();
 }
 
 }  // namespace envelope::merge

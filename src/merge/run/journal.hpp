@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -60,9 +61,16 @@ class Journal {
   // Makes room for about `lines` more lines, so that a full disk is found before the first
   // envelope (InputError).
   void Reserve(std::size_t lines);
-  // Appends a line (or several); `durable`: on disk before this returns. A failed write, or a
-  // journal deleted during the run, throws InputError.
-  void Append(const std::string& lines, bool durable);
+  // How soon appended lines must be on the disk. The kernel keeps every line written, whatever
+  // ends the program; only a crash of the system loses lines not yet on the disk. Soon: within
+  // kSyncInterval of the last time, which costs a printer taking an envelope a second or more
+  // one sync per envelope, and a run of envelopes at memory speed a few syncs a second.
+  enum class Durability : std::uint8_t { Kernel, Soon, Now };
+  static constexpr std::chrono::milliseconds kSyncInterval{50};
+
+  // Appends a line (or several). A failed write, or a journal deleted during the run, throws
+  // InputError.
+  void Append(const std::string& lines, Durability durability);
   void Sync();
 
  private:
@@ -77,6 +85,7 @@ class Journal {
   platform::UniqueFd fd_;
   JournalState state_;
   std::size_t tornLine_ = 0;
+  std::chrono::steady_clock::time_point lastSync_{};
 };
 
 // The identities of the inputs (standard input for "-"), for Journal and the outputs' checks.

@@ -26,7 +26,25 @@ const char* WhyUncertain(EntryState state) {
 
 }  // namespace
 
-PrinterOfRun PrinterOf(const char* lpt1Value) {
+namespace {
+
+PrinterOfRun NamedWithin(PrinterOfRun printer) {
+  if (printer.identity.size() <= kLongestPrinterName) return printer;
+  ContentHash hash;
+  hash.Add(printer.identity);
+  printer.identity = "a printer named at length, " + hash.Hex();
+  return printer;
+}
+
+PrinterOfRun PrinterOfTarget(const char* lpt1Value);
+
+}  // namespace
+
+PrinterOfRun PrinterOf(const char* lpt1Value) { return NamedWithin(PrinterOfTarget(lpt1Value)); }
+
+namespace {
+
+PrinterOfRun PrinterOfTarget(const char* lpt1Value) {
   const platform::PrinterTarget target = platform::ParsePrinterTarget(lpt1Value);
   static constexpr const char* kFormats[] = {"auto", "pcl", "pdf"};
   const std::string media = target.media ? "?media=" + *target.media : "";
@@ -47,6 +65,8 @@ PrinterOfRun PrinterOf(const char* lpt1Value) {
   }
   return {lpt1Value == nullptr ? "" : lpt1Value, false};
 }
+
+}  // namespace
 
 std::string RunTime(std::int64_t time) {
   const std::time_t t = static_cast<std::time_t>(time);

@@ -128,8 +128,10 @@ std::string ApplyLine(JournalState& state, std::string_view line) {
   const auto fields = Fields(line);
   for (const LineKind& kind : kLineKinds) {
     if (fields[0] != kind.name) continue;
-    if (fields.size() < kind.leastFields || fields.size() > kind.mostFields) return "'" + std::string(kind.name) + "' with the wrong number of fields";
-    if (kind.needsRun && state.runs.empty()) return "'" + std::string(kind.name) + "' before any run";
+    std::string quoted = "'";
+    quoted.append(kind.name).append("'");
+    if (fields.size() < kind.leastFields || fields.size() > kind.mostFields) return quoted.append(" with the wrong number of fields");
+    if (kind.needsRun && state.runs.empty()) return quoted.append(" before any run");
     return kind.apply(state, fields);
   }
   return "not a journal line";
@@ -222,7 +224,11 @@ std::string JournalHeading() { return std::string(kHeading) + "\n"; }
 
 std::string BookLine(const std::vector<std::string>& names) {
   std::string line = "book";
-  for (const auto& name : names) line += " " + EncodeField(name);
+  for (const auto& name : names) {
+    const std::string field = EncodeField(name);
+    if (line.size() + 1 + field.size() > kLongestJournalLine) break;
+    line.append(" ").append(field);
+  }
   return line + "\n";
 }
 
@@ -232,9 +238,10 @@ std::string RunLine(std::int64_t time, const std::string& printer, std::uint64_t
 
 std::string EntryLine(EntryState state, const EnvelopeKey& key, std::uint64_t record, const std::string& jobKey) {
   static constexpr const char* kNames[] = {"sent", "done", "uncertain", "failed"};
-  std::string line = std::string(kNames[static_cast<int>(state)]) + " " + key.Text() + " " + std::to_string(record);
+  std::string line = kNames[static_cast<int>(state)];
+  line.append(" ").append(key.Text()).append(" ").append(std::to_string(record));
   const bool keyed = state == EntryState::Sent || state == EntryState::Uncertain;
-  if (keyed && !jobKey.empty()) line += " " + EncodeField(jobKey);
+  if (keyed && !jobKey.empty()) line.append(" ").append(EncodeField(jobKey));
   return line + "\n";
 }
 

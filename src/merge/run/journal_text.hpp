@@ -24,7 +24,9 @@
 
 namespace envelope::merge {
 
-inline constexpr std::size_t kLongestJournalLine = 4096;
+inline constexpr std::size_t kLongestJournalLine = 65536;
+// A printer named by more than this is named by a hash of its name, so that its lines fit.
+inline constexpr std::size_t kLongestPrinterName = 1024;
 inline constexpr std::uint64_t kMostRecords = 1'000'000'000'000ULL;
 
 // What an envelope carries (the settings and its lines), hashed, and which of the identical
@@ -81,6 +83,7 @@ JournalReading ReadJournalText(std::string_view text);
 
 std::string EncodeField(std::string_view text);
 std::string JournalHeading();
+// The names that fit in one line, in order; the others are left out (they only inform).
 std::string BookLine(const std::vector<std::string>& names);
 std::string RunLine(std::int64_t time, const std::string& printer, std::uint64_t selected);
 std::string EntryLine(EntryState state, const EnvelopeKey& key, std::uint64_t record, const std::string& jobKey = {});

@@ -107,7 +107,7 @@ class BatchRun {
     try {
       std::string lines = RunLine(static_cast<std::int64_t>(std::time(nullptr)), printerOfRun_.identity, check_.selected);
       if (options_.restart) lines += RestartLine();
-      journal_->Append(lines, true);
+      journal_->Append(lines, Journal::Durability::Now);
       journal_->Reserve(2 * check_.selected);
     } catch (const InputError& e) {
       Say(e.what());
@@ -129,7 +129,7 @@ class BatchRun {
         const auto found = has.find(entry.jobKey);
         if (entry.jobKey.empty() || found == has.end() || !found->second) continue;
         const EntryState state = *found->second ? EntryState::Done : EntryState::Failed;
-        journal_->Append(EntryLine(state, key, entry.record), false);
+        journal_->Append(EntryLine(state, key, entry.record), Journal::Durability::Kernel);
         plan_->Settle(key, state);
       }
       journal_->Sync();
@@ -199,7 +199,7 @@ class BatchRun {
     try {
       if (watch_) {
         watch_->Arm(BytesOf(e.lines), [&] {
-          journal_->Append(EntryLine(EntryState::Sent, key, item.record), false);
+          journal_->Append(EntryLine(EntryState::Sent, key, item.record), Journal::Durability::Kernel);
           sent = true;
         });
       }
@@ -208,13 +208,13 @@ class BatchRun {
       if (printerOfRun_.wholeFile) {
         fileEntries_ += EntryLine(EntryState::Done, key, item.record);  // once the file is on disk
       } else if (port_->LastJobUncertain()) {
-        journal_->Append(EntryLine(EntryState::Uncertain, key, item.record, port_->UncertainKey()), true);
+        journal_->Append(EntryLine(EntryState::Uncertain, key, item.record, port_->UncertainKey()), Journal::Durability::Now);
         ++tally_.uncertain;
         tally_.failure = "envelope " + std::to_string(item.record) + Named(e) + " may have printed: the printer did not confirm it; --only " +
                          std::to_string(item.record) + " prints it again";
         return false;
       } else {
-        journal_->Append(EntryLine(EntryState::Done, key, item.record), true);
+        journal_->Append(EntryLine(EntryState::Done, key, item.record), Journal::Durability::Soon);
       }
     } catch (const Failure& f) {
       tally_.failure = "envelope " + std::to_string(position) + " of " + std::to_string(check_.selected) + " (" +
@@ -235,7 +235,7 @@ class BatchRun {
     const bool uncertain = port_->LastJobUncertain();
     if (uncertain) ++tally_.uncertain;
     try {
-      journal_->Append(EntryLine(uncertain ? EntryState::Uncertain : EntryState::Failed, key, item.record, port_->UncertainKey()), true);
+      journal_->Append(EntryLine(uncertain ? EntryState::Uncertain : EntryState::Failed, key, item.record, port_->UncertainKey()), Journal::Durability::Now);
     } catch (const InputError& e) {
       Say(e.what());
     }
@@ -256,7 +256,7 @@ class BatchRun {
     run_->Close();
     progress_->Clear();
     try {
-      if (!fileEntries_.empty()) journal_->Append(fileEntries_, true);
+      if (!fileEntries_.empty()) journal_->Append(fileEntries_, Journal::Durability::Now);
     } catch (const InputError& e) {
       if (!tally_.failure) tally_.failure = e.what();
     }
@@ -267,7 +267,7 @@ class BatchRun {
       if (!tally_.failure) tally_.failure = "the printer gave up on a job it had taken";
       if (tally_.printed > 0) --tally_.printed;
       try {
-        journal_->Append(EntryLine(EntryState::Failed, key, record), true);
+        journal_->Append(EntryLine(EntryState::Failed, key, record), Journal::Durability::Now);
       } catch (const InputError& e) {
         Say(e.what());
       }
@@ -283,7 +283,7 @@ class BatchRun {
     const std::size_t remain = check_.selected - tally_.before - tally_.printed;
     if (tally_.failure) Say(*tally_.failure);
     try {
-      journal_->Append(EndLine(remain), true);
+      journal_->Append(EndLine(remain), Journal::Durability::Now);
     } catch (const InputError& e) {
       Say(e.what());
       tally_.failure = e.what();
