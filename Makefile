@@ -5,6 +5,10 @@ CMAKE_ARGS ?=
 PREFIX     ?= /usr/local
 # No "Entering directory" lines from the makes that cmake --build starts.
 MAKEFLAGS  += --no-print-directory
+# INSTALL_DEPS=no leaves out the apt-get step of every target, for a machine one does not
+# administer where the packages are already there: CMake then names whatever it cannot find.
+INSTALL_DEPS ?= yes
+install_deps = $(if $(filter no,$(INSTALL_DEPS)),true,./tools/install-deps.sh $(1))
 
 # Debian 12 packages the build, the tests and the tools need.
 DEPS_BUILD := cmake make g++ pkg-config libncurses-dev libcairo2-dev libfontconfig-dev libfreetype-dev fonts-urw-base35 fonts-liberation libcups2-dev libchafa-dev
@@ -18,7 +22,7 @@ DEPS_BENCH := libbenchmark-dev
 DEPS_PACKAGE := dpkg-dev file lintian  # dpkg-shlibdeps; file finds the ELF files for it; lintian checks the .deb
 DEPS_MAN   := mandoc
 
-.PHONY: all build test run install uninstall package deps deps-test deps-fuzz deps-bench deps-package sanitize fuzz bench clean
+.PHONY: all build test unit-test run install uninstall package deps deps-test deps-fuzz deps-bench deps-package sanitize fuzz bench clean
 
 # The program alone needs only DEPS_BUILD; the tests are configured and built by `make test`.
 # Both use the same build directory, so build/envelope is the program either way.
@@ -35,7 +39,14 @@ test: deps-test
 	@cmake --build $(BUILD) -j $(JOBS)
 	@./tools/run-tests.sh $(BUILD) $(JOBS)
 
-# Every program (envelope, envelope-preview and the printers' module), then envelope in examples/.
+# The unit tests alone (the tests labelled "unit"): no program is run, no scheduler started.
+unit-test: deps-test
+	@$(call configure,ON)
+	@cmake --build $(BUILD) -j $(JOBS) --target unit_tests
+	@./tools/run-tests.sh $(BUILD) $(JOBS) -L unit
+
+# Every program (envelope, envelope-preview, envelope-merge and the modules), then envelope in
+# examples/.
 run: deps
 	@$(call configure,OFF)
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -71,19 +82,19 @@ bench: deps-bench
 	@./build-bench/bench/envelope_bench
 
 deps:
-	@./tools/install-deps.sh $(DEPS_BUILD)
+	@$(call install_deps,$(DEPS_BUILD))
 
 deps-test:
-	@./tools/install-deps.sh $(DEPS_BUILD) $(DEPS_TEST) $(DEPS_PACKAGE) $(DEPS_MAN)
+	@$(call install_deps,$(DEPS_BUILD) $(DEPS_TEST) $(DEPS_PACKAGE) $(DEPS_MAN))
 
 deps-fuzz:
-	@./tools/install-deps.sh $(DEPS_BUILD) $(DEPS_FUZZ)
+	@$(call install_deps,$(DEPS_BUILD) $(DEPS_FUZZ))
 
 deps-bench:
-	@./tools/install-deps.sh $(DEPS_BUILD) $(DEPS_TEST) $(DEPS_BENCH)
+	@$(call install_deps,$(DEPS_BUILD) $(DEPS_TEST) $(DEPS_BENCH))
 
 deps-package:
-	@./tools/install-deps.sh $(DEPS_PACKAGE)
+	@$(call install_deps,$(DEPS_PACKAGE))
 
 clean:
 	rm -rf build build-sanitize build-fuzz build-bench

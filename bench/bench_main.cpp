@@ -11,7 +11,6 @@
 #include "budget_table.hpp"
 #include "micro_rows.hpp"
 #include "program_measures.hpp"
-#include "temp_dir.hpp"
 
 namespace {
 
@@ -20,6 +19,7 @@ constexpr int kStartRounds = 41;
 constexpr int kSettingsRounds = 5;
 constexpr int kPdfRounds = 5;
 constexpr int kMergeRounds = 3;
+constexpr int kPreviewPairs = 15;
 constexpr int kCupsRounds = 15;
 
 }  // namespace
@@ -27,9 +27,11 @@ constexpr int kCupsRounds = 15;
 int main(int argc, char** argv) {
   std::vector<bench::BudgetRow> rows;
   try {
-    // ENVELOPE_BENCH_ROWS=cups or merge: those rows alone (their peers are measured with them).
+    // ENVELOPE_BENCH_ROWS=cups, first-screen or merge: those rows alone (their peers are
+    // measured with them).
     const std::pair<const char*, std::vector<bench::BudgetRow> (*)()> alone[] = {
         {"cups", [] { return bench::MeasureCups(kCupsRounds); }},
+        {"first-screen", [] { return bench::MeasureFirstScreens(kStartRounds); }},
         {"merge", [] { return bench::MeasureMerge(kMergeRounds); }},
     };
     const char* only = std::getenv("ENVELOPE_BENCH_ROWS");
@@ -42,23 +44,9 @@ int main(int argc, char** argv) {
     rows = bench::RunMicroBenchmarks(argc, argv);
     rows.push_back(bench::MeasurePrintJob(kJobRounds));
     rows.push_back(bench::MeasurePdfRun(kPdfRounds));
+    for (const auto& row : bench::MeasurePreviewPdf(kPreviewPairs)) rows.push_back(row);
     for (const auto& row : bench::MeasureScreen()) rows.push_back(row);
-    e2e::TempDir scratch;
-    // The start is timed on the first of the terminals, with its picture.
-    const auto picture = scratch / "first-screen.txt";
-    bool pictureOk = false;
-    for (const bench::PeerTerminal& terminal : bench::PeerTerminals()) {
-      const bool first = &terminal == &bench::PeerTerminals().front();
-      const auto file = first ? picture : scratch / ("first-screen-" + terminal.term + ".txt");
-      const bench::PeerScreen peerScreen = bench::MeasureFirstScreenAgainstPeer(file, terminal);
-      rows.push_back(peerScreen.row);
-      if (first) pictureOk = peerScreen.ok;
-    }
-    if (pictureOk) {
-      rows.push_back(bench::MeasureStart(kStartRounds, picture));
-    } else {
-      rows.push_back({"exec to first complete screen, 256 colours", "not run: no peer picture", "-", "-", false});
-    }
+    for (const auto& row : bench::MeasureFirstScreens(kStartRounds)) rows.push_back(row);
     for (const auto& row : bench::MeasureSettings(kSettingsRounds)) rows.push_back(row);
     for (const auto& row : bench::MeasureMerge(kMergeRounds)) rows.push_back(row);
     for (const auto& row : bench::MeasureCups(kCupsRounds)) rows.push_back(row);

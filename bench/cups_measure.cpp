@@ -67,7 +67,7 @@ BudgetRow Compare(const std::string& measure, const std::string& queue, bool raw
     row.measured = "error: no private scheduler";
     return row;
   }
-  e2e::TempDir dir;
+  envelope::test::TempDir dir;
   dir.Write("ENV.DAT", kSettings);
   dir.Write("keys", kKeys);
   ChildSpec program = ProgramWithKeys(dir.Path().string(), "cups:" + queue);

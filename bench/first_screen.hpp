@@ -11,25 +11,31 @@ namespace bench {
 inline constexpr int kPromptRow = 12;
 inline constexpr int kInputColumn = 34;
 
-inline bool FirstScreenShown(const e2e::VtScreen& screen) {
+inline bool FirstScreenShown(const envelope::test::VtScreen& screen) {
   return screen.TextAt(kPromptRow, 24, 10) == "#1 -----> " && screen.CursorVisible() &&
          screen.CursorRow() == kPromptRow && screen.CursorCol() == kInputColumn;
 }
 
 // A directory holding the standard settings file, for the program to start in.
-inline void WriteStandardSettings(const e2e::TempDir& dir) { dir.Write("ENV.DAT", e2e::kStandardSettings); }
+inline void WriteStandardSettings(const envelope::test::TempDir& dir) { dir.Write("ENV.DAT", envelope::test::kStandardSettings); }
 
 // 80 x 25, xterm-256color with 24-bit colour.
-inline e2e::PtyOptions ProgramOnTerminal(const e2e::TempDir& dir) {
-  e2e::PtyOptions options;
+inline envelope::test::PtyOptions ProgramOnTerminal(const envelope::test::TempDir& dir) {
+  envelope::test::PtyOptions options;
   options.workingDirectory = dir.Path();
   return options;
 }
 
 // 80 x 25, xterm-256color without 24-bit colour: the palette of 256.
-inline e2e::PtyOptions ProgramOn256Colours(const e2e::TempDir& dir) {
-  e2e::PtyOptions options = ProgramOnTerminal(dir);
+inline envelope::test::PtyOptions ProgramOn256Colours(const envelope::test::TempDir& dir) {
+  envelope::test::PtyOptions options = ProgramOnTerminal(dir);
   options.environment["COLORTERM"] = std::nullopt;
+  return options;
+}
+
+// The ncurses peer (ncurses_peer.c) on the terminal of `options`, in its environment.
+inline envelope::test::PtyOptions PeerOnTerminal(envelope::test::PtyOptions options) {
+  options.argv = {NCURSES_PEER};
   return options;
 }
 

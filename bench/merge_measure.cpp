@@ -6,6 +6,7 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "appsocket_listener.hpp"
 #include "program_measures.hpp"
@@ -18,6 +19,8 @@ namespace {
 constexpr double kAgainstKeysRatio = 1.2;
 constexpr double kSocketAgainstKeysRatio = 1.5;
 constexpr double kLinearRatio = 11.0;  // ten times the envelopes
+constexpr double kPdfAgainstFileRatio = 1.5;
+constexpr int kPdfPairs = 11;
 constexpr long kMostKilobytes = 64 * 1024;
 constexpr const char* kSettings = "PROPORTIONAL\r\n10\r\n40\r\n";
 
@@ -41,13 +44,18 @@ std::string Keys(int envelopes) {
   return keys + "N";
 }
 
-ChildSpec Merge(const e2e::TempDir& dir, const std::vector<std::string>& args, const std::string& lpt1) {
+ChildSpec Merge(const envelope::test::TempDir& dir, const std::vector<std::string>& args, const std::string& lpt1) {
   ChildSpec spec;
   spec.argv = {ENVELOPE_MERGE_BINARY};
   spec.argv.insert(spec.argv.end(), args.begin(), args.end());
   spec.environment = {"PATH=/usr/bin:/bin", "LPT1=" + lpt1};
   spec.directory = dir.Path().string();
   return spec;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 // The best of `rounds` runs; infinity when one fails.
@@ -107,7 +115,7 @@ BudgetRow AgainstKeysAtANetworkPrinter(const e2e::TempDir& dir, int rounds) {
 
 std::vector<BudgetRow> MeasureMerge(int rounds) {
   std::vector<BudgetRow> rows;
-  e2e::TempDir dir;
+  envelope::test::TempDir dir;
   dir.Write("ENV.DAT", kSettings);
   dir.Write("1000.csv", Csv(1000));
   dir.Write("10000.csv", Csv(10000));
@@ -131,7 +139,7 @@ std::vector<BudgetRow> MeasureMerge(int rounds) {
   }
   BudgetRow against{"envelope-merge: 10,000 envelopes from a CSV to file: (journal on the disk)", "", "",
                     "<= " + FormatFixed(kAgainstKeysRatio, 1) + " x keys", false};
-  const bool same = e2e::ReadFile(job) == e2e::ReadFile(dir / "typed.prn") && !e2e::ReadFile(job).empty();
+  const bool same = envelope::test::ReadFile(job) == envelope::test::ReadFile(dir / "typed.prn") && !envelope::test::ReadFile(job).empty();
   against.measured = same ? FormatSeconds(bestMerge) + " = " + FormatFixed(bestMerge / bestTyped, 2) + " x keys"
                           : "error: not the bytes of the typed envelopes";
   against.floor = FormatSeconds(bestTyped) + " (envelope, same keys)";
@@ -141,6 +149,38 @@ std::vector<BudgetRow> MeasureMerge(int rounds) {
 
   const ChildSpec merge1k = Merge(dir, {"--restart", "--journal", journal, "1000.csv"}, "file:" + job);
   rows.push_back(Linear("envelope-merge to file:, 10,000 against 1,000 envelopes (journal as above)", Best(merge1k, rounds), bestMerge));
+
+  // The same 1,000 envelopes to pdf: against file:, each with a fresh journal on tmpfs.
+  {
+    const ChildSpec toFile = Merge(dir, {"--restart", "--journal", memoryJournal + ".file", "1000.csv"}, "file:" + job);
+    const ChildSpec toPdf =
+        Merge(dir, {"--restart", "--journal", memoryJournal + ".pdf", "1000.csv"}, "pdf:" + (dir / "merge.pdf").string());
+    std::vector<double> file, pdf, ratios;
+    bool ok = true;
+    long peak = 0;
+    for (int i = 0; i < kPdfPairs && ok; ++i) {
+      const ChildEnd f = RunTimed(toFile);
+      const ChildEnd p = RunTimed(toPdf);
+      ok = f.exitedZero && p.exitedZero;
+      file.push_back(f.seconds);
+      pdf.push_back(p.seconds);
+      ratios.push_back(p.seconds / f.seconds);
+      peak = std::max(peak, p.peakKilobytes);
+    }
+    std::error_code noFile;
+    const auto pdfBytes = std::filesystem::file_size(dir / "merge.pdf", noFile);
+    BudgetRow row{"envelope-merge: 1,000 envelopes from a CSV to pdf: against file:", "", "",
+                  "<= " + FormatFixed(kPdfAgainstFileRatio, 1) + " x file:", false};
+    if (!ok || noFile || pdfBytes < 500u * 1000) {
+      row.measured = "error: a run failed or wrote no PDF";
+    } else {
+      row.measure += " (" + std::to_string(pdfBytes) + " bytes, peak " + std::to_string(peak / 1024) + " MB)";
+      row.measured = FormatSeconds(Median(pdf)) + " = " + FormatFixed(Median(ratios), 2) + " x file:";
+      row.floor = FormatSeconds(Median(file)) + " (file:, one write per byte)";
+      row.pass = Median(ratios) <= kPdfAgainstFileRatio;
+    }
+    rows.push_back(row);
+  }
 
   const double preview1k = Best(Merge(dir, {"--preview", (dir / "1k.pdf").string(), "1000.csv"}, ""), rounds);
   const double preview10k = Best(Merge(dir, {"--preview", (dir / "10k.pdf").string(), "10000.csv"}, ""), rounds);

@@ -29,7 +29,7 @@ std::string RunKeys() {
 BudgetRow MeasurePdfRun(int rounds) {
   BudgetRow row{"2,000 envelopes through pdf: against file:", "", "", "<= " + FormatFixed(kBudgetRatio, 1) + " x file:",
                 false};
-  e2e::TempDir dir;
+  envelope::test::TempDir dir;
   dir.Write("ENV.DAT", kSettings);
   dir.Write("keys", RunKeys());
   const std::filesystem::path pdf = dir / "run.pdf";

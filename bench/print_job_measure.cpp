@@ -20,7 +20,7 @@ constexpr const char* kKeys = "\r\r\r\r\ryn";
 BudgetRow MeasurePrintJob(int rounds) {
   BudgetRow row{"job of 1,000,000 empty lines to /dev/null", "", "", "<= " + FormatFixed(kBudgetRatio, 2) + " x floor",
                 false};
-  e2e::TempDir dir;
+  envelope::test::TempDir dir;
   dir.Write("ENV.DAT", kMillionLines);
   dir.Write("keys", kKeys);
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "budget_table.hpp"
-#include "peer_picture.hpp"
 
 namespace bench {
 
@@ -18,37 +17,35 @@ BudgetRow MeasurePrintJob(int rounds);
 // LPT1=file:; best of `rounds` interleaved runs of each.
 BudgetRow MeasurePdfRun(int rounds);
 
+// envelope-preview drawing 1, 10, 100 and 1,000 envelopes (one landscape Letter page each) into
+// a PDF, against cupsfilter drawing the same pages' text into a PDF as a user runs it (the text
+// file named, the PDF on standard output); medians of `pairs` interleaved runs of each, and the
+// preview's peak memory at 1,000 pages.
+std::vector<BudgetRow> MeasurePreviewPdf(int pairs);
+
 // On an 80 x 25 pseudo-terminal (24-bit colour): the terminal bytes of the first complete main
 // screen, the CPU used while waiting 3 s at the first prompt, and what a typed key costs
 // (terminal bytes, write calls) at the end of a line in overwrite mode and in the middle of one
 // in insert mode.
 std::vector<BudgetRow> MeasureScreen();
 
-// A terminal the first screen is compared on: its TERM, how the peer names its colours, and
-// the most bytes the program may send, as a multiple of the peer's.
+// A terminal the first screen is compared on: its TERM, and the most bytes the program may
+// send there, as a multiple of the ncurses peer's.
 struct PeerTerminal {
-  std::string label;  // "256 colours", "TERM=linux", ...
   std::string term;
-  PeerColours colours;
-  double budgetRatio;
+  double bytesBudget;
 };
 
-// The terminals of the comparison: xterm-256color in 256 colours, tmux-256color, linux, vt100.
+// The terminals of the comparison: xterm-256color, tmux-256color, screen, linux, vt100 and
+// xterm-kitty, each in the locales C.UTF-8 and C.
 const std::vector<PeerTerminal>& PeerTerminals();
+const std::vector<std::string>& FirstScreenLocales();
 
-// The first screen on `terminal` (COLORTERM unset): the program's bytes against the ncurses peer
-// drawing the same cells, whose picture file it writes.
-struct PeerScreen {
-  BudgetRow row;
-  bool ok = false;  // the peer drew the same cells
-  std::vector<std::string> programText;
-  std::vector<std::string> programColours;
-};
-PeerScreen MeasureFirstScreenAgainstPeer(const std::filesystem::path& picture, const PeerTerminal& terminal);
-
-// Exec to the first complete main screen, program against the ncurses peer drawing `picture`,
-// both on an 80 x 25 pseudo-terminal in 256 colours; medians of `rounds` interleaved runs.
-BudgetRow MeasureStart(int rounds, const std::filesystem::path& picture);
+// The first complete main screen on an 80 x 25 pseudo-terminal of each terminal in each locale
+// (COLORTERM unset), the program against the ncurses peer drawing the same cells with its cells
+// compiled in: two rows each, the terminal bytes, and the time from exec to the complete screen
+// (medians of `rounds` interleaved runs of each); then the program's peak memory there.
+std::vector<BudgetRow> MeasureFirstScreens(int rounds);
 
 // A settings file whose first field is 100 MB: the program, fork to exit, against a C reader
 // doing 512-byte reads and testing every byte; best of `rounds` interleaved runs, and the

@@ -6,13 +6,12 @@
 #include <string>
 
 #include "first_screen.hpp"
-#include "peer_picture.hpp"
 #include "program_measures.hpp"
 
 namespace bench {
 namespace {
 
-using e2e::Duration;
+using envelope::test::Duration;
 
 constexpr std::size_t kFirstScreenBudget = 8 * 1024;
 constexpr int kTypedCharacters = 40;
@@ -67,7 +66,7 @@ struct KeyCost {
 
 // Sends `keys` one at a time, each after the screen shows the one before as `shown(i)` says.
 template <typename Send, typename Shown>
-std::string TypeKeys(e2e::PtySession& session, int count, Send send, Shown shown, KeyCost& cost) {
+std::string TypeKeys(envelope::test::PtySession& session, int count, Send send, Shown shown, KeyCost& cost) {
   std::size_t total = 0;
   for (int i = 0; i < count; ++i) {
     const std::size_t bytesBefore = session.Output().size();
@@ -90,7 +89,7 @@ std::string TypeKeys(e2e::PtySession& session, int count, Send send, Shown shown
 
 // The character `index` cells after the start of the input on the prompt row (the text runs on
 // into the next row).
-std::string TextAtInput(const e2e::VtScreen& screen, int index) {
+std::string TextAtInput(const envelope::test::VtScreen& screen, int index) {
   const int linear = kInputColumn - 1 + index;
   return screen.TextAt(kPromptRow + linear / 80, linear % 80 + 1, 1);
 }
@@ -117,10 +116,10 @@ std::vector<BudgetRow> MeasureScreen() {
     return std::vector<BudgetRow>{screenRow, idleRow, endRow, middleRow};
   };
 
-  e2e::TempDir dir;
+  envelope::test::TempDir dir;
   WriteStandardSettings(dir);
-  e2e::PtySession session(ProgramOnTerminal(dir));
-  const e2e::VtScreen& screen = session.Screen();
+  envelope::test::PtySession session(ProgramOnTerminal(dir));
+  const envelope::test::VtScreen& screen = session.Screen();
   if (auto shown = session.WaitUntil([&] { return FirstScreenShown(screen); }, Duration{5000}, "the first screen");
       !shown) {
     return failed(FirstLine(shown));
@@ -181,57 +180,6 @@ std::vector<BudgetRow> MeasureScreen() {
   middleRow.measured = CostText(inMiddle);
   middleRow.pass = inMiddle.writes == kWritesPerKey;
   return {screenRow, idleRow, endRow, middleRow};
-}
-
-// The peer draws only the finished screen; the program draws each step as it happens, so the
-// panel cells under the stamp and the field (196 of them) go out twice. Where a cell costs one
-// byte (reverse-video blanks on vt100) and the peer pays nothing for colours, that is about 5%.
-const std::vector<PeerTerminal>& PeerTerminals() {
-  static const std::vector<PeerTerminal> terminals = {
-      {"256 colours", "xterm-256color", PeerColours::Palette256, 1.05},
-      {"TERM=tmux-256color", "tmux-256color", PeerColours::Palette256, 1.05},
-      {"TERM=linux", "linux", PeerColours::Ansi8, 1.00},
-      {"TERM=vt100", "vt100", PeerColours::Ansi8, 1.10},
-  };
-  return terminals;
-}
-
-PeerScreen MeasureFirstScreenAgainstPeer(const std::filesystem::path& picture, const PeerTerminal& terminal) {
-  PeerScreen result;
-  result.row = {"first main screen, terminal bytes (80 x 25, " + terminal.label + ")", "", "",
-                "<= " + FormatFixed(terminal.budgetRatio, 2) + " x ncurses peer", false};
-  e2e::TempDir dir;
-  WriteStandardSettings(dir);
-  e2e::PtyOptions options = ProgramOn256Colours(dir);
-  options.environment["TERM"] = terminal.term;
-  std::size_t programBytes = 0;
-  {
-    e2e::PtySession session(options);
-    if (!session.WaitUntil([&] { return FirstScreenShown(session.Screen()); }, Duration{5000}) ||
-        !session.WaitForQuiet(kQuiet)) {
-      result.row.measured = "error: no first screen";
-      return result;
-    }
-    programBytes = session.Output().size();
-    WritePeerPicture(session.Screen(), picture, terminal.colours);
-    if (const char* keep = std::getenv("BENCH_DUMP")) WritePeerPicture(session.Screen(), keep, terminal.colours);
-    result.programText = session.Screen().TextRows();
-    result.programColours = session.Screen().ColourRows();
-  }
-  e2e::PtySession peer(PeerOnTerminal(options, picture));
-  if (!peer.WaitUntil([&] { return FirstScreenShown(peer.Screen()); }, Duration{5000}) ||
-      !peer.WaitForQuiet(kQuiet)) {
-    result.row.measured = "error: the peer drew no first screen";
-    return result;
-  }
-  const std::size_t peerBytes = peer.Output().size();
-  const bool same = peer.Screen().TextRows() == result.programText && peer.Screen().ColourRows() == result.programColours;
-  const double ratio = peerBytes == 0 ? 0 : static_cast<double>(programBytes) / static_cast<double>(peerBytes);
-  result.row.measured = std::to_string(programBytes) + " B = " + FormatFixed(ratio, 2) + " x peer";
-  result.row.floor = std::to_string(peerBytes) + " B" + (same ? "" : " (other cells!)");
-  result.row.pass = same && ratio <= terminal.budgetRatio;
-  result.ok = same;
-  return result;
 }
 
 }  // namespace bench

@@ -30,7 +30,7 @@ void WriteLongFirstField(const std::filesystem::path& file, std::size_t size) {
 
 // The program reads the settings, takes five empty lines from standard input and ends without
 // a failure when the keys run out at "OK to Print Y/N".
-ChildSpec ProgramIn(const e2e::TempDir& dir) {
+ChildSpec ProgramIn(const envelope::test::TempDir& dir) {
   dir.Write("keys", "\r\r\r\r\r");
   return ProgramWithKeys(dir.Path().string(), "/dev/null");
 }
@@ -44,7 +44,7 @@ std::vector<BudgetRow> MeasureSettings(int rounds) {
                   "<= " + FormatFixed(kBudgetRatio, 2) + " x floor, <= " + Megabytes(kPeakBudgetKilobytes), false};
   BudgetRow large{"1 GB first settings field, peak memory", "", "", "<= " + Megabytes(kLargePeakBudgetKilobytes),
                   false};
-  e2e::TempDir dir;
+  envelope::test::TempDir dir;
   const std::filesystem::path file = dir / "ENV.DAT";
   WriteLongFirstField(file, kTimedField);
 
@@ -72,7 +72,7 @@ std::vector<BudgetRow> MeasureSettings(int rounds) {
   timed.pass = ratio <= kBudgetRatio && peak <= kPeakBudgetKilobytes;
 
   // The standard file for comparison, then the 1 GB field.
-  dir.Write("ENV.DAT", e2e::kStandardSettings);
+  dir.Write("ENV.DAT", envelope::test::kStandardSettings);
   const ChildEnd standard = RunTimed(program);
   WriteLongFirstField(file, kLargeField);
   const ChildEnd p = RunTimed(program);

@@ -24,12 +24,12 @@ constexpr Question kConfirmPrint{18, 5, "OK to Print Y/N", false, true, State::P
 constexpr Question kAnotherEnvelope{12, 29, " Another Envelope Y/N ", true, false, State::TitleScreen, State::End};
 
 // The envelope the questions are about.
-struct Envelope {
+struct AskedAbout {
   const EnvelopeSettings& settings;
   const AddressLines& lines;
 };
 
-State Ask(Session& s, const Question& q, const Envelope& envelope) {
+State Ask(Session& s, const Question& q, const AskedAbout& envelope) {
   JobPreview* const preview = q.showsJob ? s.preview : nullptr;
   for (;;) {
     s.screen.MoveCursor(q.row, q.column);

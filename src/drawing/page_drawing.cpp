@@ -28,15 +28,38 @@ void ShowGroup(cairo_t* cr, const GlyphGroup& group) {
                          static_cast<int>(group.clusters.size()), cairo_text_cluster_flags_t{});
 }
 
-GlyphGroup& GroupOf(std::vector<GlyphGroup>& groups, cairo_font_face_t* face, double size) {
-  for (GlyphGroup& group : groups) {
-    if (group.face == face && group.size == size) return group;
+// The groups of the page being drawn: the first `used` of `all`, whose storage is kept from page
+// to page.
+struct PageGroups {
+  std::vector<GlyphGroup> all;
+  std::size_t used = 0;
+};
+
+GlyphGroup& GroupOf(PageGroups& groups, cairo_font_face_t* face, double size) {
+  for (std::size_t i = 0; i < groups.used; ++i) {
+    if (groups.all[i].face == face && groups.all[i].size == size) return groups.all[i];
   }
-  groups.push_back(GlyphGroup{face, size, {}, {}, {}});
-  return groups.back();
+  if (groups.used == groups.all.size()) groups.all.emplace_back();
+  GlyphGroup& group = groups.all[groups.used++];
+  group.face = face;
+  group.size = size;
+  group.glyphs.clear();
+  group.clusters.clear();
+  group.utf8.clear();
+  return group;
 }
 
-void AddRun(std::vector<GlyphGroup>& groups, const pcl::Run& run, const FontFaces& faces) {
+// Each code's character in UTF-8, the text the PDF gives for its glyph.
+const std::string& Utf8OfCode(std::uint8_t code) {
+  static const std::vector<std::string> table = [] {
+    std::vector<std::string> t(256);
+    for (int c = 0; c < 256; ++c) t[c] = codepage::Utf8Of(codepage::Cp437Glyph(static_cast<std::uint8_t>(c)));
+    return t;
+  }();
+  return table[code];
+}
+
+void AddRun(PageGroups& groups, const pcl::Run& run, const FontFaces& faces) {
   const double size = run.font.pointSize * pcl::kDotsPerInch / 72.0;
   GlyphGroup* group = nullptr;
   double x = run.x;
@@ -45,7 +68,7 @@ void AddRun(std::vector<GlyphGroup>& groups, const pcl::Run& run, const FontFace
     const FaceGlyph& glyph = faces.Glyph(run.font.typeface, code, run.font.weight);
     if (glyph.face != nullptr && codepage::Pc8Prints(code)) {
       if (group == nullptr || glyph.face != group->face) group = &GroupOf(groups, glyph.face, size);
-      const std::string utf8 = codepage::Utf8Of(codepage::Cp437Glyph(code));
+      const std::string& utf8 = Utf8OfCode(code);
       group->glyphs.push_back({glyph.index, x, static_cast<double>(run.y)});
       group->clusters.push_back({static_cast<int>(utf8.size()), 1});
       group->utf8 += utf8;
@@ -66,9 +89,10 @@ void DrawPage(cairo_t* cr, const pcl::Page& page, const FontFaces& faces, Paper 
   }
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_scale(cr, kPointsPerDot, kPointsPerDot);
-  std::vector<GlyphGroup> groups;
+  thread_local PageGroups groups;
+  groups.used = 0;
   for (const pcl::Run& run : page.runs) AddRun(groups, run, faces);
-  for (const GlyphGroup& group : groups) ShowGroup(cr, group);
+  for (std::size_t i = 0; i < groups.used; ++i) ShowGroup(cr, groups.all[i]);
   cairo_restore(cr);
 }
 

@@ -42,7 +42,9 @@ std::vector<int> EnvelopeRun::FinishRun() {
   return printer_.LostEnvelopes();
 }
 
-void EnvelopeRun::SayEndOfRun() const { SayLines(printer_.EndOfRunReport()); }
+void EnvelopeRun::SayEndOfRun() const { SayLines(EndOfRunReport()); }
+
+std::string EnvelopeRun::EndOfRunReport() const { return printer_.EndOfRunReport(); }
 
 std::string EnvelopeRun::Destination() const {
   const std::string described = port_.Describe();

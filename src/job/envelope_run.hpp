@@ -45,6 +45,8 @@ class EnvelopeRun {
   // The printer's end-of-run lines on standard error, each after the program's name; nothing
   // when it has nothing to say.
   void SayEndOfRun() const;
+  // Those lines as text, for a program that names the envelopes in them its own way.
+  std::string EndOfRunReport() const;
   // Where the envelopes went, for the program's own lines: the printer's description, "the
   // printer" when it has none.
   std::string Destination() const;

@@ -16,6 +16,7 @@
 #include "merge/command_line/messages.hpp"
 #include "merge/run/output_check.hpp"
 #include "merge/run/print_run.hpp"
+#include "platform/pdf_file.hpp"
 #include "platform/standard_descriptors.hpp"
 #include "services/diagnostics.hpp"
 #include "services/failure.hpp"
@@ -70,6 +71,7 @@ int Run(const envelope::merge::Options& options) {
 int main(int argc, char** argv) {
   using namespace envelope::merge;
   envelope::NameProgram("envelope-merge");
+  envelope::platform::KeepPageBuffersInTheHeap();  // --preview and pdf: draw page after page
   if (!envelope::platform::OpenClosedStandardDescriptors()) {
     envelope::Say(std::string("/dev/null: ") + std::strerror(errno));
     return EXIT_FAILURE;

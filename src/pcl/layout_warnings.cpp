@@ -32,8 +32,8 @@ void AddPaper(std::vector<std::pair<Paper, Typeface>>& papers, const LayoutWarni
 
 std::string Prefix(std::string_view program) { return program.empty() ? std::string() : std::string(program) + ": "; }
 
-std::string Sentence(const LayoutWarning& w, const std::string& name) {
-  std::string text = name + "envelope " + std::to_string(w.envelope);
+std::string Sentence(const LayoutWarning& w, const std::string& name, const LayoutWarningNames& names = {}) {
+  std::string text = name + (names.envelope ? names.envelope(w.envelope) : "envelope " + std::to_string(w.envelope));
   if (w.kind == LayoutWarning::Kind::RunsOntoNextPage) {
     return text + " runs onto a second page of " + SizeOf(w.paper).name + " (line " + std::to_string(w.line) + ")\n";
   }
@@ -41,11 +41,12 @@ std::string Sentence(const LayoutWarning& w, const std::string& name) {
          std::to_string(w.characters) + (w.characters == 1 ? " character\n" : " characters\n");
 }
 
-std::string SettingsLines(const std::vector<std::pair<Paper, Typeface>>& papers, const std::string& name) {
+std::string SettingsLines(const std::vector<std::pair<Paper, Typeface>>& papers, const std::string& name,
+                          const LayoutWarningNames& names = {}) {
   std::string text;
   for (const auto& [paper, typeface] : papers) {
     const std::string file = FittingSettingsFile(paper, typeface);
-    if (file.empty()) continue;
+    if (file.empty() || (names.inUse && names.inUse(file))) continue;  // no help in what is used
     text += name + "settings that fit " + SizeOf(paper).name + " with " +
             (typeface == Typeface::CgTimes ? "CG Times" : "Courier") + ": " + file + "\n";
   }
@@ -106,10 +107,10 @@ void LayoutWarningTally::Note(const LayoutWarning& w) {
   told_.push_back(w);
 }
 
-std::string LayoutWarningTally::Lines(std::string_view program) const {
+std::string LayoutWarningTally::Lines(std::string_view program, const LayoutWarningNames& names) const {
   const std::string name = Prefix(program);
   std::string text;
-  for (const LayoutWarning& w : told_) text += Sentence(w, name);
+  for (const LayoutWarning& w : told_) text += Sentence(w, name, names);
   if (moreSpilled_ > 0) {
     text += name + "... and " + std::to_string(moreSpilled_) +
             (moreSpilled_ == 1 ? " more envelope runs" : " more envelopes run") + " onto a second page\n";
@@ -118,7 +119,7 @@ std::string LayoutWarningTally::Lines(std::string_view program) const {
     text += name + "... and " + std::to_string(moreClipped_) + (moreClipped_ == 1 ? " more line" : " more lines") +
             " clipped at the right edge\n";
   }
-  return text + SettingsLines(papers_, name);
+  return text + SettingsLines(papers_, name, names);
 }
 
 std::string FittingSettingsFile(Paper paper, Typeface typeface) {

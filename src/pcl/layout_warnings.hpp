@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <string_view>
@@ -43,6 +44,14 @@ std::vector<LayoutWarning> FindLayoutWarnings(const std::vector<Page>& pages);
 // fits it (envelope papers only); empty without warnings.
 std::string LayoutWarningLines(const std::vector<LayoutWarning>& warnings, std::string_view program);
 
+// How a program names what the warnings are about, where "envelope 3" and examples/ are not
+// enough: envelope-merge names the file, line and record of an envelope ("book.csv:14: record
+// 13 (Anna Müller)"), and leaves out the hint of a settings file that is the one in use.
+struct LayoutWarningNames {
+  std::function<std::string(int envelope)> envelope;     // empty: "envelope N"
+  std::function<bool(const std::string& file)> inUse;    // empty: none is
+};
+
 // The warnings of a whole run, gathered page by page as the pages come. However many lines a job
 // clips or envelopes run over, what is kept stays small: the first kToldInFull of each kind are
 // told in full, the rest counted and told as one line after them:
@@ -55,7 +64,7 @@ class LayoutWarningTally {
   // Each warning of `page` told as of `envelope` (a port reading every envelope on its own).
   void Add(const Page& page, int envelope);
   // As LayoutWarningLines, with the count of the ones not told in full.
-  std::string Lines(std::string_view program) const;
+  std::string Lines(std::string_view program, const LayoutWarningNames& names = {}) const;
   bool Empty() const { return told_.empty(); }
 
  private:

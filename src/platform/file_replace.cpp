@@ -8,9 +8,10 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
+#include <cstdint>
 #include <memory>
 
+#include "platform/decimal_number.hpp"
 #include "platform/write_all.hpp"
 
 namespace envelope::platform {
@@ -96,14 +97,8 @@ pid_t PidOfTempRest(std::string_view rest) {
   if (rest.substr(rest.size() - 4) != kTempSuffix) return 0;
   const std::string_view pid = rest.substr(0, dash);
   const std::string_view count = rest.substr(dash + 1, rest.size() - dash - 1 - 4);
-  for (const std::string_view digits : {pid, count}) {
-    if (digits.empty() || digits.size() > 10) return 0;
-    for (const char c : digits) {
-      if (c < '0' || c > '9') return 0;
-    }
-  }
-  const long value = std::strtol(std::string(pid).c_str(), nullptr, 10);
-  return value > 0 && value <= 0x3fffffff ? static_cast<pid_t>(value) : 0;
+  if (!ParseDecimal<std::uint64_t>(count, 0, 9'999'999'999)) return 0;
+  return ParseDecimal<pid_t>(pid, 1, 0x3fffffff).value_or(0);
 }
 
 struct DirCloser {

@@ -1,8 +1,12 @@
 #include "platform/pdf_file.hpp"
 
+#include <malloc.h>
+
 #include <cerrno>
 
 namespace envelope::platform {
+
+void KeepPageBuffersInTheHeap() { ::mallopt(M_TRIM_THRESHOLD, 1 << 20); }
 
 PdfFile::PdfFile(const drawing::FontFaces& faces)
     : document_(

@@ -20,6 +20,13 @@
 
 namespace envelope::platform {
 
+// cairo takes some 300 KB for each PDF page it writes (zlib's buffers) and gives them back at the
+// page's end. Where they lie at the top of the heap, glibc hands them back to the system at once
+// and the next page faults them in again: 18,000 page faults for 1,000 pages, three times the
+// time. A program drawing PDF pages one after another calls this once at its start, so that the
+// heap keeps up to 1 MB free at its top.
+void KeepPageBuffersInTheHeap();
+
 class PdfFile {
  public:
   explicit PdfFile(const drawing::FontFaces& faces = drawing::DefaultFaces());

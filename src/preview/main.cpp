@@ -17,6 +17,7 @@
 
 #include "drawing/face_metrics.hpp"
 #include "pcl/page_pump.hpp"
+#include "platform/pdf_file.hpp"
 #include "preview/job_start.hpp"
 #include "preview/page_files.hpp"
 #include "preview/preview_options.hpp"
@@ -102,6 +103,7 @@ int Run(const Options& options) {
 
 int main(int argc, char** argv) {
   envelope::NameProgram("envelope-preview");
+  envelope::platform::KeepPageBuffersInTheHeap();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const auto parsed = envelope::preview::ParseOptions(args);
   if (!parsed.options) {

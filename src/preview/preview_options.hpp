@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pcl/page.hpp"
+#include "services/long_options.hpp"
 
 namespace envelope::preview {
 
@@ -26,10 +27,7 @@ struct Options {
   bool version = false;
 };
 
-struct ParsedOptions {
-  std::optional<Options> options;
-  std::string error;  // why there are none
-};
+using ParsedOptions = ParsedCommandLine<Options>;
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args);
 

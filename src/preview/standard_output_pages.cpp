@@ -13,6 +13,7 @@
 #include "platform/write_all.hpp"
 #include "preview/picture_protocol.hpp"
 #include "preview/terminal_pages.hpp"
+#include "preview/terminal_query.hpp"
 
 namespace envelope::preview {
 namespace {
@@ -50,7 +51,9 @@ class TerminalOutput : public PageFiles {
     const std::string text = TerminalPages(pages_, ChooseProtocol(environment), ColorDepthFromEnvironment(environment),
                                            columns, cellWidth, cellHeight);
     if (text.empty()) return Failure(ENOMEM);
-    if (const int error = WriteAll(text); error != 0) return Failure(error);
+    const int error = WriteAll(text);
+    DiscardLateAnswers();
+    if (error != 0) return Failure(error);
     return std::nullopt;
   }
 

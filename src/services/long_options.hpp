@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,13 @@ struct LongOption {
   const char* name;  // "--line"
   bool takesValue;
   std::string (*apply)(Options& options, const std::string& value);  // the error, or ""
+};
+
+// A program's options read from its command line, or why there are none.
+template <typename Options>
+struct ParsedCommandLine {
+  std::optional<Options> options;
+  std::string error;  // why there are none
 };
 
 struct CommandLineRead {

@@ -28,7 +28,7 @@
 #include "services/failure.hpp"
 #include "services/line_printer.hpp"
 
-namespace cups_test {
+namespace envelope::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -47,7 +47,7 @@ const EnvelopeSettings kCourier = {"COURIER", 3.0f, 10.0f};
 
 // The bytes the channel sends for one envelope.
 std::string ChannelBytes(const EnvelopeSettings& settings, const AddressLines& lines) {
-  envelope::test_support::FakePrinterPort port;
+  envelope::test::FakePrinterPort port;
   LinePrinter printer(port);
   envelope::PrintEnvelope(printer, settings, lines);
   return port.bytes;
@@ -118,8 +118,9 @@ TEST_F(CupsQueues, EachEnvelopeIsOneJobOfExactlyTheChannelsBytes) {
   EXPECT_EQ(jobs[1].bytes, ChannelBytes(kCourier, kOtherLines));
   EXPECT_TRUE(pdf_.Connections().empty());
 
+  ASSERT_TRUE(cupsd_.WaitForJobControlFiles(2, 5s)) << "the scheduler keeps the finished jobs' files";
   const auto controlFiles = cupsd_.JobControlFiles();
-  ASSERT_EQ(controlFiles.size(), 2u) << "the scheduler keeps the finished jobs' files";
+  ASSERT_EQ(controlFiles.size(), 2u) << "one file per job";
   std::string names;
   for (const auto& file : controlFiles) {
     EXPECT_FALSE(ContainsAddressText(file, kLines) || ContainsAddressText(file, kOtherLines))
@@ -297,12 +298,12 @@ std::string PdfText(const std::string& pdf, const std::filesystem::path& folder)
   const auto file = folder / "received.pdf";
   std::ofstream(file, std::ios::binary) << pdf;
   std::string text;
-  for (const auto& word : pdf_words::ReadWords(file.string()).words) text += (text.empty() ? "" : " ") + word.text;
+  for (const auto& word : test::pdf_words::ReadWords(file.string()).words) text += (text.empty() ? "" : " ") + word.text;
   return text;
 }
 
 TEST_F(CupsQueues, EachPdfJobHoldsThePagesOfItsOwnEnvelopeOnly) {
-  ASSERT_TRUE(pdf_words::PdftotextInstalled()) << pdf_words::kPdftotextMissing;
+  ASSERT_TRUE(test::pdf_words::PdftotextInstalled()) << test::pdf_words::kPdftotextMissing;
   auto port = Port("cups:pdfq?format=pdf");
   LinePrinter printer(*port);
   ASSERT_EQ(PrintOne(printer, kStandard, kLines), "");
@@ -345,6 +346,7 @@ TEST_F(CupsQueues, TheMediaOptionTravelsWithTheJob) {
   LinePrinter printer(*port);
   ASSERT_EQ(PrintOne(printer), "");
   printer.PrinterClose();
+  ASSERT_TRUE(cupsd_.WaitForJobControlFiles(1, 5s));
   const auto controlFiles = cupsd_.JobControlFiles();
   ASSERT_EQ(controlFiles.size(), 1u);
   EXPECT_NE(controlFiles[0].find("na_number-10_4.125x9.5in"), std::string::npos);
@@ -528,4 +530,4 @@ TEST_F(CupsTransferFailure, ARefusedDocumentIsAnIoErrorAndNoJobStaysSpooled) {
 }
 
 }  // namespace
-}  // namespace cups_test
+}  // namespace envelope::test

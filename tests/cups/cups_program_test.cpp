@@ -24,14 +24,14 @@
 #include "private_cupsd.hpp"
 #include "robustness_steps.hpp"
 
-namespace cups_test {
+namespace envelope::test {
 namespace {
 
 using namespace std::chrono_literals;
-using e2e::AddressText;
-using e2e::Exited;
-using e2e::ProgramOnTerminal;
-using e2e::StandardJob;
+using envelope::test::AddressText;
+using envelope::test::Exited;
+using envelope::test::ProgramOnTerminal;
+using envelope::test::StandardJob;
 
 const AddressText kAddress = {"Order Desk", "Box 42", "7 Main Street", "Rivertown", "North Region"};
 const AddressText kOtherAddress = {"Ms Ada Quill", "Flat 9", "12 Lantern Row", "Oldport", "West March"};
@@ -112,12 +112,13 @@ TEST_F(CupsProgram, EachEnvelopeIsAJobOfItsOwnWhileTheProgramAsksForTheNext) {
   ASSERT_EQ(jobs.size(), 2u);
   EXPECT_EQ(jobs[0].bytes, StandardJob(kAddress));
   EXPECT_EQ(jobs[1].bytes, StandardJob(kOtherAddress));
+  EXPECT_TRUE(cupsd_.WaitForJobControlFiles(2, 5s));
   EXPECT_EQ(cupsd_.JobControlFiles().size(), 2u);
   ExpectNoAddressInTheSpool();
 }
 
 TEST_F(CupsProgram, APdfPrinterGetsThePagesWithTheAddressAsText) {
-  ASSERT_TRUE(pdf_words::PdftotextInstalled()) << pdf_words::kPdftotextMissing;
+  ASSERT_TRUE(test::pdf_words::PdftotextInstalled()) << test::pdf_words::kPdftotextMissing;
   UseLpt1("cups:pdfq");
   ASSERT_TRUE(program_.StartAtFirstPrompt());
   const auto yes = TypeAndPrint(kAddress);
@@ -133,7 +134,7 @@ TEST_F(CupsProgram, APdfPrinterGetsThePagesWithTheAddressAsText) {
   const std::string pdf = pdf_.Connections()[0].bytes;
   ASSERT_EQ(pdf.substr(0, 5), "%PDF-");
   const auto file = program_.Dir().Write("received.pdf", pdf);
-  const pdf_words::Document document = pdf_words::ReadWords(file.string());
+  const test::pdf_words::Document document = test::pdf_words::ReadWords(file.string());
   ASSERT_EQ(document.pages.size(), 1u);
   std::string text;
   for (const auto& word : document.words) text += (text.empty() ? "" : " ") + word.text;
@@ -285,7 +286,7 @@ TEST_P(CupsProgramFailure, EndsOnTheFailureScreenWithinFiveSeconds) {
   ASSERT_TRUE(program_.Session().WaitForText(11, 5, kFailureMessage, 6000ms));
   EXPECT_LT(Clock::now() - yes, 5s);
   EXPECT_EQ(program_.Session().Output().find("assword"), std::string::npos) << "a password prompt on the terminal";
-  EXPECT_EQ(e2e::HitAnyKey(program_.Session()), Exited(1));
+  EXPECT_EQ(envelope::test::HitAnyKey(program_.Session()), Exited(1));
   const std::string line = ReadStandardError();
   EXPECT_EQ(line.rfind(GetParam().line, 0), 0u) << line;
   EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
@@ -351,7 +352,7 @@ TEST_F(CupsProgram, ASchedulerStoppedMidRunFailsTheNextEnvelopeWithinFiveSeconds
   const auto yes = TypeAndPrint(kOtherAddress);
   ASSERT_TRUE(program_.Session().WaitForText(11, 5, kFailureMessage, 6000ms));
   EXPECT_LT(Clock::now() - yes, 5s);
-  EXPECT_EQ(e2e::HitAnyKey(program_.Session()), Exited(1));
+  EXPECT_EQ(envelope::test::HitAnyKey(program_.Session()), Exited(1));
   EXPECT_EQ(raw_.Connections().size(), 1u);
   // Where the first envelope went, then why the second did not.
   const std::string line = ReadStandardError();
@@ -388,6 +389,7 @@ TEST_P(CupsQueueState, IsToldAfterTheRun) {
   program_.Session().Send("n");
   EXPECT_EQ(program_.Session().WaitForExit(), Exited(0));
   EXPECT_EQ(ReadStandardError(), GetParam().line);
+  EXPECT_TRUE(cupsd_.WaitForJobControlFiles(2, 5s));
   EXPECT_EQ(cupsd_.JobControlFiles().size(), 2u);
 }
 
@@ -412,9 +414,9 @@ TEST_F(CupsProgram, APausedQueueIsToldAfterABreakToo) {
   program_.Session().Send("y");
   ASSERT_TRUE(program_.WaitForPrompt(1));
   program_.Session().Send("Mr\x03");
-  ASSERT_TRUE(program_.Session().WaitForText(e2e::PromptRow(2), 1, "Hit any key to return to system"));
+  ASSERT_TRUE(program_.Session().WaitForText(envelope::test::PromptRow(2), 1, "Hit any key to return to system"));
   EXPECT_EQ(ReadStandardError(), "") << "nothing while the terminal is the program's";
-  EXPECT_EQ(e2e::HitAnyKey(program_.Session()), Exited(0));
+  EXPECT_EQ(envelope::test::HitAnyKey(program_.Session()), Exited(0));
   EXPECT_EQ(ReadStandardError(), "envelope: 1 envelope sent to raw (job raw-1); the queue is paused\n");
 }
 
@@ -465,7 +467,7 @@ TEST_F(CupsLargeJob, ASchedulerThatStopsAnsweringFailsItWithinItsTime) {
   // The scheduler's 4 s without progress, and up to 1 s more where libcups waits for its go-ahead
   // before it sends the document.
   EXPECT_LT(failed - stopped, 6s);
-  EXPECT_EQ(e2e::HitAnyKey(program_.Session()), Exited(1));
+  EXPECT_EQ(envelope::test::HitAnyKey(program_.Session()), Exited(1));
   const std::string line = ReadStandardError();
   EXPECT_EQ(line.rfind("envelope: printer cups:raw: Device I/O error: scheduler " + cupsd_.Server() + ": ", 0), 0u) << line;
   cupsd_.Signal(SIGCONT);
@@ -483,7 +485,7 @@ TEST_P(CupsJobInterrupted, LeavesNoJob) {
   ASSERT_TRUE(WaitForTheRequest(20s)) << cupsd_.ReadLog();
   cupsd_.Signal(SIGSTOP);  // the request stays part way
   program_.Session().Signal(GetParam());
-  EXPECT_NE(program_.Session().WaitForExit().kind, e2e::ProcessEnd::Kind::Running);
+  EXPECT_NE(program_.Session().WaitForExit().kind, envelope::test::ProcessEnd::Kind::Running);
   cupsd_.Signal(SIGCONT);
   ExpectNoJob();
   EXPECT_FALSE(raw_.WaitForConnections(1, 200ms)) << "part of the job was printed";
@@ -493,4 +495,4 @@ INSTANTIATE_TEST_SUITE_P(Signals, CupsJobInterrupted, ::testing::Values(SIGTERM,
                          [](const auto& info) { return std::string(info.param == SIGTERM ? "Sigterm" : "Sigkill"); });
 
 }  // namespace
-}  // namespace cups_test
+}  // namespace envelope::test

@@ -11,11 +11,11 @@
 #include "private_cupsd.hpp"
 #include "private_dns_sd.hpp"
 
-namespace cups_test {
+namespace envelope::test {
 namespace {
 
-using e2e::DriverlessPrinter;
-using e2e::PrivateDnsSd;
+using envelope::test::DriverlessPrinter;
+using envelope::test::PrivateDnsSd;
 
 std::string ReadAll(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -49,4 +49,4 @@ TEST_F(DriverlessPrinterFixture, IsAnnouncedAndKeepsTheDocumentOfAJobSentThrough
 }
 
 }  // namespace
-}  // namespace cups_test
+}  // namespace envelope::test

@@ -13,15 +13,15 @@
 #include "private_cupsd.hpp"
 #include "robustness_steps.hpp"
 
-namespace cups_test {
+namespace envelope::test {
 namespace {
 
 using namespace std::chrono_literals;
 
 // envelope-merge run on club.csv in `dir` against the scheduler, with `environment` added.
-e2e::DetachedEnd RunMerge(const PrivateCupsd& cupsd, const e2e::TempDir& dir, const std::string& lpt1,
+envelope::test::DetachedEnd RunMerge(const PrivateCupsd& cupsd, const envelope::test::TempDir& dir, const std::string& lpt1,
                         const std::map<std::string, std::string>& environment = {}) {
-  e2e::DetachedOptions options;
+  envelope::test::DetachedOptions options;
   options.argv = {ENVELOPE_MERGE_BINARY, "club.csv"};
   options.workingDirectory = dir.Path();
   for (const auto& [name, value] : cupsd.ClientEnvironment()) {
@@ -30,15 +30,15 @@ e2e::DetachedEnd RunMerge(const PrivateCupsd& cupsd, const e2e::TempDir& dir, co
   for (const auto& [name, value] : environment) options.environment[name] = value;
   options.environment["LPT1"] = lpt1;
   options.stderrFile = dir / "stderr.txt";
-  options.timeout = e2e::Duration{20000};
-  return e2e::RunDetached(options);
+  options.timeout = envelope::test::Duration{20000};
+  return envelope::test::RunDetached(options);
 }
 
 // What the dynamic loader loaded for a run (LD_DEBUG=files wrote it to `prefix`.PID).
-std::string LoaderTrace(const e2e::TempDir& dir, const std::string& prefix) {
+std::string LoaderTrace(const envelope::test::TempDir& dir, const std::string& prefix) {
   std::string trace;
   for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
-    if (entry.path().filename().string().rfind(prefix + ".", 0) == 0) trace += e2e::ReadFile(entry.path());
+    if (entry.path().filename().string().rfind(prefix + ".", 0) == 0) trace += envelope::test::ReadFile(entry.path());
   }
   return trace;
 }
@@ -58,10 +58,10 @@ TEST(ProgramThroughCups, OnlyAQueueThatTakesPdfLoadsTheDrawing) {
   };
   for (const Case& c : {Case{"cups:office", false}, Case{"cups:pdfq", true}}) {
     SCOPED_TRACE(c.lpt1);
-    e2e::TempDir dir;
-    dir.Write("ENV.DAT", std::string(e2e::kStandardSettings));
+    envelope::test::TempDir dir;
+    dir.Write("ENV.DAT", std::string(envelope::test::kStandardSettings));
     dir.Write("keys", "Order Desk\rBox 42\rRivertown\r\r\ryn");
-    e2e::DetachedOptions options;
+    envelope::test::DetachedOptions options;
     options.argv = {ENVELOPE_BINARY};
     options.workingDirectory = dir.Path();
     for (const auto& [name, value] : cupsd.ClientEnvironment()) {
@@ -72,8 +72,8 @@ TEST(ProgramThroughCups, OnlyAQueueThatTakesPdfLoadsTheDrawing) {
     options.environment["LD_DEBUG_OUTPUT"] = (dir / "ld").string();
     options.stdinFile = dir / "keys";
     options.stderrFile = dir / "stderr.txt";
-    options.timeout = e2e::Duration{20000};
-    ASSERT_EQ(e2e::RunDetached(options).end, e2e::Exited(0)) << e2e::ReadFile(dir / "stderr.txt") << cupsd.ReadLog();
+    options.timeout = envelope::test::Duration{20000};
+    ASSERT_EQ(envelope::test::RunDetached(options).end, envelope::test::Exited(0)) << envelope::test::ReadFile(dir / "stderr.txt") << cupsd.ReadLog();
     const std::string trace = LoaderTrace(dir, "ld");
     EXPECT_NE(trace.find("envelope-cups.so"), std::string::npos) << trace;
     EXPECT_NE(trace.find("libcups.so"), std::string::npos);
@@ -91,23 +91,23 @@ TEST(MergeThroughCups, EachEnvelopeIsAJobOfItsOwnWithTheProgramsBytes) {
   AppSocketListener printer;
   ASSERT_TRUE(cupsd.Start());
   ASSERT_TRUE(cupsd.AddRawQueue("office", printer.DeviceUri()));
-  e2e::TempDir dir;
-  dir.Write("ENV.DAT", std::string(e2e::kStandardSettings));
+  envelope::test::TempDir dir;
+  dir.Write("ENV.DAT", std::string(envelope::test::kStandardSettings));
   dir.Write("club.csv",
             "Name,Street,City,ZIP\n"
             "Order Desk,Box 42,Rivertown,1234\n"
             "Ms Ada Quill,\"Flat 9, 12 Lantern Row\",Oldport,5678\n");
-  ASSERT_EQ(RunMerge(cupsd, dir, "cups:office").end, e2e::Exited(0)) << e2e::ReadFile(dir / "stderr.txt") << cupsd.ReadLog();
+  ASSERT_EQ(RunMerge(cupsd, dir, "cups:office").end, envelope::test::Exited(0)) << envelope::test::ReadFile(dir / "stderr.txt") << cupsd.ReadLog();
   // The jobs the queue holds for them, then the summary.
-  EXPECT_EQ(e2e::ReadFile(dir / "stderr.txt"),
+  EXPECT_EQ(envelope::test::ReadFile(dir / "stderr.txt"),
             "envelope-merge: 2 envelopes sent to office (jobs office-1 to office-2)\n"
             "envelope-merge: 2 envelopes printed to cups:office\n");
   ASSERT_TRUE(printer.WaitForConnections(2, 10s)) << cupsd.ReadLog();
   const auto jobs = printer.Connections();
-  EXPECT_EQ(jobs[0].bytes, e2e::StandardJob({"Order Desk", "Box 42", "Rivertown 1234", "", ""}));
-  EXPECT_EQ(jobs[1].bytes, e2e::StandardJob({"Ms Ada Quill", "Flat 9, 12 Lantern Row", "Oldport 5678", "", ""}));
+  EXPECT_EQ(jobs[0].bytes, envelope::test::StandardJob({"Order Desk", "Box 42", "Rivertown 1234", "", ""}));
+  EXPECT_EQ(jobs[1].bytes, envelope::test::StandardJob({"Ms Ada Quill", "Flat 9, 12 Lantern Row", "Oldport 5678", "", ""}));
   cupsd.Stop();
 }
 
 }  // namespace
-}  // namespace cups_test
+}  // namespace envelope::test

@@ -12,7 +12,7 @@
 
 #include "e2e.hpp"
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 // Runs the program in `dir` with standard input and output redirected and no controlling
@@ -84,4 +84,4 @@ TEST(Batch, CtrlCByteInALineBreaksWithoutWaiting) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace envelope::test

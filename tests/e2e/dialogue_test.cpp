@@ -9,7 +9,7 @@
 #include "main_screen_picture.hpp"
 #include "painted_blocks.hpp"
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 // A screen picture that can be changed cell by cell: the main screen with text written over it.
@@ -375,4 +375,4 @@ TEST(RedirectedRun, EndOfInputAtAPromptIsTheFailureScreen) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace envelope::test

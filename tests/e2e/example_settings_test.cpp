@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "detached_command.hpp"
+#include "detached_run.hpp"
 #include "e2e.hpp"
 #include "pdf_words.hpp"
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 const std::string kKeys = "Order Desk\rBox 42\r7 Main Street\rRivertown\rNorth Region\ryn";
@@ -35,7 +35,7 @@ const ExampleCase kExamples[] = {
 class ExampleSettings : public testing::TestWithParam<ExampleCase> {};
 
 TEST_P(ExampleSettings, PutTheAddressInTheAddressArea) {
-  ASSERT_TRUE(pdf_words::PdftotextInstalled()) << pdf_words::kPdftotextMissing;
+  ASSERT_TRUE(test::pdf_words::PdftotextInstalled()) << test::pdf_words::kPdftotextMissing;
   const ExampleCase& c = GetParam();
   TempDir dir;
   dir.Write("ENV.DAT", ReadFile(std::filesystem::path(ENVELOPE_SOURCE_DIR) / "examples" / c.folder / "ENV.DAT"));
@@ -45,7 +45,7 @@ TEST_P(ExampleSettings, PutTheAddressInTheAddressArea) {
   ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
   EXPECT_EQ(WEXITSTATUS(run.status), 0);
   EXPECT_EQ(run.err, "");  // no warning
-  const pdf_words::Document doc = pdf_words::ReadWords(pdf);
+  const test::pdf_words::Document doc = test::pdf_words::ReadWords(pdf);
   ASSERT_EQ(doc.pages.size(), 1u);
   const double width = doc.pages[0].width;
   const double height = doc.pages[0].height;
@@ -56,7 +56,7 @@ TEST_P(ExampleSettings, PutTheAddressInTheAddressArea) {
     SCOPED_TRACE("line " + std::to_string(line + 1));
     double top = 0, bottom = 0;
     for (const std::string& text : kLines[line]) {
-      const pdf_words::Word* word = doc.Find(text, 1);
+      const test::pdf_words::Word* word = doc.Find(text, 1);
       ASSERT_NE(word, nullptr) << text;
       EXPECT_LE(word->xMax, width) << text;
       top = word->yMin;
@@ -102,9 +102,9 @@ TEST(LayoutWarningsOfTheProgram, StandardSettingsOnCom10) {
     EXPECT_EQ(run.err,
               "envelope: envelope 1 runs onto a second page of com10 (line 5)\n"
               "envelope: settings that fit com10 with CG Times: examples/com10/ENV.DAT\n");
-    EXPECT_EQ(pdf_words::ReadWords(pdf).pages.size(), 2u);
+    EXPECT_EQ(test::pdf_words::ReadWords(pdf).pages.size(), 2u);
   }
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace envelope::test

@@ -22,7 +22,7 @@
 #include "e2e.hpp"
 #include "robustness_steps.hpp"
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -334,4 +334,4 @@ INSTANTIATE_TEST_SUITE_P(Ends, QuietEnds, ::testing::ValuesIn(kQuietEnds),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace e2e
+}  // namespace envelope::test

@@ -6,7 +6,7 @@
 
 #include "e2e.hpp"
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 constexpr std::string_view kMessage = "************ Data file ENV.DAT not in current directory ************";
@@ -151,4 +151,4 @@ TEST(FailureScreenStart, TheLineOnStandardErrorFollowsTheHandBack) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace envelope::test

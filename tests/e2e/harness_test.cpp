@@ -9,7 +9,7 @@
 
 #include "e2e.hpp"
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -99,6 +99,32 @@ TEST(HarnessScreen, KeepsCharactersSplitAcrossReads) {
   screen.Feed("A\342\226");
   screen.Feed("\221B");
   EXPECT_EQ(screen.TextRows()[0], "A\u2591B ");
+}
+
+// REP repeats the character before it as a terminal does, also where a run ends next to the
+// last column and the last cell is written with autowrap off (libvterm 0.1 wraps there), and
+// whatever the reads that split it.
+TEST(HarnessScreen, RepeatsACharacterAsATerminalDoes) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> reads;
+    std::string row25;
+    int scrolled;
+  };
+  const std::string last79 = std::string(79, 'x');
+  const Case cases[] = {
+      {"to column 79, then the last cell", {"\x1b[25;1Hx\x1b[78b\x1b[?7ly\x1b[?7h"}, last79 + "y", 0},
+      {"split inside the sequence", {"\x1b[25;1Hx\x1b", "[7", "8b\x1b[?7ly\x1b[?7h"}, last79 + "y", 0},
+      {"a UTF-8 character", {"\x1b[25;1H\xe2\x96\x91\x1b[2b"}, "\u2591\u2591\u2591" + std::string(77, ' '), 0},
+  };
+  for (const Case& c : cases) {
+    VtScreen screen(25, 80);
+    screen.Feed("\x1b[1;1HTOP");
+    for (const std::string& read : c.reads) screen.Feed(read);
+    EXPECT_EQ(screen.TextRows()[24], c.row25) << c.name;
+    EXPECT_EQ(screen.TextAt(1, 1, 3), "TOP") << c.name;
+    EXPECT_EQ(screen.LinesScrolledOff(), c.scrolled) << c.name;
+  }
 }
 
 TEST(HarnessPicture, RejectsMalformedPictures) {
@@ -272,4 +298,4 @@ TEST(HarnessTerminal, AcceptsModesPutBack) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace envelope::test

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "detached_command.hpp"
+#include "detached_run.hpp"
 #include "e2e.hpp"
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 struct InformationCase {
@@ -97,4 +97,4 @@ TEST(Information, FullStandardOutputFails) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace envelope::test

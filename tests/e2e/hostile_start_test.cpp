@@ -14,7 +14,7 @@
 #include "e2e.hpp"
 #include "robustness_steps.hpp"
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -215,4 +215,4 @@ TEST(FileSizeLimit, StandardOutputPastItLosesOnlyTheRest) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace envelope::test

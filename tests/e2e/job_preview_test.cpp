@@ -12,7 +12,7 @@
 
 #include "e2e.hpp"
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 const std::vector<std::string> kLines = {"Order Desk", "Box 42", "7 Main Street", "Rivertown", "North Region"};
@@ -158,4 +158,4 @@ TEST(JobPreview, AMissingModuleIsToldOnStandardErrorAfterTheRun) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace envelope::test

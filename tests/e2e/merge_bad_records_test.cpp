@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "detached_command.hpp"
+#include "detached_run.hpp"
 #include "e2e.hpp"
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 // Record 2 has two bad lines: a byte that is not UTF-8 and a control character.
@@ -53,8 +53,8 @@ TEST_P(MergeBadRecords, AreNamedAndSkippedAsAsked) {
 }
 
 const std::string kRecordTwo =
-    "book.txt:4: record 2 (Bo Caf?): line 1: a byte 0xE9 that is not UTF-8 (--encoding NAME reads the file in its "
-    "encoding); line 2: a control character (0x1B)";
+    "book.txt:4: record 2 (Bo Caf?): line 1: a byte 0xE9 that is not UTF-8; line 2: a control character (0x1B) "
+    "(--encoding NAME reads the file in its encoding)";
 const std::string kFirstAndThird = "book.txt:1: record 1\n  Ann Good\n  1 Main St\nbook.txt:7: record 3\n  Cy Good\n  3 Main St\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -78,4 +78,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace e2e
+}  // namespace envelope::test

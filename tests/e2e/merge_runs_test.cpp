@@ -29,7 +29,7 @@
 #include "network_printer.hpp"
 #include "pdf_words.hpp"
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -510,4 +510,4 @@ TEST(MergeRuns, APdfThatCannotBeWrittenIsAFailureEveryTime) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace envelope::test

@@ -23,7 +23,7 @@
 #include "merge_steps.hpp"
 #include "network_printer.hpp"
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -205,20 +205,22 @@ TEST(Merge, PreviewDrawsOnePagePerEnvelope) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace envelope::test
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 // The standard settings on a Com-10 envelope put each address's fifth line on a second page:
-// the warnings name the envelope and the settings file that fits, and the file is drawn.
+// the warnings name the file, line and record and the settings file that fits, and the file is
+// drawn.
 TEST(Merge, PreviewWarnsOfAnAddressRunningOntoASecondEnvelope) {
   TempDir dir;
   dir.Write("ENV.DAT", std::string(kStandardSettings));
   dir.Write("five.txt", "One\nTwo\nThree\nFour\nFive\n");
   const MergeRun run = RunMerge(dir, {"--media", "com10", "--preview", "batch.pdf", "five.txt"});
   EXPECT_EQ(run.end, Exited(0)) << run.err;
-  EXPECT_NE(run.err.find("envelope-merge: envelope 1 runs onto a second page of com10 (line 5)\n"), std::string::npos)
+  EXPECT_NE(run.err.find("envelope-merge: five.txt:1: record 1 (One) runs onto a second page of com10 (line 5)\n"),
+            std::string::npos)
       << run.err;
   EXPECT_NE(run.err.find("examples/com10/ENV.DAT"), std::string::npos) << run.err;
   EXPECT_EQ(ReadFile(dir / "batch.pdf").substr(0, 5), "%PDF-");
@@ -236,4 +238,4 @@ TEST(Merge, PreviewOfNothingKeepsTheEarlierFile) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace envelope::test

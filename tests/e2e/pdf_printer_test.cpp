@@ -8,19 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "detached_command.hpp"
 #include "detached_run.hpp"
 #include "e2e.hpp"
 #include "pdf_words.hpp"
 #include "pty_session.hpp"
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 namespace fs = std::filesystem;
 
 TEST(PdfPrinterRun, TwoEnvelopesOfARunInOnePdfWhereTheLaserJetPutsThem) {
-  ASSERT_TRUE(pdf_words::PdftotextInstalled()) << pdf_words::kPdftotextMissing;
+  ASSERT_TRUE(test::pdf_words::PdftotextInstalled()) << test::pdf_words::kPdftotextMissing;
   TempDir dir;
   dir.Write("ENV.DAT", std::string(kStandardSettings));
   // Keys are code page 437 bytes: 82h é, 81h ü, CDh ═, 9Bh ¢.
@@ -30,7 +29,7 @@ TEST(PdfPrinterRun, TwoEnvelopesOfARunInOnePdfWhereTheLaserJetPutsThem) {
                                            {"LPT1=pdf:" + (dir / "run.pdf").string(), "TERM=xterm"}, keys);
   ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
   EXPECT_EQ(WEXITSTATUS(run.status), 0);
-  const pdf_words::Document doc = pdf_words::ReadWords((dir / "run.pdf").string());
+  const test::pdf_words::Document doc = test::pdf_words::ReadWords((dir / "run.pdf").string());
   ASSERT_EQ(doc.pages.size(), 2u);
   EXPECT_NEAR(doc.pages[0].width, 792, 0.01);
   EXPECT_NEAR(doc.pages[0].height, 612, 0.01);
@@ -45,7 +44,7 @@ TEST(PdfPrinterRun, TwoEnvelopesOfARunInOnePdfWhereTheLaserJetPutsThem) {
                             Expected{1, "North", 4}, Expected{2, "Café", 0}, Expected{2, "═══", 1}, Expected{2, "5¢", 2},
                             Expected{2, "Second", 3}, Expected{2, "Envelope", 4}}) {
     SCOPED_TRACE(e.word);
-    const pdf_words::Word* word = doc.Find(e.word, e.page);
+    const test::pdf_words::Word* word = doc.Find(e.word, e.page);
     ASSERT_NE(word, nullptr) << "not on page " << e.page;
     const double baseline = 213.0 + 12.0 * e.line;
     EXPECT_NEAR(word->xMin, 158.4, 0.1);
@@ -60,7 +59,7 @@ TEST(PdfPrinterRun, TwoEnvelopesOfARunInOnePdfWhereTheLaserJetPutsThem) {
 // Someone typing at the terminal finds the file complete after each envelope, while the program
 // waits at the question; a write that fails there ends on the failure screen.
 TEST(PdfPrinterRun, TheFileIsCompleteWhileTheProgramWaitsForTheNextKey) {
-  ASSERT_TRUE(pdf_words::PdftotextInstalled()) << pdf_words::kPdftotextMissing;
+  ASSERT_TRUE(test::pdf_words::PdftotextInstalled()) << test::pdf_words::kPdftotextMissing;
   TempDir dir;
   dir.Write("ENV.DAT", std::string(kStandardSettings));
   const fs::path pdf = dir / "run.pdf";
@@ -76,12 +75,12 @@ TEST(PdfPrinterRun, TheFileIsCompleteWhileTheProgramWaitsForTheNextKey) {
     session.Send("y");
     ASSERT_TRUE(session.WaitForText(12, 29, " Another Envelope Y/N "));
     ++pages;
-    ASSERT_TRUE(session.WaitUntil([&] { return fs::exists(pdf) && pdf_words::ReadWords(pdf.string()).pages.size() == pages; }));
-    EXPECT_NE(pdf_words::ReadWords(pdf.string()).Find(name, static_cast<int>(pages)), nullptr) << name;
+    ASSERT_TRUE(session.WaitUntil([&] { return fs::exists(pdf) && test::pdf_words::ReadWords(pdf.string()).pages.size() == pages; }));
+    EXPECT_NE(test::pdf_words::ReadWords(pdf.string()).Find(name, static_cast<int>(pages)), nullptr) << name;
     session.Send(name == std::string("First") ? "y" : "n");
   }
   EXPECT_EQ(session.WaitForExit(), Exited(0));
-  EXPECT_EQ(pdf_words::ReadWords(pdf.string()).pages.size(), 2u);
+  EXPECT_EQ(test::pdf_words::ReadWords(pdf.string()).pages.size(), 2u);
 
   TempDir small;
   small.Write("ENV.DAT", std::string(kStandardSettings));
@@ -180,4 +179,4 @@ TEST(PdfPrinterRun, WithoutItsModuleThePrinterIsUnavailableAndOtherPrintersWork)
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace envelope::test

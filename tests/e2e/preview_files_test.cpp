@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "detached_command.hpp"
+#include "detached_run.hpp"
 #include "e2e.hpp"
 #include "pdf_words.hpp"
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -54,7 +54,7 @@ int Status(const DetachedResult& run) { return WIFEXITED(run.status) ? WEXITSTAT
 
 TEST(PreviewMemory, TenMegabytesOfTextOnOnePageFitInALimitedAddressSpace) {
   if (UnderSanitizer()) GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
-  ASSERT_TRUE(pdf_words::PdftotextInstalled()) << pdf_words::kPdftotextMissing;
+  ASSERT_TRUE(test::pdf_words::PdftotextInstalled()) << test::pdf_words::kPdftotextMissing;
   TempDir dir;
   std::mt19937 random(7);
   std::string text(10'000'000, 'x');
@@ -229,4 +229,4 @@ TEST(PreviewFiles, AFullDiskLeavesTheEarlierFiles) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace envelope::test

@@ -1,16 +1,17 @@
 // envelope-preview with OUT "-": the pages drawn on a pseudo-terminal in the protocol the
 // terminal speaks, the warnings on standard error, and a PDF when standard output is a pipe.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
 
-#include "detached_command.hpp"
+#include "detached_run.hpp"
 #include "e2e.hpp"
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 std::string StandardJob() {
@@ -59,7 +60,7 @@ TEST_P(PreviewInTerminal, DrawsEveryPageWithItsCaptionAndRestoresTheTerminal) {
   const auto started = std::chrono::steady_clock::now();
   ASSERT_EQ(session.WaitForExit(), Exited(0));
   const auto took = std::chrono::steady_clock::now() - started;
-  EXPECT_LT(took, std::chrono::seconds(10));  // the answer is awaited 100 ms at most
+  EXPECT_LT(took, std::chrono::seconds(10));  // a terminal that answers at once costs no wait
   EXPECT_NE(session.Output().find(c.expected), std::string::npos);
   EXPECT_EQ(session.Output().find(c.notExpected), std::string::npos);
   // (libvterm shows no pictures: the captions are looked for in what was written.)
@@ -78,6 +79,69 @@ TEST_P(PreviewInTerminal, DrawsEveryPageWithItsCaptionAndRestoresTheTerminal) {
 INSTANTIATE_TEST_SUITE_P(Terminals, PreviewInTerminal, testing::ValuesIn(kTerminals),
                          [](const testing::TestParamInfo<TerminalCase>& info) { return info.param.name; });
 
+// --- The terminal's answer to the protocol query ----------------------------------------
+
+constexpr std::string_view kQueryEnd = "\x1b[c";  // DA1, the last of the questions
+
+// envelope-preview on a terminal that answers nothing by itself; after it, the shell reads
+// whatever input is left on the terminal (what would be typed at its prompt) into `leftover`.
+PtyOptions PreviewWithoutAnswers(const TempDir& dir) {
+  dir.Write("job.prn", StandardJob());
+  PtyOptions options;
+  options.rows = 60;
+  options.answersQueries = false;
+  options.argv = {"/bin/sh", "-c",
+                  "'" + std::string(ENVELOPE_PREVIEW_BINARY) + "' --media com10 job.prn - 2>err.txt; s=$?; "
+                  "modes=$(stty -g); stty -icanon -echo min 0 time 0; dd bs=1 count=256 of=leftover 2>/dev/null; "
+                  "stty \"$modes\"; exit $s"};
+  options.workingDirectory = dir.Path();
+  return options;
+}
+
+// An answer that comes late (the terminal quiet for a while after the query) and a byte at a
+// time is still taken whole (here: sixels, which only the answer can tell); what the terminal
+// sends after it, not asked for, is not left for the shell.
+TEST(PreviewQuery, ALateDribbledAnswerIsTakenAndNothingLeaks) {
+  TempDir dir;
+  PtySession session(PreviewWithoutAnswers(dir));
+  ASSERT_TRUE(session.WaitUntil([&] { return session.Output().find(kQueryEnd) != std::string::npos; },
+                                Duration{5000}, "the query"));
+  EXPECT_TRUE(session.WaitForQuiet(Duration{300}));  // no answer yet: the program waits
+  EXPECT_TRUE(session.IsRunning());
+  for (const char byte : std::string_view("\x1b[?62;4")) {
+    session.Send(std::string(1, byte));
+    session.WaitForQuiet(Duration{20});
+  }
+  session.Send("c\x1b]11;rgb:0000/0000/0000\x1b\\\x1b[?62;4c");  // the last byte, then what nobody asked for
+  ASSERT_EQ(session.WaitForExit(), Exited(0));
+  EXPECT_NE(session.Output().find("\x1bP0;1;0q"), std::string::npos) << "no sixels: the answer was missed";
+  EXPECT_EQ(ReadFile(dir / "leftover"), "");
+  EXPECT_TRUE(TermiosRestored(session));
+}
+
+// Ctrl-C (or a signal) while the program waits for the answer ends it with the terminal's
+// modes put back: echo and line editing on again.
+TEST(PreviewQuery, CtrlCDuringTheQueryRestoresTheTerminal) {
+  for (const bool byKey : {true, false}) {
+    TempDir dir;
+    dir.Write("job.prn", StandardJob());
+    PtyOptions options;
+    options.answersQueries = false;
+    options.argv = {ENVELOPE_PREVIEW_BINARY, "--media", "com10", (dir / "job.prn").string(), "-"};
+    options.stderrFile = dir / "err.txt";
+    PtySession session(options);
+    ASSERT_TRUE(session.WaitUntil([&] { return session.Output().find(kQueryEnd) != std::string::npos; },
+                                  Duration{5000}, "the query"));
+    if (byKey) {
+      session.Send("\x03");
+    } else {
+      session.Signal(SIGTERM);
+    }
+    ASSERT_EQ(session.WaitForExit(), KilledBy(byKey ? SIGINT : SIGTERM));
+    EXPECT_TRUE(TermiosRestored(session)) << (byKey ? "Ctrl-C" : "SIGTERM");
+  }
+}
+
 TEST(PreviewToStandardOutput, APipeGetsThePdf) {
   TempDir dir;
   dir.Write("job.prn", StandardJob());
@@ -90,4 +154,4 @@ TEST(PreviewToStandardOutput, APipeGetsThePdf) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace envelope::test

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "detached_command.hpp"
+#include "detached_run.hpp"
 #include "e2e.hpp"
 #include "pdf_words.hpp"
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 // The standard job for "Order Desk" ... "North Region", as the program prints it.
@@ -118,15 +118,15 @@ TEST(Preview, HelpNamesEveryOptionOnStandardOutput) {
 }
 
 TEST(Preview, PdfOfTheStandardJob) {
-  ASSERT_TRUE(pdf_words::PdftotextInstalled()) << pdf_words::kPdftotextMissing;
+  ASSERT_TRUE(test::pdf_words::PdftotextInstalled()) << test::pdf_words::kPdftotextMissing;
   TempDir dir;
   dir.Write("job.prn", StandardJob());
   const DetachedResult run = Preview(dir, {"job.prn", "out.PDF"});
   ASSERT_TRUE(WIFEXITED(run.status));
   EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.err;
-  const pdf_words::Document doc = pdf_words::ReadWords((dir / "out.PDF").string());
+  const test::pdf_words::Document doc = test::pdf_words::ReadWords((dir / "out.PDF").string());
   ASSERT_EQ(doc.pages.size(), 1u);
-  const pdf_words::Word* order = doc.Find("Order");
+  const test::pdf_words::Word* order = doc.Find("Order");
   ASSERT_NE(order, nullptr);
   EXPECT_NEAR(order->xMin, 158.4, 0.1);
   EXPECT_NE(doc.Find("Region"), nullptr);
@@ -181,4 +181,4 @@ TEST(Preview, GarbageRendersAndEnds) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace envelope::test

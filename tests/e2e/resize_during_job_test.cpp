@@ -21,7 +21,7 @@
 #include "e2e.hpp"
 #include "robustness_steps.hpp"
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -118,6 +118,10 @@ TEST_P(ResizeDuringJob, RepaintsBeforeTheJobEnds) {
   printer->Attach();
   session.Send("a\rb\rc\rd\re\ry");
   ASSERT_TRUE(session.WaitUntil([&] { return printer->Busy(); }, 10s, "the job on its way"));
+  // The screen as the program left it for the job: the printer may take the first bytes before
+  // the terminal has shown the last keys' echo.
+  ASSERT_TRUE(session.WaitForText(18, 5, "OK to Print Y/N"));
+  ASSERT_TRUE(session.WaitForQuiet());
   const std::vector<std::string> before = session.Screen().TextRows();
   const std::size_t written = session.Output().size();
 
@@ -127,8 +131,14 @@ TEST_P(ResizeDuringJob, RepaintsBeforeTheJobEnds) {
   ASSERT_TRUE(session.WaitUntil(
       [&] {
         printer->Busy();
-        return session.Output().size() > written && screen.CellAt(30, 100).colours.bg == 0 &&
-               screen.CellAt(1, 81).colours.bg == 0 && screen.CellAt(12, 81).colours.bg == 0;
+        if (session.Output().size() <= written || screen.CellAt(30, 100).colours.bg != 0 ||
+            screen.CellAt(1, 81).colours.bg != 0 || screen.CellAt(12, 81).colours.bg != 0) {
+          return false;
+        }
+        for (int row = 1; row <= 25; ++row) {
+          if (screen.TextAt(row, 1, 80) != before[static_cast<std::size_t>(row - 1)]) return false;
+        }
+        return true;
       },
       3s, "the repaint at 30 x 100"));
   EXPECT_TRUE(session.IsRunning()) << "the job should still be on its way";
@@ -153,4 +163,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PrinterCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace e2e
+}  // namespace envelope::test

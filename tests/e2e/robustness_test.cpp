@@ -15,7 +15,7 @@
 #include "e2e.hpp"
 #include "robustness_steps.hpp"
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -216,4 +216,4 @@ TEST(HostileKeys, RandomBytesLeaveThePromptWorking) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace envelope::test

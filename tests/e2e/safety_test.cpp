@@ -16,7 +16,7 @@
 #include "e2e.hpp"
 #include "robustness_steps.hpp"
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -314,4 +314,4 @@ INSTANTIATE_TEST_SUITE_P(Setups, OwnDescriptors,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace e2e
+}  // namespace envelope::test

@@ -19,7 +19,7 @@
 #include "e2e.hpp"
 #include "robustness_steps.hpp"
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -316,4 +316,4 @@ TEST(IgnoredHangup, SurvivesTheSignalAndEndsAtTheEndOfInput) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace envelope::test

@@ -7,7 +7,7 @@
 
 #include "e2e.hpp"
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 class SignalFromOutside : public ::testing::TestWithParam<int> {};
@@ -36,4 +36,4 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalFromOutside, ::testing::Values(SIGTERM, 
                          [](const auto& info) { return std::string("SIG") + sigabbrev_np(info.param); });
 
 }  // namespace
-}  // namespace e2e
+}  // namespace envelope::test

@@ -11,12 +11,12 @@
 #include <thread>
 #include <vector>
 
-#include "detached_command.hpp"
+#include "detached_run.hpp"
 #include "e2e.hpp"
 #include "main_screen_picture.hpp"
 #include "painted_blocks.hpp"
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 // Every cell in the terminal's own colours.
@@ -315,4 +315,4 @@ INSTANTIATE_TEST_SUITE_P(Terms, FirstScreenInGnuScreen, ::testing::Values("scree
                          });
 
 }  // namespace
-}  // namespace e2e
+}  // namespace envelope::test

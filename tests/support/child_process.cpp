@@ -20,7 +20,7 @@
 
 #include "platform/unique_fd.hpp"
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 using envelope::platform::UniqueFd;
@@ -128,4 +128,4 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
   return true;
 }
 
-}  // namespace e2e
+}  // namespace envelope::test

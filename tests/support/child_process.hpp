@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace e2e {
+namespace envelope::test {
 
 // Starts `argv` (argv[0] an absolute path) with exactly `env`; both outputs go to `output` (or
 // /dev/null when it is negative). `inChild`, when given, runs in the child before the program
@@ -42,4 +42,4 @@ std::string FindProgram(const std::string& name);
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit,
                std::chrono::milliseconds interval = std::chrono::milliseconds(2));
 
-}  // namespace e2e
+}  // namespace envelope::test

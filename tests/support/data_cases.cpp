@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace test_data {
+namespace envelope::test {
 namespace {
 
 int HexDigit(char c) {
@@ -116,4 +116,4 @@ std::string Escape(std::string_view bytes) {
   return out;
 }
 
-}  // namespace test_data
+}  // namespace envelope::test

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace test_data {
+namespace envelope::test {
 
 struct DataCase {
   int line = 0;  // where the case opens, for failure messages
@@ -34,4 +34,4 @@ std::string Unescape(std::string_view text);
 // every other byte escaped.
 std::string Escape(std::string_view bytes);
 
-}  // namespace test_data
+}  // namespace envelope::test

@@ -1,14 +1,18 @@
 #include "detached_run.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <stdexcept>
-#include <thread>
 
-namespace e2e {
+#include "temp_dir.hpp"
+
+namespace envelope::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -33,7 +37,7 @@ DetachedEnd RunDetached(const DetachedOptions& options) {
     closed[fd] = true;
   }
   std::map<std::string, std::string> environment = options.environment;
-  environment.emplace("TERM", "xterm");
+  if (options.termUnlessGiven) environment.emplace("TERM", "xterm");
   std::vector<std::string> env;
   for (const auto& [name, value] : environment) env.push_back(name + "=" + value);
   std::vector<char*> envp;
@@ -63,19 +67,58 @@ DetachedEnd RunDetached(const DetachedOptions& options) {
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
-  DetachedEnd result{kStillRunning, options.timeout};
-  int status = 0;
-  while (Clock::now() - start < options.timeout) {
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      result.end = WIFEXITED(status) ? Exited(WEXITSTATUS(status)) : KilledBy(WTERMSIG(status));
-      result.took = std::chrono::duration_cast<Duration>(Clock::now() - start);
-      return result;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // The end waited for on a descriptor of the process, bounded by the time-out.
+  const int pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (pidFd < 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    throw std::runtime_error("pidfd_open");
   }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
+  DetachedEnd result{kStillRunning, options.timeout};
+  for (;;) {
+    const auto left = options.timeout - std::chrono::duration_cast<Duration>(Clock::now() - start);
+    if (left.count() <= 0) break;
+    pollfd ended{pidFd, POLLIN, 0};
+    if (poll(&ended, 1, static_cast<int>(left.count())) > 0) break;
+  }
+  int status = 0;
+  if (waitpid(pid, &status, WNOHANG) == pid) {
+    result.end = WIFEXITED(status) ? Exited(WEXITSTATUS(status)) : KilledBy(WTERMSIG(status));
+    result.took = std::chrono::duration_cast<Duration>(Clock::now() - start);
+  } else {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  close(pidFd);
   return result;
 }
 
-}  // namespace e2e
+DetachedResult RunDetachedIn(const std::filesystem::path& dir, const std::vector<std::string>& argv,
+                             const std::vector<std::string>& env, const std::string& input, int seconds) {
+  DetachedOptions options;
+  options.argv = argv;
+  options.workingDirectory = dir;
+  for (const std::string& entry : env) {
+    const auto equals = entry.find('=');
+    options.environment.emplace(entry.substr(0, equals), equals == std::string::npos ? "" : entry.substr(equals + 1));
+  }
+  options.termUnlessGiven = false;
+  options.stdinFile = dir / ".detached-in";
+  options.stdoutFile = dir / ".detached-out";
+  options.stderrFile = dir / ".detached-err";
+  options.timeout = std::chrono::seconds(seconds);
+  {
+    std::ofstream file(options.stdinFile, std::ios::binary | std::ios::trunc);
+    file.write(input.data(), static_cast<std::streamsize>(input.size()));
+  }
+  const DetachedEnd end = RunDetached(options);
+  DetachedResult result;
+  if (end.end.kind == ProcessEnd::Kind::Exited) result.status = end.end.value << 8;
+  if (end.end.kind == ProcessEnd::Kind::Signalled) result.status = end.end.value;
+  result.out = ReadFile(options.stdoutFile);
+  result.err = ReadFile(options.stderrFile);
+  for (const auto& file : {options.stdinFile, options.stdoutFile, options.stderrFile}) std::filesystem::remove(file);
+  return result;
+}
+
+}  // namespace envelope::test

@@ -13,7 +13,7 @@
 #include "child_process.hpp"
 #include "platform/unique_fd.hpp"
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -160,4 +160,4 @@ std::vector<std::string> DriverlessPrinter::JobStates() const {
 
 std::string DriverlessPrinter::ReadLog() const { return ReadText(dir_ / "printer.log"); }
 
-}  // namespace e2e
+}  // namespace envelope::test

@@ -15,7 +15,7 @@
 
 #include "private_dns_sd.hpp"
 
-namespace e2e {
+namespace envelope::test {
 
 struct DriverlessPrinterOptions {
   // The DNS-SD service name; empty: one of its own for this printer ("envelope-test-PID-N").
@@ -67,4 +67,4 @@ class DriverlessPrinter {
   int port_ = 0;
 };
 
-}  // namespace e2e
+}  // namespace envelope::test

@@ -10,7 +10,7 @@
 
 #include "platform/keys/key_source.hpp"
 
-namespace envelope::testing {
+namespace envelope::test {
 
 using platform::Key;
 using platform::KeyEvent;
@@ -81,4 +81,4 @@ class FakeKeySource : public platform::KeySource {
   bool console_;
 };
 
-}  // namespace envelope::testing
+}  // namespace envelope::test

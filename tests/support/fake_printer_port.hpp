@@ -8,7 +8,7 @@
 
 #include "platform/printer/printer_port.hpp"
 
-namespace envelope::test_support {
+namespace envelope::test {
 
 class FakePrinterPort : public platform::PrinterPort {
  public:
@@ -62,4 +62,4 @@ class FakePrinterPort : public platform::PrinterPort {
   Status failStatus = Status::Ok;
 };
 
-}  // namespace envelope::test_support
+}  // namespace envelope::test

@@ -9,7 +9,7 @@
 #include "platform/display.hpp"
 #include "platform/screen_image.hpp"
 
-namespace envelope::test_support {
+namespace envelope::test {
 
 class CountingDisplay : public platform::Display {
  public:
@@ -29,4 +29,4 @@ class StringSink : public platform::ByteSink {
   std::string out;
 };
 
-}  // namespace envelope::test_support
+}  // namespace envelope::test

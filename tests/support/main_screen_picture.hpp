@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace e2e {
+namespace envelope::test {
 
 inline constexpr std::string_view kMainText = R"(
        ....+....1....+....2....+....3....+....4....+....5....+....6....+....7....+....8
@@ -39,4 +39,4 @@ inline constexpr std::string_view kMainColours = R"(
 19-25 |BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB|
 )";
 
-}  // namespace e2e
+}  // namespace envelope::test

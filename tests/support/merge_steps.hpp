@@ -9,7 +9,7 @@
 #include "detached_run.hpp"
 #include "temp_dir.hpp"
 
-namespace e2e {
+namespace envelope::test {
 
 inline constexpr const char* kFixedSettings = "FIXED,0,10\r\n";
 
@@ -50,4 +50,4 @@ inline MergeRun RunMerge(const TempDir& dir, const std::vector<std::string>& arg
   return {end.end, ReadFile(dir / "merge.out"), ReadFile(dir / "merge.err")};
 }
 
-}  // namespace e2e
+}  // namespace envelope::test

@@ -18,7 +18,7 @@
 #include "detached_run.hpp"
 #include "pty_session.hpp"
 
-namespace e2e {
+namespace envelope::test {
 
 struct NetworkPrinterFaults {
   int resetAt = 0;
@@ -95,4 +95,4 @@ class NetworkPrinter {
   std::thread thread_;
 };
 
-}  // namespace e2e
+}  // namespace envelope::test

@@ -8,7 +8,7 @@
 
 #include "screen_picture.hpp"
 
-namespace e2e {
+namespace envelope::test {
 
 struct PicturePair {
   std::string text;
@@ -46,4 +46,4 @@ inline PicturePair WithPaintedBlocks(std::string_view text, std::string_view col
   return out;
 }
 
-}  // namespace e2e
+}  // namespace envelope::test

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace pdf_words {
+namespace envelope::test::pdf_words {
 
 inline constexpr const char* kPdftotextMissing =
     "pdftotext is not installed: these tests read PDF text back with it (Debian poppler-utils, "
@@ -89,4 +89,4 @@ inline Document ReadWords(const std::string& pdfPath) {
   return doc;
 }
 
-}  // namespace pdf_words
+}  // namespace envelope::test::pdf_words

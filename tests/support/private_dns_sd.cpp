@@ -13,7 +13,7 @@
 #include "child_process.hpp"
 #include "platform/unique_fd.hpp"
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -129,4 +129,4 @@ void PrivateDnsSd::Stop() {
 
 std::string PrivateDnsSd::ReadLog() const { return ReadText(dir_ / "bus.log") + ReadText(dir_ / "avahi.log"); }
 
-}  // namespace e2e
+}  // namespace envelope::test

@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-namespace e2e {
+namespace envelope::test {
 
 class PrivateDnsSd {
  public:
@@ -46,4 +46,4 @@ class PrivateDnsSd {
   pid_t avahi_ = -1;
 };
 
-}  // namespace e2e
+}  // namespace envelope::test

@@ -17,7 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -183,7 +183,9 @@ void PrintTo(const ProcessEnd& end, std::ostream* out) {
 }
 
 PtySession::PtySession(PtyOptions options)
-    : screen_(options.rows, options.cols, [this](std::string_view reply) { WriteToTerminal(reply, false); }) {
+    : screen_(options.rows, options.cols, [this, answers = options.answersQueries](std::string_view reply) {
+        if (answers) WriteToTerminal(reply, false);
+      }) {
   std::vector<std::string> argv = options.argv.empty() ? std::vector<std::string>{ENVELOPE_BINARY} : options.argv;
   std::vector<std::string> env = Environment(options);
   std::vector<char*> argvPointers = Pointers(argv);
@@ -362,4 +364,4 @@ termios PtySession::TermiosNow() const {
   return pty_.Modes();
 }
 
-}  // namespace e2e
+}  // namespace envelope::test

@@ -22,7 +22,7 @@
 #include "pty_pair.hpp"
 #include "vt_screen.hpp"
 
-namespace e2e {
+namespace envelope::test {
 
 using envelope::platform::UniqueFd;
 
@@ -47,6 +47,9 @@ struct PtyOptions {
   // Standard descriptors (0, 1, 2) the program starts with closed, as after "<&-" or ">&-".
   std::vector<int> closedDescriptors;
   long fileSizeLimit = -1;  // RLIMIT_FSIZE of the program in bytes; negative: unlimited
+  // Whether the terminal answers the program's queries (DA1, cursor position, ...) at once;
+  // without, a test sends the answers it wants, when it wants, with Send().
+  bool answersQueries = true;
 };
 
 struct ProcessEnd {
@@ -119,4 +122,4 @@ class PtySession {
   VtScreen screen_;
 };
 
-}  // namespace e2e
+}  // namespace envelope::test

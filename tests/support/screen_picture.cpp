@@ -5,7 +5,7 @@
 #include <map>
 #include <optional>
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 std::vector<std::string_view> Utf8Cells(std::string_view text) {
@@ -201,4 +201,4 @@ void ExpectScreen(PtySession& session, std::string_view text, std::string_view c
   }
 }
 
-}  // namespace e2e
+}  // namespace envelope::test

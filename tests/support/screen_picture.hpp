@@ -26,7 +26,7 @@
 #include "pty_session.hpp"
 #include "vt_screen.hpp"
 
-namespace e2e {
+namespace envelope::test {
 
 struct Picture {
   std::vector<std::string> rows;  // UTF-8, one string per row
@@ -47,4 +47,4 @@ void ExpectScreen(PtySession& session, std::string_view text, std::string_view c
                   const Legend& legend = StandardLegend(), Duration timeout = kDefaultTimeout,
                   std::source_location where = std::source_location::current());
 
-}  // namespace e2e
+}  // namespace envelope::test

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
-namespace e2e {
+namespace envelope::test {
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "envelope-e2e-XXXXXX").string();
@@ -33,4 +33,4 @@ std::string ReadFile(const std::filesystem::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-}  // namespace e2e
+}  // namespace envelope::test

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace e2e {
+namespace envelope::test {
 
 // The standard settings file: "PROPORTIONAL", 12 blank lines, left margin 40, CR LF line ends.
 inline constexpr std::string_view kStandardSettings = "PROPORTIONAL\r\n12\r\n40\r\n";
@@ -29,4 +29,4 @@ class TempDir {
 // The whole content of a file; empty if it cannot be read.
 std::string ReadFile(const std::filesystem::path& file);
 
-}  // namespace e2e
+}  // namespace envelope::test

@@ -5,7 +5,7 @@
 
 #include "pty_session.hpp"
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 struct Flag {
@@ -77,4 +77,4 @@ std::optional<bool> LastCursorVisibility(std::string_view output) {
   return shown > hidden;
 }
 
-}  // namespace e2e
+}  // namespace envelope::test

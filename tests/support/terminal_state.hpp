@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-namespace e2e {
+namespace envelope::test {
 
 class PtySession;
 
@@ -22,4 +22,4 @@ bool InRawMode(const termios& modes);
 // CSI ?25l, nothing if there is none.
 std::optional<bool> LastCursorVisibility(std::string_view output);
 
-}  // namespace e2e
+}  // namespace envelope::test

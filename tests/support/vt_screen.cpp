@@ -1,12 +1,14 @@
 #include "vt_screen.hpp"
 
+#include <algorithm>
+
 #include <vterm.h>
 
 #include <array>
 #include <cstdio>
 #include <stdexcept>
 
-namespace e2e {
+namespace envelope::test {
 namespace {
 
 struct Rgb {
@@ -162,9 +164,66 @@ VtScreen::VtScreen(int rows, int cols, std::function<void(std::string_view)> rep
 
 VtScreen::~VtScreen() { vterm_free(vt_); }
 
+std::string VtScreen::ExpandRepeats(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    switch (repeatScan_) {
+      case RepeatScan::Ground:
+        if (b == 0x1b) {
+          repeatScan_ = RepeatScan::Escape;
+          repeatHeld_.assign(1, c);
+          continue;
+        }
+        out += c;
+        if (b < 0x20 || b == 0x7f) {
+          lastGraphic_.clear();
+        } else if (b < 0x80 || b >= 0xc0) {
+          lastGraphic_.assign(1, c);  // ASCII, or the lead byte of a UTF-8 character
+        } else {
+          lastGraphic_ += c;
+        }
+        continue;
+      case RepeatScan::Escape:
+        repeatHeld_ += c;
+        if (c == '[') {
+          repeatScan_ = RepeatScan::Count;
+          continue;
+        }
+        out += repeatHeld_;
+        repeatScan_ = RepeatScan::Ground;
+        lastGraphic_.clear();
+        continue;
+      case RepeatScan::Count:
+        if (c >= '0' && c <= '9' && repeatHeld_.size() < 8) {
+          repeatHeld_ += c;
+          continue;
+        }
+        if (c == 'b' && !lastGraphic_.empty()) {
+          int n = 0;
+          for (std::size_t i = 2; i < repeatHeld_.size(); ++i) n = n * 10 + (repeatHeld_[i] - '0');
+          for (int i = 0; i < std::max(n, 1); ++i) out += lastGraphic_;
+          repeatScan_ = RepeatScan::Ground;
+          continue;
+        }
+        out += repeatHeld_;
+        out += c;
+        lastGraphic_.clear();
+        repeatScan_ = b >= 0x40 && b <= 0x7e ? RepeatScan::Ground : RepeatScan::OtherCsi;
+        continue;
+      case RepeatScan::OtherCsi:
+        out += c;
+        if (b >= 0x40 && b <= 0x7e) repeatScan_ = RepeatScan::Ground;
+        continue;
+    }
+  }
+  return out;
+}
+
 void VtScreen::Feed(std::string_view bytes) {
   // libvterm garbles a UTF-8 sequence split across two writes, so only whole ones go in.
-  pendingUtf8_.append(bytes);
+  pendingUtf8_.append(ExpandRepeats(bytes));
   const std::size_t complete = IncompleteUtf8Tail(pendingUtf8_);
   if (complete > 0) vterm_input_write(vt_, pendingUtf8_.data(), complete);
   pendingUtf8_.erase(0, complete);
@@ -259,4 +318,4 @@ std::string VtScreen::Dump() const {
   return out;
 }
 
-}  // namespace e2e
+}  // namespace envelope::test

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace e2e {
+namespace envelope::test {
 
 // Colour numbers of the PC's sixteen colours (0 black, 1 blue, ... 7 light grey, ... 15 white).
 inline constexpr int kDefaultColour = -1;  // the terminal's own default colour: never acceptable
@@ -86,6 +86,13 @@ class VtScreen {
   int cols_;
   std::function<void(std::string_view)> reply_;
   std::string pendingUtf8_;  // an incomplete UTF-8 sequence held back for the next Feed
+  // REP (CSI n b) is written out here as the character n times: libvterm 0.1 takes a repeat
+  // that ends next to the last column for one that reaches it and wraps the next character.
+  enum class RepeatScan : unsigned char { Ground, Escape, Count, OtherCsi };
+  RepeatScan repeatScan_ = RepeatScan::Ground;
+  std::string repeatHeld_;   // the sequence being read: ESC [ and digits
+  std::string lastGraphic_;  // the bytes of the character written last, if nothing came since
+  std::string ExpandRepeats(std::string_view bytes);
   bool cursorVisible_ = true;
   bool cursorBlink_ = true;
   CursorShape cursorShape_ = CursorShape::Block;
@@ -102,4 +109,4 @@ int DosColourOfIndex(int index);
 std::array<int, 3> DosRgb(int colour);
 std::array<int, 3> XtermPaletteRgb(int index);
 
-}  // namespace e2e
+}  // namespace envelope::test

@@ -54,9 +54,9 @@ class VtReader {
   bool CursorVisible() const { return screen_.CursorVisible(); }
   int CursorShape() const {  // VTERM_PROP_CURSORSHAPE_*
     switch (screen_.Shape()) {
-      case e2e::CursorShape::Underline: return VTERM_PROP_CURSORSHAPE_UNDERLINE;
-      case e2e::CursorShape::BarLeft: return VTERM_PROP_CURSORSHAPE_BAR_LEFT;
-      case e2e::CursorShape::Block: break;
+      case envelope::test::CursorShape::Underline: return VTERM_PROP_CURSORSHAPE_UNDERLINE;
+      case envelope::test::CursorShape::BarLeft: return VTERM_PROP_CURSORSHAPE_BAR_LEFT;
+      case envelope::test::CursorShape::Block: break;
     }
     return VTERM_PROP_CURSORSHAPE_BLOCK;
   }
@@ -74,28 +74,28 @@ class VtReader {
       const int index = color.indexed.idx;
       if (index < 16) {
         if (depth_ == platform::ColorDepth::Palette256 || depth_ == platform::ColorDepth::TrueColor) return -2;
-        return e2e::DosColourOfIndex(bold && depth_ == platform::ColorDepth::Ansi8Bold ? index | 8 : index);
+        return envelope::test::DosColourOfIndex(bold && depth_ == platform::ColorDepth::Ansi8Bold ? index | 8 : index);
       }
       if (depth_ != platform::ColorDepth::Palette256) return -2;
       return CloseEnough(index);
     }
     if (depth_ != platform::ColorDepth::TrueColor) return -2;
-    return e2e::DosColourOfRgb(color.rgb.red, color.rgb.green, color.rgb.blue);
+    return envelope::test::DosColourOfRgb(color.rgb.red, color.rgb.green, color.rgb.blue);
   }
 
   // The display colour nearest to xterm's palette entry `index`, when it is close enough to
   // stand for it.
   static int CloseEnough(int index) {
-    const int nearest = e2e::DosColourOfIndex(index);
-    const std::array<int, 3> rgb = e2e::XtermPaletteRgb(index);
-    const std::array<int, 3> dos = e2e::DosRgb(nearest);
+    const int nearest = envelope::test::DosColourOfIndex(index);
+    const std::array<int, 3> rgb = envelope::test::XtermPaletteRgb(index);
+    const std::array<int, 3> dos = envelope::test::DosRgb(nearest);
     int d = 0;
     for (int k = 0; k < 3; ++k) d += (rgb[k] - dos[k]) * (rgb[k] - dos[k]);
     return d < 3 * 30 * 30 ? nearest : -2;
   }
 
   platform::ColorDepth depth_;
-  e2e::VtScreen screen_;
+  envelope::test::VtScreen screen_;
   std::map<char32_t, std::uint8_t> glyphs_;
 };
 

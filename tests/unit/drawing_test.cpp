@@ -296,7 +296,7 @@ TEST(PdfDocument, AFailingSinkFailsTheDocument) {
 
 // The typed characters come back out of the PDF at the places the page model gives them.
 TEST(RenderPdf, TextComesBackWithPdftotext) {
-  ASSERT_TRUE(pdf_words::PdftotextInstalled()) << pdf_words::kPdftotextMissing;
+  ASSERT_TRUE(test::pdf_words::PdftotextInstalled()) << test::pdf_words::kPdftotextMissing;
   // é ü ═ ¢ and the others in code page 437.
   const std::string cafe = "Caf\x82";
   const std::string mueller = "M\x81ller";
@@ -310,7 +310,7 @@ TEST(RenderPdf, TextComesBackWithPdftotext) {
   TextRun fifth = MakeRun(kCourier, 1260, 1037, face);
   const TempFile file(".pdf");
   file.Write(RenderPdf({LandscapePage(Paper::Letter, {first, second, third, fourth, fifth})}));
-  const pdf_words::Document doc = pdf_words::ReadWords(file.Path());
+  const test::pdf_words::Document doc = test::pdf_words::ReadWords(file.Path());
   ASSERT_EQ(doc.pages.size(), 1u);
   EXPECT_NEAR(doc.pages[0].width, 792, 0.01);
   struct Expected {
@@ -320,7 +320,7 @@ TEST(RenderPdf, TextComesBackWithPdftotext) {
   };
   for (const Expected& e : {Expected{"Café", 158.4, 212.88}, Expected{"Müller", 206.4, 212.88}, Expected{"═══", 302.4, 224.88},
                             Expected{"5¢", 302.4, 236.88}, Expected{"☺►⌂■", 302.4, 248.88}}) {
-    const pdf_words::Word* word = doc.Find(e.text);
+    const test::pdf_words::Word* word = doc.Find(e.text);
     ASSERT_NE(word, nullptr) << e.text << " not in the PDF's text";
     EXPECT_NEAR(word->xMin, e.x, 1.0) << e.text;
     EXPECT_LT(word->yMin, e.baseline) << e.text;

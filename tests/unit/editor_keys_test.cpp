@@ -7,7 +7,7 @@
 namespace envelope {
 namespace {
 
-using namespace envelope::testing;
+using namespace envelope::test;
 
 struct BindingCase {
   const char* name;

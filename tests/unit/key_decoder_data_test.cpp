@@ -99,16 +99,16 @@ std::vector<KeyEvent> Decode(std::string_view bytes, std::size_t piece) {
 }
 
 TEST(KeyDecoderData, EveryCaseOfTheDataFile) {
-  const auto file = test_data::DataFile("key_decoder.test");
-  const auto cases = test_data::ReadDataCases(file);
+  const auto file = test::DataFile("key_decoder.test");
+  const auto cases = test::ReadDataCases(file);
   EXPECT_FALSE(cases.empty());
-  for (const test_data::DataCase& c : cases) {
+  for (const test::DataCase& c : cases) {
     SCOPED_TRACE(file.string() + ":" + std::to_string(c.line));
     std::string bytes;
     if (c.kind == "bytes") {
-      bytes = test_data::Unescape(c.argument);
+      bytes = test::Unescape(c.argument);
     } else if (c.kind == "corpus") {
-      bytes = test_data::FileBytes(test_data::CorpusFile("key_decoder", c.argument));
+      bytes = test::FileBytes(test::CorpusFile("key_decoder", c.argument));
       ASSERT_FALSE(bytes.empty()) << "no seed " << c.argument;
       bytes.erase(0, 1);
     } else {
@@ -116,8 +116,8 @@ TEST(KeyDecoderData, EveryCaseOfTheDataFile) {
       continue;
     }
     const std::string expected = Joined(c.expected);
-    EXPECT_EQ(EventsText(Decode(bytes, bytes.size() + 1)), expected) << "whole: " << test_data::Escape(bytes);
-    EXPECT_EQ(EventsText(Decode(bytes, 1)), expected) << "byte by byte: " << test_data::Escape(bytes);
+    EXPECT_EQ(EventsText(Decode(bytes, bytes.size() + 1)), expected) << "whole: " << test::Escape(bytes);
+    EXPECT_EQ(EventsText(Decode(bytes, 1)), expected) << "byte by byte: " << test::Escape(bytes);
   }
 }
 

@@ -12,7 +12,7 @@
 namespace envelope {
 namespace {
 
-using namespace envelope::testing;
+using namespace envelope::test;
 using platform::CursorShape;
 
 constexpr int kRow = 12;
@@ -270,7 +270,7 @@ class StderrSink : public platform::ByteSink {
 // output (no NUL, line ends as CR LF) and the line typed; the screen keeps its fit-rule column.
 TEST(ReadLineRedirected, PromptAndLineGoToStandardOutput) {
   RecordingDisplay display;
-  test_support::StringSink out;
+  test::StringSink out;
   TextScreen screen(display, &out);
   FakeKeySource keys(Script({"xy", kEnter}));
   Keyboard keyboard(screen, keys, {});

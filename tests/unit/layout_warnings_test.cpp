@@ -8,13 +8,13 @@
 
 #include "pcl/interpreter.hpp"
 #include "pcl/layout_warnings.hpp"
-#include "pcl_test_support.hpp"
+#include "pcl_job_pieces.hpp"
 
 namespace envelope::pcl {
 namespace {
 
-using test_support::JobBytes;
-using test_support::kAddress;
+using test::JobBytes;
+using test::kAddress;
 
 struct WarningCase {
   const char* name;
@@ -125,8 +125,8 @@ TEST(LayoutWarningsPageByPage, AnEnvelopeOverThreePagesIsToldOnce) {
 namespace envelope::pcl {
 namespace {
 
-using test_support::JobBytes;
-using test_support::kAddress;
+using test::JobBytes;
+using test::kAddress;
 
 // Gathered page by page, a run's warnings read as the whole run's do.
 TEST_P(LayoutWarnings, GatheredPageByPageReadTheSame) {

@@ -13,7 +13,7 @@ namespace envelope {
 namespace {
 
 using platform::PortStatus;
-using test_support::FakePrinterPort;
+using test::FakePrinterPort;
 
 struct Op {
   enum Kind { Write, WriteLine, Number } kind;

@@ -117,6 +117,11 @@ INSTANTIATE_TEST_SUITE_P(
                      o.address = AddressChoice::Work;
                      o.rules.joinExtended = true;
                    }},
+        // --adr other: the company stays with the work address.
+        ExportCase{"GoogleTypedOther", "google_typed.csv",
+                   {{"Dr. Maria Schmidt PhD", "Seestra\xE1" "e 1", "14467 Potsdam", "Germany"}},
+                   0, {"4: 6 lines, at most 5 (the sixth: \"USA\"); --join-extended makes it fit"},
+                   [](Options& o) { o.address = AddressChoice::Other; }},
         ExportCase{"GoogleTypedHomeDomestic", "google_typed.csv",
                    {{"Dr. Maria Schmidt PhD", "Gartenweg 2", "10115 Berlin"},
                     {"Tom Baker", "9 Elm Rd", "Springfield IL 62704", "USA"}},
@@ -317,6 +322,18 @@ INSTANTIATE_TEST_SUITE_P(
                       ProblemCase{"Control", "A\x1B" "E\n", false, "1: line 1: a control character (0x1B)"},
                       ProblemCase{"NotUtf8", "Caf\xE9\n", false, "1: line 1: a byte 0xE9 that is not UTF-8"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every character of a line that cannot be printed is named, not only the first.
+TEST(MergeInput, EveryCharacterThatCannotBePrintedIsNamed) {
+  const ScratchDir dir;
+  Options options;
+  options.files = {dir.Write("cjk.txt", "Ann \xE6\x97\xA5 and \xE6\x9C\xAC\nStreet\n").string()};
+  const Listed listed = ListFile(options);
+  ASSERT_EQ(listed.problems.size(), 1u);
+  const std::string& problem = listed.problems[0];
+  EXPECT_NE(problem.find("1: line 1: no '\xE6\x97\xA5' (U+65E5)"), std::string::npos) << problem;
+  EXPECT_NE(problem.find("no '\xE6\x9C\xAC' (U+672C)"), std::string::npos) << problem;
+}
 
 TEST(MergeInput, TransliterationGivesTheNearestForm) {
   const ScratchDir dir;

@@ -30,7 +30,7 @@ std::vector<std::string> PagesText(const std::vector<Page>& pages) {
       line << "run " << run.x << ' ' << run.y << ' '
            << (run.font.typeface == Typeface::Courier ? "courier" : "cgtimes") << ' '
            << (run.font.spacing == Spacing::Fixed ? "fixed" : "proportional") << ' ' << run.font.pointSize << ' '
-           << run.font.pitch << " \"" << test_data::Escape(run.text) << '"';
+           << run.font.pitch << " \"" << test::Escape(run.text) << '"';
       lines.push_back(line.str());
     }
   }
@@ -55,17 +55,17 @@ std::string Lines(const std::vector<std::string>& lines) {
 }
 
 TEST(PclInterpreterData, EveryCaseOfTheDataFile) {
-  const auto file = test_data::DataFile("pcl_interpreter.test");
-  const auto cases = test_data::ReadDataCases(file);
+  const auto file = test::DataFile("pcl_interpreter.test");
+  const auto cases = test::ReadDataCases(file);
   EXPECT_FALSE(cases.empty());
-  for (const test_data::DataCase& c : cases) {
+  for (const test::DataCase& c : cases) {
     SCOPED_TRACE(file.string() + ":" + std::to_string(c.line));
     std::string bytes;
     Paper media = Paper::Letter;
     if (c.kind == "bytes") {
-      bytes = test_data::Unescape(c.argument);
+      bytes = test::Unescape(c.argument);
     } else if (c.kind == "corpus") {
-      bytes = test_data::FileBytes(test_data::CorpusFile("pcl", c.argument));
+      bytes = test::FileBytes(test::CorpusFile("pcl", c.argument));
       ASSERT_FALSE(bytes.empty()) << "no seed " << c.argument;
       media = static_cast<Paper>(static_cast<std::uint8_t>(bytes[0]) % 6);
       bytes.erase(0, 1);

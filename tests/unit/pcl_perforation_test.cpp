@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "pcl_test_support.hpp"
+#include "pcl_job_pieces.hpp"
 
 namespace envelope::pcl {
 namespace {
 
-using test_support::Placed;
-using test_support::PlacedRuns;
+using test::Placed;
+using test::PlacedRuns;
 
 struct PaperCase {
   Paper paper;

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "pcl_test_support.hpp"
+#include "pcl_job_pieces.hpp"
 
 namespace envelope::pcl {
 namespace {
 
-using test_support::Placed;
-using test_support::PlacedPages;
-using test_support::TwentyDotMetrics;
+using test::Placed;
+using test::PlacedPages;
+using test::TwentyDotMetrics;
 using Pages = std::vector<std::vector<Placed>>;
 
 std::vector<Page> Interpret(const std::string& bytes, Paper media = Paper::Letter) {

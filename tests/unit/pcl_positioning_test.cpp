@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "pcl_test_support.hpp"
+#include "pcl_job_pieces.hpp"
 
 namespace envelope::pcl {
 namespace {
 
-using test_support::Placed;
-using test_support::PlacedPages;
+using test::Placed;
+using test::PlacedPages;
 using Pages = std::vector<std::vector<Placed>>;
 
 struct PositionCase {

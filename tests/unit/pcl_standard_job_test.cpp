@@ -4,17 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "pcl_test_support.hpp"
+#include "pcl_job_pieces.hpp"
 
 namespace envelope::pcl {
 namespace {
 
-using test_support::JobBytes;
-using test_support::kAddress;
-using test_support::Placed;
-using test_support::PlacedPages;
-using test_support::PlacedRuns;
-using test_support::TwentyDotMetrics;
+using test::JobBytes;
+using test::kAddress;
+using test::Placed;
+using test::PlacedPages;
+using test::PlacedRuns;
+using test::TwentyDotMetrics;
 
 // The first address line's baseline: line 15 of the page, 0.625 in + 14/6 in = 887.5 dots,
 // rounded half up.

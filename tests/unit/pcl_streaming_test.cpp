@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "pcl/page_pump.hpp"
-#include "pcl_test_support.hpp"
+#include "pcl_job_pieces.hpp"
 
 namespace envelope::pcl {
 namespace {
 
-using test_support::JobBytes;
-using test_support::kAddress;
-using test_support::Placed;
-using test_support::PlacedPages;
-using test_support::PlacedRuns;
+using test::JobBytes;
+using test::kAddress;
+using test::Placed;
+using test::PlacedPages;
+using test::PlacedRuns;
 
 std::vector<Page> InPieces(const std::string& bytes, const std::vector<std::size_t>& cuts) {
   Interpreter interpreter;

@@ -138,15 +138,15 @@ TEST_F(PdfPrinter, UnavailableAtTheFirstByte) {
 }
 
 TEST_F(PdfPrinter, EachEnvelopeRewritesThePdfWithEveryPageSoFar) {
-  ASSERT_TRUE(pdf_words::PdftotextInstalled()) << pdf_words::kPdftotextMissing;
+  ASSERT_TRUE(test::pdf_words::PdftotextInstalled()) << test::pdf_words::kPdftotextMissing;
   PdfPort port(Path("run.pdf"), std::nullopt);
   LinePrinter printer(port);
   ASSERT_EQ(PrintOne(printer, {"Order Desk", "Box 42", "7 Main Street", "Rivertown", "North Region"}), "");
-  const pdf_words::Document first = pdf_words::ReadWords(Path("run.pdf"));
+  const test::pdf_words::Document first = test::pdf_words::ReadWords(Path("run.pdf"));
   ASSERT_EQ(first.pages.size(), 1u);
   ASSERT_EQ(PrintOne(printer, {"Caf\x82 M\x81ller", "\xcd\xcd\xcd", "5\x9b", "Second", "Envelope"}), "");
   printer.PrinterClose();
-  const pdf_words::Document both = pdf_words::ReadWords(Path("run.pdf"));
+  const test::pdf_words::Document both = test::pdf_words::ReadWords(Path("run.pdf"));
   ASSERT_EQ(both.pages.size(), 2u);
   for (const char* word : {"Order", "Desk", "Box", "42", "Region"}) {
     EXPECT_NE(both.Find(word, 1), nullptr) << word;
@@ -154,7 +154,7 @@ TEST_F(PdfPrinter, EachEnvelopeRewritesThePdfWithEveryPageSoFar) {
   }
   for (const char* word : {"Café", "Müller", "═══", "5¢", "Envelope"}) EXPECT_NE(both.Find(word, 2), nullptr) << word;
   // The standard placement: 2.2 in from the left edge, the first line's baseline 2.958 in down.
-  const pdf_words::Word* order = both.Find("Order", 1);
+  const test::pdf_words::Word* order = both.Find("Order", 1);
   ASSERT_NE(order, nullptr);
   EXPECT_NEAR(order->xMin, 158.4, 0.1);
   EXPECT_LT(order->yMin, 213.0);
@@ -163,11 +163,11 @@ TEST_F(PdfPrinter, EachEnvelopeRewritesThePdfWithEveryPageSoFar) {
 }
 
 TEST_F(PdfPrinter, TheMediaIsThePaperOfEveryPage) {
-  ASSERT_TRUE(pdf_words::PdftotextInstalled()) << pdf_words::kPdftotextMissing;
+  ASSERT_TRUE(test::pdf_words::PdftotextInstalled()) << test::pdf_words::kPdftotextMissing;
   PdfPort port(Path("com10.pdf"), "Com10");
   LinePrinter printer(port);
   ASSERT_EQ(PrintOne(printer, {"One", "Two", "Three", "Four", "Five"}), "");
-  const pdf_words::Document doc = pdf_words::ReadWords(Path("com10.pdf"));
+  const test::pdf_words::Document doc = test::pdf_words::ReadWords(Path("com10.pdf"));
   ASSERT_EQ(doc.pages.size(), 2u) << "on Com-10 the fifth line goes to a second page";
   for (const auto& page : doc.pages) {
     EXPECT_NEAR(page.width, 684, 0.01);
@@ -205,7 +205,7 @@ TEST_F(PdfPrinter, AFailedWriteLeavesThePreviousPdf) {
 // A scripted run never waits: the envelopes are written once, at the end, all of them; a wait
 // with nothing new writes nothing.
 TEST_F(PdfPrinter, EnvelopesWithoutAWaitAreWrittenAtTheEndAndOnlyOnce) {
-  ASSERT_TRUE(pdf_words::PdftotextInstalled()) << pdf_words::kPdftotextMissing;
+  ASSERT_TRUE(test::pdf_words::PdftotextInstalled()) << test::pdf_words::kPdftotextMissing;
   PdfPort port(Path("run.pdf"), std::nullopt);
   LinePrinter printer(port);
   for (const char* name : {"First", "Second", "Third"}) {
@@ -213,7 +213,7 @@ TEST_F(PdfPrinter, EnvelopesWithoutAWaitAreWrittenAtTheEndAndOnlyOnce) {
   }
   EXPECT_TRUE(Files().empty());
   printer.PrinterClose();
-  const pdf_words::Document doc = pdf_words::ReadWords(Path("run.pdf"));
+  const test::pdf_words::Document doc = test::pdf_words::ReadWords(Path("run.pdf"));
   ASSERT_EQ(doc.pages.size(), 3u);
   EXPECT_NE(doc.Find("Third", 3), nullptr);
 

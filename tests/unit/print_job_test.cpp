@@ -13,7 +13,7 @@ namespace envelope {
 namespace {
 
 using platform::PortStatus;
-using test_support::FakePrinterPort;
+using test::FakePrinterPort;
 
 std::string FromHex(const char* hex) {
   std::string bytes;

@@ -42,7 +42,7 @@ const AddressLines kLines = {"Order Desk", "Box 42", "7 Main Street", "Rivertown
 
 // The bytes of one job, as the channel sends them to any port.
 std::string ExpectedJob(const EnvelopeSettings& settings) {
-  envelope::test_support::FakePrinterPort port;
+  envelope::test::FakePrinterPort port;
   LinePrinter printer(port);
   PrintEnvelope(printer, settings, kLines);
   return port.bytes;

@@ -12,8 +12,8 @@
 namespace envelope {
 namespace {
 
-using test_support::CountingDisplay;
-using test_support::StringSink;
+using test::CountingDisplay;
+using test::StringSink;
 
 // The characters of one row, columns first..last, as a string.
 std::string RowText(const TextScreen& s, int row, int first = 1, int last = 80) {

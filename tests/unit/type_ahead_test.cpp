@@ -12,9 +12,9 @@
 namespace envelope {
 namespace {
 
-using namespace envelope::testing;
+using namespace envelope::test;
 
-using test_support::CountingDisplay;
+using test::CountingDisplay;
 
 TEST(TypeAhead, APasteReachesTheDisplayOncePerGroup) {
   CountingDisplay display;

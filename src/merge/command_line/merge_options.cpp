@@ -54,7 +54,8 @@ const LongOption<Options> kFlags[] = {
      [](Options& o, const std::string& value) -> std::string {
        if (value == "home") o.address = AddressChoice::Home;
        else if (value == "work") o.address = AddressChoice::Work;
-       else return "--adr takes home or work, not '" + value + "'";
+       else if (value == "other") o.address = AddressChoice::Other;
+       else return "--adr takes home, work or other, not '" + value + "'";
        return {};
      }},
     {"--format", true,
@@ -163,7 +164,7 @@ std::string HelpText() {
          "  --line TEMPLATE     an envelope line, such as '{First Name} {Last Name}' (up to 5)\n"
          "  --encoding NAME     the files' encoding (default: UTF-8, or UTF-16 by its mark)\n"
          "  --transliterate     replace characters code page 437 lacks by their nearest form\n"
-         "  --adr home|work     which vCard address, which group of CSV address columns\n"
+         "  --adr home|work|other  which vCard address, which group of CSV address columns\n"
          "  --format csv|vcard|text  read the files so (default: by their content)\n"
          "  --join-extended     the extended address (flat, suite) on the street line\n"
          "  --join-streets      the street lines on one line\n"

@@ -14,6 +14,7 @@
 #include "merge/envelopes/postal_address.hpp"
 #include "merge/input/vcard_reader.hpp"
 #include "pcl/page.hpp"
+#include "services/long_options.hpp"
 
 namespace envelope::merge {
 
@@ -52,10 +53,7 @@ struct Options {
   bool version = false;
 };
 
-struct ParsedOptions {
-  std::optional<Options> options;
-  std::string error;  // why there are none
-};
+using ParsedOptions = ParsedCommandLine<Options>;
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args);
 

@@ -1,5 +1,6 @@
 #include "merge/envelopes/envelope_builder.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -14,16 +15,24 @@ struct Hint {
   const char* option;
 };
 constexpr Hint kHints[] = {
-    {"in code page 437", " (--transliterate prints its nearest form)"},
-    {"that is not UTF-8", " (--encoding NAME reads the file in its encoding)"},
+    {"in code page 437", "--transliterate prints the nearest form"},
+    {"that is not UTF-8", "--encoding NAME reads the file in its encoding"},
 };
 
-std::string WithHint(std::string problem) {
+// Adds the hints that help with `problems` to `hints`, each once.
+void AddHints(const std::string& problems, std::vector<std::string>& hints) {
   for (const Hint& h : kHints) {
-    if (problem.find(h.says) != std::string::npos) return problem + h.option;
+    if (problems.find(h.says) != std::string::npos && std::find(hints.begin(), hints.end(), h.option) == hints.end())
+      hints.emplace_back(h.option);
   }
-  return problem;
 }
+
+// The length of the UTF-8 sequence its lead byte begins (1 for a byte that begins none).
+std::size_t SequenceLength(unsigned char lead) {
+  return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : 1;
+}
+
+constexpr std::size_t kProblemsOfALine = 10;  // the most characters named for one line
 
 std::string Ordinal(std::size_t k) { return "line " + std::to_string(k); }
 
@@ -74,6 +83,22 @@ std::optional<std::vector<std::string>> EnvelopeBuilder::LinesOf(const AddressRe
   return lines;
 }
 
+std::string EnvelopeBuilder::EveryProblemOf(const std::string& line, const std::string& first) {
+  // Character by character, only once the whole line failed.
+  std::vector<std::string> found;
+  for (std::size_t at = 0; at < line.size() && found.size() < kProblemsOfALine;) {
+    const std::size_t length = std::min(SequenceLength(static_cast<unsigned char>(line[at])), line.size() - at);
+    std::string problem;
+    if (!converter_.Convert(line.substr(at, length), problem) && std::find(found.begin(), found.end(), problem) == found.end())
+      found.push_back(problem);
+    at += length;
+  }
+  if (found.empty()) return first;
+  std::string all;
+  for (const std::string& f : found) all += (all.empty() ? "" : ", ") + f;
+  return all;
+}
+
 Envelope EnvelopeBuilder::Build(const AddressRecord& record) {
   Envelope e;
   const auto invalid = [&e](std::string problem) {
@@ -102,13 +127,13 @@ Envelope EnvelopeBuilder::Build(const AddressRecord& record) {
   // Every line is checked, so that one pass names all that is wrong with the record.
   std::string problems;
   const auto add = [&problems](std::size_t k, const std::string& problem) {
-    problems += (problems.empty() ? "" : "; ") + Ordinal(k + 1) + ": " + WithHint(problem);
+    problems += (problems.empty() ? "" : "; ") + Ordinal(k + 1) + ": " + problem;
   };
   for (std::size_t k = 0; k < lines.size(); ++k) {
     std::string problem;
     auto converted = converter_.Convert(lines[k], problem);
     if (!converted) {
-      add(k, problem);
+      add(k, EveryProblemOf(lines[k], problem));
       continue;
     }
     for (const char c : *converted) {
@@ -122,7 +147,13 @@ Envelope EnvelopeBuilder::Build(const AddressRecord& record) {
       add(k, std::to_string(converted->size()) + " characters, at most " + std::to_string(kLongestLine));
     e.lines[k] = std::move(*converted);
   }
-  if (!problems.empty()) return invalid(problems);
+  if (!problems.empty()) {
+    std::vector<std::string> hints;
+    AddHints(problems, hints);
+    std::string options;
+    for (const std::string& h : hints) options += (options.empty() ? " (" : "; ") + h;
+    return invalid(problems + (options.empty() ? "" : options + ")"));
+  }
   return e;
 }
 

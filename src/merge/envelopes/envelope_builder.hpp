@@ -45,6 +45,10 @@ class EnvelopeBuilder {
   // The lines, with `parts` set for the recognised fields; nothing when there is no address.
   std::optional<std::vector<std::string>> LinesOf(const AddressRecord& record, std::optional<AddressParts>& parts) const;
 
+  // Every character of `line` that cannot be converted (the first kProblemsOfALine); `first`
+  // when none alone fails.
+  std::string EveryProblemOf(const std::string& line, const std::string& first);
+
   std::vector<LineTemplate> templates_;
   AddressChoice choice_;
   AddressRules rules_;

@@ -268,7 +268,8 @@ std::optional<AddressParts> RecognisedFields::Parts(const AddressRecord& record)
     bool preferred = false;
     const Kind kind = KindIn(record, g, preferred);
     const bool wanted = (choice_ == AddressChoice::Home && kind == Kind::Home) ||
-                        (choice_ == AddressChoice::Work && kind == Kind::Work);
+                        (choice_ == AddressChoice::Work && kind == Kind::Work) ||
+                        (choice_ == AddressChoice::Other && kind == Kind::Other);
     // Lower is better: the wanted kind, then Google's primary mark, then the kind's rank.
     const int score = (wanted ? 0 : 100) + (preferred ? 0 : 10) + Rank(kind);
     if (chosen == nullptr || score < best) {

@@ -9,7 +9,7 @@
 // the city of both addresses "Ville").
 //
 // Each group is a home, work, other or untyped address; Google's "Address N - Type" gives the
-// kind per record. --adr home|work takes the first group of that kind with an address, else
+// kind per record. --adr home|work|other takes the first group of that kind with an address, else
 // the first with one; without it the order is: untyped, work, home, other. The company goes
 // with a work or untyped address, not with a home one.
 #pragma once

@@ -240,9 +240,10 @@ class Card {
   // The first address of the type asked for; without --adr the preferred one, else the first.
   const Property* Chosen(AddressChoice choice) const {
     for (const Property& adr : addresses_) {
-      const bool fits = choice == AddressChoice::Home   ? HasType(adr, "home")
-                        : choice == AddressChoice::Work ? HasType(adr, "work")
-                                                        : adr.preferred;
+      const bool fits = choice == AddressChoice::Home    ? HasType(adr, "home")
+                        : choice == AddressChoice::Work  ? HasType(adr, "work")
+                        : choice == AddressChoice::Other ? !HasType(adr, "home") && !HasType(adr, "work")
+                                                         : adr.preferred;
       if (fits) return &adr;
     }
     if (choice == AddressChoice::Preferred && !addresses_.empty()) return &addresses_.front();

@@ -15,7 +15,7 @@
 namespace envelope::merge {
 
 // Which of a card's addresses is printed.
-enum class AddressChoice { Preferred, Home, Work };
+enum class AddressChoice { Preferred, Home, Work, Other };
 
 // The field names of a card's record, in the order of its values.
 const std::vector<std::string>& CardFieldNames();

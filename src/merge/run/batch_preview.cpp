@@ -8,6 +8,7 @@
 #include "drawing/face_metrics.hpp"
 #include "merge/command_line/messages.hpp"
 #include "merge/run/next_run_view.hpp"
+#include "merge/run/warning_places.hpp"
 #include "pcl/page_pump.hpp"
 #include "platform/pdf_file.hpp"
 #include "platform/printer/capture_port.hpp"
@@ -33,11 +34,13 @@ int PreviewBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSet
   platform::CapturePort capture;
   EnvelopeRun run(capture);
   std::size_t envelopes = 0;
+  WarningPlaces places;
   bool failed = false;
   NextRunView next(batch, options, &settings);
   batch.ForEach(
       [&](const BatchItem& item) {
         if (!next.Prints(item)) return true;
+        pump.TellAsEnvelope(places.Add(item));
         run.Print(settings, item.envelope->lines);
         ++envelopes;
         if (pump.Feed(capture.Take())) return true;
@@ -59,7 +62,7 @@ int PreviewBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSet
     return EXIT_FAILURE;
   }
   // What may print wrong: drawing goes on whatever these say.
-  SayLines(pump.Warnings().Lines(""));
+  SayLines(places.Named(pump.Warnings().Lines("")));
   Say(std::to_string(envelopes) + (envelopes == 1 ? " envelope" : " envelopes") + " drawn into " + Printable(options.preview) + next.Counts());
   return EXIT_SUCCESS;
 }

@@ -21,6 +21,7 @@
 #include "merge/run/pause_prompt.hpp"
 #include "merge/run/progress_line.hpp"
 #include "merge/run/stop_request.hpp"
+#include "merge/run/warning_places.hpp"
 #include "platform/printer/capture_port.hpp"
 #include "platform/printer/printer_port_factory.hpp"
 #include "services/diagnostics.hpp"
@@ -204,6 +205,7 @@ class BatchRun {
         });
       }
       begun_.push_back({key, item.record});
+      places_.Add(item);
       run_->Print(settings_, e.lines);
       if (printerOfRun_.wholeFile) {
         fileEntries_ += EntryLine(EntryState::Done, key, item.record);  // once the file is on disk
@@ -273,7 +275,7 @@ class BatchRun {
       }
     }
     // Where spooled jobs wait (a paused queue) and what may print wrong, one line each.
-    run_->SayEndOfRun();
+    SayLines(places_.Named(run_->EndOfRunReport()));
   }
 
   // Any failure, any envelope left (uncertain ones too): status 1.
@@ -324,6 +326,7 @@ class BatchRun {
   std::optional<ProgressLine> progress_;
   std::string fileEntries_;  // a file's envelopes, recorded once the file holds them
   std::vector<std::pair<EnvelopeKey, std::size_t>> begun_;  // each envelope the printer was given, in order
+  WarningPlaces places_;  // and where each came from, for the printer's warnings
   Tally tally_;
 };
 

@@ -74,7 +74,11 @@ const Utf8Lead* FindLead(std::uint8_t b) {
 
 }  // namespace
 
-KeyDecoder::KeyDecoder(std::vector<KeySequence> table) {
+KeyDecoder::KeyDecoder(std::vector<KeySequence> table) { SetTable(std::move(table)); }
+
+KeyDecoder::KeyDecoder(std::function<std::vector<KeySequence>()> tableSource) : tableSource_(std::move(tableSource)) {}
+
+void KeyDecoder::SetTable(std::vector<KeySequence> table) {
   for (auto& row : table) {
     if (row.bytes.empty() || (row.bytes.size() > 1 && row.bytes[0] != kEsc)) continue;
     rows_.emplace(std::move(row.bytes), row.event);  // keeps the first row of equal bytes
@@ -82,6 +86,10 @@ KeyDecoder::KeyDecoder(std::vector<KeySequence> table) {
 }
 
 void KeyDecoder::Feed(std::string_view bytes) {
+  if (tableSource_) {
+    SetTable(tableSource_());
+    tableSource_ = nullptr;
+  }
   if (start_ == held_.size()) {
     held_.clear();
     start_ = 0;

@@ -27,6 +27,7 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,8 @@ class KeyDecoder {
   // Rows earlier in `table` win over later rows with the same bytes. Rows of more than one
   // byte that do not start with ESC are ignored.
   explicit KeyDecoder(std::vector<KeySequence> table);
+  // The table made by `tableSource` when the first bytes come (reading it costs time at start).
+  explicit KeyDecoder(std::function<std::vector<KeySequence>()> tableSource);
 
   void Feed(std::string_view bytes);
   // The next complete event, if the bytes held decode to one now.
@@ -83,6 +86,9 @@ class KeyDecoder {
   std::optional<KeyEvent> TakeComplete();
   void DropRestOfLongSequence();
 
+  void SetTable(std::vector<KeySequence> table);
+
+  std::function<std::vector<KeySequence>()> tableSource_;  // until the table is made
   std::unordered_map<std::string, KeyEvent> rows_;
   std::string held_;
   std::size_t start_ = 0;  // held_ before this is decoded already

@@ -23,7 +23,7 @@ constexpr int kMaxDrainReads = 16;
 class TerminalKeySource final : public KeySource {
  public:
   TerminalKeySource(int fd, std::function<void()> onRepaint, SignalChannel signals,
-                    std::vector<KeySequence> table)
+                    std::function<std::vector<KeySequence>()> table)
       : fd_(fd), onRepaint_(std::move(onRepaint)), signals_(std::move(signals)),
         decoder_(std::move(table)) {}
 
@@ -130,8 +130,15 @@ class TerminalKeySource final : public KeySource {
 std::unique_ptr<KeySource> MakeTerminalKeySource(int terminalFd, std::function<void()> onRepaint,
                                                  SignalChannel signals,
                                                  std::vector<KeySequence> table) {
-  return std::make_unique<TerminalKeySource>(terminalFd, std::move(onRepaint), std::move(signals),
-                                             std::move(table));
+  return std::make_unique<TerminalKeySource>(
+      terminalFd, std::move(onRepaint), std::move(signals),
+      [table = std::move(table)]() mutable { return std::move(table); });
+}
+
+std::unique_ptr<KeySource> MakeTerminalKeySource(int terminalFd, std::function<void()> onRepaint) {
+  // The terminal's key table is read when the first key comes, not before the first screen.
+  return std::make_unique<TerminalKeySource>(terminalFd, std::move(onRepaint), ProcessSignalChannel(),
+                                             [] { return TerminalKeySequences(); });
 }
 
 }  // namespace envelope::platform

@@ -21,11 +21,8 @@ std::unique_ptr<KeySource> MakeTerminalKeySource(int terminalFd, std::function<v
                                                  SignalChannel signals,
                                                  std::vector<KeySequence> table);
 
-// The process's signals and the key table of the terminal this program runs on.
-inline std::unique_ptr<KeySource> MakeTerminalKeySource(int terminalFd,
-                                                        std::function<void()> onRepaint) {
-  return MakeTerminalKeySource(terminalFd, std::move(onRepaint), ProcessSignalChannel(),
-                               TerminalKeySequences());
-}
+// The process's signals and the key table of the terminal this program runs on, read from
+// terminfo when the first bytes come.
+std::unique_ptr<KeySource> MakeTerminalKeySource(int terminalFd, std::function<void()> onRepaint);
 
 }  // namespace envelope::platform

@@ -20,7 +20,12 @@ struct CursorSpot {
 std::string CursorMove(std::optional<CursorSpot> from, CursorSpot to,
                        std::optional<std::string_view> rewrite = std::nullopt);
 
+// The same, appended to `out`.
+void AppendCursorMove(std::string& out, std::optional<CursorSpot> from, CursorSpot to,
+                      std::optional<std::string_view> rewrite = std::nullopt);
+
 // The absolute move (CUP) alone.
 std::string CursorPosition(CursorSpot to);
+void AppendCursorPosition(std::string& out, CursorSpot to);
 
 }  // namespace envelope::platform

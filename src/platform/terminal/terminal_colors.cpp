@@ -18,7 +18,7 @@ constexpr std::array<int, 8> kAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr std::array<int, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
 
-Rgb PaletteColor(int index) {
+constexpr Rgb PaletteColor(int index) {
   if (index >= 232) {
     const auto v = static_cast<std::uint8_t>(8 + 10 * (index - 232));
     return {v, v, v};
@@ -29,19 +29,32 @@ Rgb PaletteColor(int index) {
           static_cast<std::uint8_t>(kCubeLevels[i % 6])};
 }
 
-int Distance(Rgb a, Rgb b) {
+constexpr int Distance(Rgb a, Rgb b) {
   const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
   return dr * dr + dg * dg + db * db;
 }
 
-const std::array<std::uint8_t, 16>& Palette256() {
-  static const std::array<std::uint8_t, 16> table = [] {
-    std::array<std::uint8_t, 16> t{};
-    for (int c = 0; c < 16; ++c) t[c] = Nearest256(kColors[c]);
-    return t;
-  }();
-  return table;
+constexpr std::uint8_t NearestOfPalette(Rgb color) {
+  int best = 16;
+  int bestDistance = INT_MAX;
+  for (int index = 16; index < 256; ++index) {
+    const int d = Distance(color, PaletteColor(index));
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = index;
+    }
+  }
+  return static_cast<std::uint8_t>(best);
 }
+
+// Worked out when the program is compiled: the search takes longer than the rest of the start.
+constexpr std::array<std::uint8_t, 16> kPalette256 = [] {
+  std::array<std::uint8_t, 16> t{};
+  for (int c = 0; c < 16; ++c) t[c] = NearestOfPalette(kColors[c]);
+  return t;
+}();
+
+const std::array<std::uint8_t, 16>& Palette256() { return kPalette256; }
 
 // The nearest of the eight basic colours to each of the sixteen (the first on a tie).
 const std::array<std::uint8_t, 16>& NearestOfEight() {
@@ -122,18 +135,7 @@ const std::array<Rgb, 16>& DisplayColors() { return kColors; }
 
 int AnsiColorOf(int displayColor) { return kAnsi[displayColor & 7]; }
 
-std::uint8_t Nearest256(Rgb color) {
-  int best = 16;
-  int bestDistance = INT_MAX;
-  for (int index = 16; index < 256; ++index) {
-    const int d = Distance(color, PaletteColor(index));
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = index;
-    }
-  }
-  return static_cast<std::uint8_t>(best);
-}
+std::uint8_t Nearest256(Rgb color) { return NearestOfPalette(color); }
 
 std::uint8_t VisibleAttr(ColorDepth depth, std::uint8_t attr) {
   switch (depth) {

@@ -23,7 +23,10 @@ void TerminalDisplay::Present(const ScreenImage& image) {
   last_ = image;
   const TerminalSize size = CurrentSize();
   terminal_.WriteAll(renderer_.Render(image, size.rows, size.columns));
-  if (restoreState_ != nullptr) restoreState_->SetRestoreBytes(renderer_.RestoreSequence());
+  if (restoreState_ != nullptr && renderer_.RestoreGeneration() != restoreGeneration_) {
+    restoreGeneration_ = renderer_.RestoreGeneration();
+    restoreState_->SetRestoreBytes(renderer_.RestoreSequence());
+  }
 }
 
 void TerminalDisplay::Bell() { terminal_.WriteAll("\a"); }

@@ -44,6 +44,7 @@ class TerminalDisplay final : public Display {
   RestoreState* restoreState_;
   std::optional<ScreenImage> last_;
   std::optional<TerminalSize> size_;  // read at the first image and after each repaint request
+  unsigned restoreGeneration_ = 0;    // of the bytes last handed to restoreState_
 };
 
 }  // namespace envelope::platform

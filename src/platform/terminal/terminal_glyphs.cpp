@@ -60,10 +60,13 @@ char NearestAscii(std::uint8_t code) {
 }
 
 // The locale's own bytes for `cp`, when its codeset has the character as printable bytes.
+// The C locale's codeset holds nothing beyond ASCII: no converter is needed to learn that.
+bool IsAscii(const std::string& codeset) { return codeset == "ANSI_X3.4-1968" || codeset == "ASCII" || codeset == "US-ASCII"; }
+
 class LocaleEncoder {
  public:
   explicit LocaleEncoder(const std::string& codeset)
-      : cd_(codeset.empty() ? reinterpret_cast<iconv_t>(-1) : iconv_open(codeset.c_str(), "UTF-8")) {}
+      : cd_(codeset.empty() || IsAscii(codeset) ? reinterpret_cast<iconv_t>(-1) : iconv_open(codeset.c_str(), "UTF-8")) {}
   ~LocaleEncoder() {
     if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
   }

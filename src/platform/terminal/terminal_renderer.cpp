@@ -18,6 +18,15 @@ constexpr int kMaxRewrite = 4;
 
 std::string Csi(int n, char final) { return "\x1b[" + std::to_string(n) + final; }
 
+int Digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : 4; }
+
+// The length of Csi(n, final), and of the absolute move to (row, column), without making them.
+std::size_t CsiSize(int n) { return 3 + static_cast<std::size_t>(Digits(n)); }
+std::size_t CursorPositionSize(int row, int column) {
+  if (row == 1 && column == 1) return 3;
+  return 3 + static_cast<std::size_t>(Digits(row)) + (column == 1 ? 0 : 1 + static_cast<std::size_t>(Digits(column)));
+}
+
 std::string_view ShapeSequence(CursorShapes shapes, CursorShape shape) {
   const bool underline = shape == CursorShape::Underline;
   switch (shapes) {
@@ -93,16 +102,27 @@ std::string TerminalRenderer::Render(const ScreenImage& image, int termRows, int
   PlaceCursor(image, out);
   repaintAll_ = false;
   compareAll_ = false;
+  const int row = std::clamp(image.cursorRow, 1, kRows);
+  const int column = std::clamp(image.cursorColumn, 1, kColumns);
+  if (!everRendered_ || row != lastCursorRow_ || column != lastCursorCol_ || shapeEverSet_ != restoreHadShape_ ||
+      termRows_ != restoreRows_ || termCols_ != restoreCols_) {
+    ++restoreGeneration_;
+  }
   everRendered_ = true;
-  lastCursorRow_ = std::clamp(image.cursorRow, 1, kRows);
-  lastCursorCol_ = std::clamp(image.cursorColumn, 1, kColumns);
+  lastCursorRow_ = row;
+  lastCursorCol_ = column;
+  restoreHadShape_ = shapeEverSet_;
+  restoreRows_ = termRows_;
+  restoreCols_ = termCols_;
   return out;
 }
 
 std::string TerminalRenderer::RestoreSequence() const {
   if (!everRendered_) return {};
-  std::string out = "\x1b[0m";
-  out += CursorPosition({std::min(lastCursorRow_, VisibleRows()), std::min(lastCursorCol_, VisibleColumns())});
+  std::string out;
+  out.reserve(32);
+  out += "\x1b[0m";
+  AppendCursorPosition(out, {std::min(lastCursorRow_, VisibleRows()), std::min(lastCursorCol_, VisibleColumns())});
   out += kShow;
   if (glyphs_.UsesAlternateSet()) out += caps_.exitAcs;
   if (shapeEverSet_) out += DefaultShapeSequence(caps_.shapes);
@@ -168,8 +188,8 @@ int TerminalRenderer::BlankRun(const ScreenImage& image, int row, int column) co
   int end = column;
   while (end <= VisibleColumns() && Normalized(image.At(row, end)) == first && Changed(row, end, first)) ++end;
   const int n = end - column;
-  const std::size_t erase = Csi(n, 'X').size();
-  const std::size_t moveOn = end <= VisibleColumns() ? Csi(n, 'C').size() : 0;
+  const std::size_t erase = CsiSize(n);
+  const std::size_t moveOn = end <= VisibleColumns() ? CsiSize(n) : 0;
   return erase + moveOn < static_cast<std::size_t>(n) ? n : 0;
 }
 
@@ -235,7 +255,7 @@ int TerminalRenderer::RepeatRun(const ScreenImage& image, int row, int column) c
   // Some terminals (libvterm 0.1) take a REP that ends next to the last column for one that
   // reaches it, and wrap the next character: such a run stops one cell earlier.
   if (column + n == termCols_ - 1) --n;
-  return n > 0 && Csi(n, 'b').size() + CursorPosition({row, column + n + 1}).size() < static_cast<std::size_t>(n)
+  return n > 0 && CsiSize(n) + CursorPositionSize(row, column + n + 1) < static_cast<std::size_t>(n)
              ? n
              : 0;
 }
@@ -255,6 +275,7 @@ void TerminalRenderer::PutCell(int row, int column, const Cell& cell, std::strin
 }
 
 void TerminalRenderer::MoveTo(int row, int column, std::string& out) {
+  if (cursorKnown_ && row == cursorRow_ && column == cursorCol_) return;  // writing on
   std::optional<CursorSpot> from;
   if (cursorKnown_) from = CursorSpot{cursorRow_, cursorCol_};
   // The cells in between may simply be written again when they are in the pen's colours.
@@ -272,15 +293,15 @@ void TerminalRenderer::MoveTo(int row, int column, std::string& out) {
       *rewrite += glyph.Bytes();
     }
   }
-  const std::string move = CursorMove(from, {row, column}, rewrite ? std::optional<std::string_view>(*rewrite) : std::nullopt);
-  if (drawing_ && !move.empty()) HideCursor(out);
-  out += move;
+  if (drawing_) HideCursor(out);
+  AppendCursorMove(out, from, {row, column}, rewrite ? std::optional<std::string_view>(*rewrite) : std::nullopt);
   cursorKnown_ = true;
   cursorRow_ = row;
   cursorCol_ = column;
 }
 
 void TerminalRenderer::SetPen(std::uint8_t attr, std::string& out) {
+  if (pen_.known && pen_.attr == attr) return;
   out += SgrChange(caps_.colors, pen_.known ? std::optional<std::uint8_t>(pen_.attr) : std::nullopt, attr);
   pen_.known = true;
   pen_.attr = attr;

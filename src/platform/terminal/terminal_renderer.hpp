@@ -34,6 +34,8 @@ class TerminalRenderer {
   // The bytes that hand the terminal back: default colours, the cursor visible in the terminal's
   // default shape, at the cursor of the last image. Empty while nothing has been rendered.
   std::string RestoreSequence() const;
+  // Changes whenever RestoreSequence() would give other bytes than before.
+  unsigned RestoreGeneration() const { return restoreGeneration_; }
 
  private:
   struct Pen {
@@ -92,6 +94,10 @@ class TerminalRenderer {
   // For RestoreSequence.
   int lastCursorRow_ = 1;
   int lastCursorCol_ = 1;
+  unsigned restoreGeneration_ = 0;
+  bool restoreHadShape_ = false;  // what the last generation was made of
+  int restoreRows_ = 0;
+  int restoreCols_ = 0;
 };
 
 }  // namespace envelope::platform

@@ -9,7 +9,7 @@
 
 #include <stdexcept>
 
-namespace cups_test {
+namespace envelope::test {
 
 using envelope::platform::UniqueFd;
 
@@ -76,4 +76,4 @@ void AppSocketListener::Serve() {
   }
 }
 
-}  // namespace cups_test
+}  // namespace envelope::test

@@ -13,7 +13,7 @@
 
 #include "platform/unique_fd.hpp"
 
-namespace cups_test {
+namespace envelope::test {
 
 using Clock = std::chrono::steady_clock;
 
@@ -50,4 +50,4 @@ class AppSocketListener {
   std::thread thread_;
 };
 
-}  // namespace cups_test
+}  // namespace envelope::test

@@ -11,10 +11,10 @@
 #include "fake_printer_port.hpp"
 #include "pcl/interpreter.hpp"
 
-namespace envelope::pcl::test_support {
+namespace envelope::test {
 
 inline std::string JobBytes(const char* fontMode, float blankLines, float leftMargin, const AddressLines& lines) {
-  envelope::test_support::FakePrinterPort port;
+  FakePrinterPort port;
   LinePrinter printer(port);
   PrintEnvelope(printer, {fontMode, blankLines, leftMargin}, lines);
   return port.bytes;
@@ -23,9 +23,9 @@ inline std::string JobBytes(const char* fontMode, float blankLines, float leftMa
 inline const AddressLines kAddress = {"Order Desk", "Box 42", "7 Main Street", "Rivertown", "North Region"};
 
 // Every proportional glyph 20 dots wide, so that expected positions are easy to read.
-class TwentyDotMetrics : public GlyphMetrics {
+class TwentyDotMetrics : public pcl::GlyphMetrics {
  public:
-  int AdvanceDots(const Font&, std::uint8_t) const override { return 20; }
+  int AdvanceDots(const pcl::Font&, std::uint8_t) const override { return 20; }
 };
 
 // A run reduced to what placement checks look at.
@@ -50,16 +50,16 @@ inline std::ostream& operator<<(std::ostream& out, const Placed& p) {
   return out << "\"}";
 }
 
-inline std::vector<Placed> PlacedRuns(const Page& page) {
+inline std::vector<Placed> PlacedRuns(const pcl::Page& page) {
   std::vector<Placed> placed;
-  for (const Run& run : page.runs) placed.push_back({run.x, run.y, run.text});
+  for (const pcl::Run& run : page.runs) placed.push_back({run.x, run.y, run.text});
   return placed;
 }
 
-inline std::vector<std::vector<Placed>> PlacedPages(const std::vector<Page>& pages) {
+inline std::vector<std::vector<Placed>> PlacedPages(const std::vector<pcl::Page>& pages) {
   std::vector<std::vector<Placed>> placed;
-  for (const Page& page : pages) placed.push_back(PlacedRuns(page));
+  for (const pcl::Page& page : pages) placed.push_back(PlacedRuns(page));
   return placed;
 }
 
-}  // namespace envelope::pcl::test_support
+}  // namespace envelope::test

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -16,7 +18,7 @@
 
 #include "child_process.hpp"
 
-namespace cups_test {
+namespace envelope::test {
 
 // What a command printed and how it ended.
 struct CommandResult {
@@ -64,6 +66,9 @@ class PrivateCupsd {
 
   // Every job control file (c*) in the spool: the attributes of each job.
   std::vector<std::string> JobControlFiles() const;
+  // Waits (at most `timeout`) until the spool holds at least `count` job control files: the
+  // scheduler writes a job's file a little after the job has reached its printer.
+  ::testing::AssertionResult WaitForJobControlFiles(std::size_t count, std::chrono::milliseconds timeout) const;
   // The size of the request the scheduler is receiving (kept in the spool as it arrives); 0
   // when none is.
   std::uintmax_t RequestBeingReceived() const;
@@ -86,6 +91,5 @@ inline constexpr const char* kPasswordWanted =
     "(its local socket, or localhost with its local certificate), name a user it lets print with CUPS_USER=NAME, or "
     "set the queue up without a password (lpadmin -p raw -o printer-op-policy=default)";
 
-using e2e::FindProgram;
 
-}  // namespace cups_test
+}  // namespace envelope::test

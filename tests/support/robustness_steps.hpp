@@ -13,7 +13,7 @@
 
 #include "e2e.hpp"
 
-namespace e2e {
+namespace envelope::test {
 
 using AddressText = std::array<std::string, 5>;
 
@@ -117,4 +117,4 @@ class ProgramOnTerminal {
   std::unique_ptr<PtySession> session_;
 };
 
-}  // namespace e2e
+}  // namespace envelope::test

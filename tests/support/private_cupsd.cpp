@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -24,7 +25,7 @@
 #include "child_process.hpp"
 #include "platform/unique_fd.hpp"
 
-namespace cups_test {
+namespace envelope::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -134,16 +135,16 @@ void PrivateCupsd::WriteConfiguration() const {
   if (Running()) return ::testing::AssertionSuccess();
   const std::string cupsd = FindProgram("cupsd");
   if (cupsd.empty()) return ::testing::AssertionFailure() << "cupsd not found (Debian package cups-daemon)";
-  tcpPort_ = e2e::FreeLoopbackPort();
+  tcpPort_ = envelope::test::FreeLoopbackPort();
   WriteConfiguration();
   std::error_code ignored;
   fs::remove(Server(), ignored);
   UniqueFd log(::open((dir_ / "log/cupsd.out").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
-  pid_ = e2e::SpawnProcess({cupsd, "-f", "-c", (dir_ / "cupsd.conf").string(), "-s", (dir_ / "cups-files.conf").string()},
+  pid_ = envelope::test::SpawnProcess({cupsd, "-f", "-c", (dir_ / "cupsd.conf").string(), "-s", (dir_ / "cups-files.conf").string()},
                {"PATH=/usr/sbin:/usr/bin:/sbin:/bin", "HOME=" + (dir_ / "home").string()}, log.Get());
   if (pid_ < 0) return ::testing::AssertionFailure() << "cannot start " << cupsd;
   const auto deadline = Clock::now() + 10s;
-  while (!e2e::LocalSocketTakesConnections(Server())) {
+  while (!envelope::test::LocalSocketTakesConnections(Server())) {
     int status;
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
@@ -158,9 +159,9 @@ void PrivateCupsd::WriteConfiguration() const {
 void PrivateCupsd::Stop() {
   if (!Running()) return;
   ::kill(pid_, SIGTERM);
-  if (!e2e::WaitForProcessEnd(pid_, 5000ms)) {
+  if (!envelope::test::WaitForProcessEnd(pid_, 5000ms)) {
     ::kill(pid_, SIGKILL);
-    e2e::WaitForProcessEnd(pid_, 5000ms);
+    envelope::test::WaitForProcessEnd(pid_, 5000ms);
   }
   pid_ = -1;
 }
@@ -189,13 +190,13 @@ CommandResult PrivateCupsd::Run(const std::vector<std::string>& argv) const {
   if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return result;
   UniqueFd readEnd(pipeEnds[0]);
   UniqueFd writeEnd(pipeEnds[1]);
-  const pid_t pid = e2e::SpawnProcess(args, env, writeEnd.Get());
+  const pid_t pid = envelope::test::SpawnProcess(args, env, writeEnd.Get());
   writeEnd.Reset();
   char buf[4096];
   ssize_t got;
   while ((got = ::read(readEnd.Get(), buf, sizeof buf)) > 0) result.output.append(buf, static_cast<std::size_t>(got));
   int status = 0;
-  if (pid > 0 && e2e::WaitForProcessEnd(pid, 10000ms, &status) && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  if (pid > 0 && envelope::test::WaitForProcessEnd(pid, 10000ms, &status) && WIFEXITED(status)) result.status = WEXITSTATUS(status);
   return result;
 }
 
@@ -244,6 +245,31 @@ std::vector<std::string> PrivateCupsd::JobControlFiles() const {
   return files;
 }
 
+::testing::AssertionResult PrivateCupsd::WaitForJobControlFiles(std::size_t count,
+                                                                std::chrono::milliseconds timeout) const {
+  // Woken by every file the scheduler finishes or renames into the spool, and looked at again.
+  const envelope::platform::UniqueFd watch(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+  if (watch.Get() < 0 || ::inotify_add_watch(watch.Get(), RequestRoot().c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE) < 0) {
+    return ::testing::AssertionFailure() << "cannot watch " << RequestRoot() << ": " << std::strerror(errno);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const std::size_t found = JobControlFiles().size();
+    if (found >= count) return ::testing::AssertionSuccess();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      return ::testing::AssertionFailure() << found << " job control files after " << timeout.count() << " ms, not "
+                                           << count;
+    }
+    pollfd changed{watch.Get(), POLLIN, 0};
+    if (::poll(&changed, 1, static_cast<int>(left.count())) > 0) {
+      char events[4096];
+      while (::read(watch.Get(), events, sizeof events) > 0) {
+      }
+    }
+  }
+}
+
 std::uintmax_t PrivateCupsd::RequestBeingReceived() const {
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(RequestRoot(), error)) {
@@ -268,4 +294,4 @@ std::string PrivateCupsd::ReadLog() const {
   return text;
 }
 
-}  // namespace cups_test
+}  // namespace envelope::test
