@@ -93,6 +93,18 @@ std::size_t Occurrences(const std::string& text, const std::string& part) {
   return n;
 }
 
+// envelope-merge on a terminal of its own, in `dir`, standard error kept in `errFile` there.
+PtyOptions MergeOnTerminal(const TempDir& dir, const std::vector<std::string>& args, const std::string& lpt1,
+                           const char* errFile = "first.err") {
+  PtyOptions options;
+  options.argv = {ENVELOPE_MERGE_BINARY};
+  options.argv.insert(options.argv.end(), args.begin(), args.end());
+  options.workingDirectory = dir.Path();
+  options.environment["LPT1"] = lpt1;
+  if (errFile != nullptr) options.stderrFile = dir / errFile;
+  return options;
+}
+
 class FaultMatrix : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(FaultMatrix, EveryEnvelopeOnceAtThePrinterAcrossReruns) {
@@ -119,14 +131,9 @@ TEST_P(FaultMatrix, EveryEnvelopeOnceAtThePrinterAcrossReruns) {
 
   // The first run, ended as the case says.
   {
-    PtyOptions options;
-    options.argv = {ENVELOPE_MERGE_BINARY};
-    if (c.ending == Ending::PauseQuit) options.argv.push_back("--pause");
-    options.argv.push_back("book.txt");
-    options.workingDirectory = dir.Path();
-    options.environment["LPT1"] = lpt1;
-    if (c.ending != Ending::PauseQuit) options.stderrFile = dir / "first.err";
-    PtySession session(options);
+    const bool pause = c.ending == Ending::PauseQuit;  // answered on the terminal
+    PtySession session(MergeOnTerminal(dir, pause ? std::vector<std::string>{"--pause", "book.txt"} : std::vector<std::string>{"book.txt"},
+                                       lpt1, pause ? nullptr : "first.err"));
     const auto reached = [&] {
       if (c.kind == Kind::Socket) return printer.Connections() >= where;
       if (c.kind == Kind::File) return std::filesystem::exists(out) && std::filesystem::file_size(out) >= where * TenthJob(1).size();
@@ -328,12 +335,7 @@ TEST(MergeRuns, ASecondRunOnTheSameJournalRefusesAtStart) {
   dir.Write("ENV.DAT", kFixedSettings);
   dir.Write("book.txt", TenAddresses());
   NetworkPrinter printer(0, Duration{100});
-  PtyOptions options;
-  options.argv = {ENVELOPE_MERGE_BINARY, "book.txt"};
-  options.workingDirectory = dir.Path();
-  options.environment["LPT1"] = printer.Uri();
-  options.stderrFile = dir / "first.err";
-  PtySession first(options);
+  PtySession first(MergeOnTerminal(dir, {"book.txt"}, printer.Uri()));
   ASSERT_TRUE(first.WaitUntil([&] { return printer.Connections() >= 1; }, Duration{10000}, "the first envelope"));
   const MergeRun second = RunMerge(dir, {"book.txt"}, printer.Uri());
   EXPECT_EQ(second.end, Exited(1));
@@ -416,12 +418,7 @@ TEST(MergeRuns, AnEnvelopeThePrinterMayHaveIsToldAndPrintedOnlyWhenAsked) {
   faults.silentAt = 3;  // takes the third and says nothing while the run is killed
   NetworkPrinter printer(faults);
   {
-    PtyOptions options;
-    options.argv = {ENVELOPE_MERGE_BINARY, "book.txt"};
-    options.workingDirectory = dir.Path();
-    options.environment["LPT1"] = printer.Uri();
-    options.stderrFile = dir / "first.err";
-    PtySession session(options);
+    PtySession session(MergeOnTerminal(dir, {"book.txt"}, printer.Uri()));
     ASSERT_TRUE(session.WaitUntil([&] { return printer.Connections() >= 3; }, Duration{10000}, "the third envelope"));
     ASSERT_TRUE(session.WaitUntil([&] { return Occurrences(JournalText(dir), "\nsent ") >= 3; }, Duration{10000}, "its last byte"));
     session.Signal(SIGKILL);
