@@ -30,8 +30,8 @@ struct Trip {
   double seconds = 0;
 };
 
-Trip Send(const ChildSpec& spec, cups_test::AppSocketListener& printer, std::size_t connection) {
-  const auto start = cups_test::Clock::now();
+Trip Send(const ChildSpec& spec, envelope::test::AppSocketListener& printer, std::size_t connection) {
+  const auto start = envelope::test::Clock::now();
   const ChildEnd end = RunTimed(spec);
   if (!end.exitedZero || !printer.WaitForConnections(connection, 30s)) return {};
   return {true, std::chrono::duration<double>(printer.Connections()[connection - 1].ended - start).count()};
@@ -42,7 +42,7 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-std::vector<std::string> ClientEnvironment(const cups_test::PrivateCupsd& cupsd) {
+std::vector<std::string> ClientEnvironment(const envelope::test::PrivateCupsd& cupsd) {
   std::vector<std::string> environment = {"PATH=/usr/bin:/bin"};
   for (const auto& [name, value] : cupsd.ClientEnvironment()) {
     if (value) environment.push_back(name + "=" + *value);
@@ -51,7 +51,7 @@ std::vector<std::string> ClientEnvironment(const cups_test::PrivateCupsd& cupsd)
 }
 
 // The document of the scheduler's first job, kept in its spool (PreserveJobFiles).
-std::string FirstDocument(const cups_test::PrivateCupsd& cupsd) {
+std::string FirstDocument(const envelope::test::PrivateCupsd& cupsd) {
   std::ifstream in(cupsd.RequestRoot() / "d00001-001", std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
@@ -60,8 +60,8 @@ std::string FirstDocument(const cups_test::PrivateCupsd& cupsd) {
 // first run of the program gives lp its document.
 BudgetRow Compare(const std::string& measure, const std::string& queue, bool raw, double budget, int rounds) {
   BudgetRow row{measure, "", "", "<= " + FormatFixed(budget, 2) + " x", false};
-  cups_test::PrivateCupsd cupsd("PreserveJobFiles Yes\n");
-  cups_test::AppSocketListener printer;
+  envelope::test::PrivateCupsd cupsd("PreserveJobFiles Yes\n");
+  envelope::test::AppSocketListener printer;
   if (!cupsd.Start() ||
       !(raw ? cupsd.AddRawQueue(queue, printer.DeviceUri()) : cupsd.AddPdfQueue(queue, printer.DeviceUri()))) {
     row.measured = "error: no private scheduler";

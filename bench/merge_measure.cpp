@@ -19,6 +19,7 @@ namespace {
 constexpr double kAgainstKeysRatio = 1.2;
 constexpr double kSocketAgainstKeysRatio = 1.5;
 constexpr double kLinearRatio = 11.0;  // ten times the envelopes
+constexpr double kLatin2Ratio = 1.1;
 constexpr double kPdfAgainstFileRatio = 1.5;
 constexpr int kPdfPairs = 11;
 constexpr long kMostKilobytes = 64 * 1024;
@@ -29,6 +30,24 @@ std::string Csv(int envelopes) {
   for (int k = 1; k <= envelopes; ++k) {
     const std::string n = std::to_string(k);
     text += "Anna " + n + ",M\xC3\xBCller,\"" + n + " Main Street, Flat 2\",Rivertown,NR," + n + "\n";
+  }
+  return text;
+}
+
+// A book of Czech names (the name line ISO 8859-2 on the printer), of Czech names and places
+// (every line), or the same in ASCII.
+enum class Czech { None, Names, Everything };
+std::string NamesCsv(int envelopes, Czech czech) {
+  std::string text = "First Name,Last Name,Street,City,ZIP\n";
+  const bool names = czech != Czech::None;
+  const bool places = czech == Czech::Everything;
+  const char* first = names ? "Anton\xC3\xADn" : "Antonin";
+  const char* last = names ? "Dvo\xC5\x99\xC3\xA1k" : "Dvorak";
+  const char* street = places ? "\xC5\xBDi\xC5\xBEkova" : "Zizkova";
+  const char* city = places ? "\xC5\x98\xC3\xAD\xC4\x8D" "any" : "Ricany";
+  for (int k = 1; k <= envelopes; ++k) {
+    const std::string n = std::to_string(k);
+    text += std::string(first) + " " + n + "," + last + "," + street + " " + n + "," + city + "," + n + "\n";
   }
   return text;
 }
@@ -66,6 +85,25 @@ double Best(const ChildSpec& spec, int rounds) {
     if (!end.exitedZero) return std::numeric_limits<double>::infinity();
     best = std::min(best, end.seconds);
   }
+  return best;
+}
+
+// The best of `rounds` runs of each, run in turn; the second infinity when one fails.
+struct BestPair {
+  double first = std::numeric_limits<double>::infinity();
+  double second = std::numeric_limits<double>::infinity();
+};
+BestPair BestInTurn(const ChildSpec& first, const ChildSpec& second, int rounds) {
+  BestPair best;
+  bool failed = false;
+  for (int i = 0; i < rounds; ++i) {
+    const ChildEnd a = RunTimed(first);
+    const ChildEnd b = RunTimed(second);
+    failed = failed || !a.exitedZero || !b.exitedZero;
+    best.first = std::min(best.first, a.seconds);
+    best.second = std::min(best.second, b.seconds);
+  }
+  if (failed) best.second = std::numeric_limits<double>::infinity();
   return best;
 }
 
@@ -128,15 +166,7 @@ std::vector<BudgetRow> MeasureMerge(int rounds) {
   const ChildSpec typed = ProgramWithKeys(dir.Path().string(), "file:" + (dir / "typed.prn").string());
   const std::string journal = (dir / "journal").string();
   const ChildSpec merge10k = Merge(dir, {"--restart", "--journal", journal, "10000.csv"}, "file:" + job);
-  double bestTyped = std::numeric_limits<double>::infinity();
-  double bestMerge = bestTyped;
-  for (int i = 0; i < rounds; ++i) {
-    const ChildEnd t = RunTimed(typed);
-    const ChildEnd m = RunTimed(merge10k);
-    if (!t.exitedZero || !m.exitedZero) bestMerge = std::numeric_limits<double>::infinity();
-    bestTyped = std::min(bestTyped, t.seconds);
-    bestMerge = std::min(bestMerge, m.seconds);
-  }
+  const auto [bestTyped, bestMerge] = BestInTurn(typed, merge10k, rounds);
   BudgetRow against{"envelope-merge: 10,000 envelopes from a CSV to file: (journal on the disk)", "", "",
                     "<= " + FormatFixed(kAgainstKeysRatio, 1) + " x keys", false};
   const bool same = envelope::test::ReadFile(job) == envelope::test::ReadFile(dir / "typed.prn") && !envelope::test::ReadFile(job).empty();
@@ -147,14 +177,34 @@ std::vector<BudgetRow> MeasureMerge(int rounds) {
   rows.push_back(against);
   rows.push_back(AgainstKeysAtANetworkPrinter(dir, rounds));
 
+  // Names beyond code page 437: a line in ISO 8859-2 selects its set and goes back to PC-8, 9
+  // bytes more, each its own write, as every byte of the job.
+  dir.Write("ascii.csv", NamesCsv(10000, Czech::None));
+  dir.Write("latin2.csv", NamesCsv(10000, Czech::Names));
+  dir.Write("czech.csv", NamesCsv(10000, Czech::Everything));
+  const ChildSpec ascii = Merge(dir, {"--restart", "--journal", journal, "ascii.csv"}, "file:" + job);
+  const ChildSpec latin2 = Merge(dir, {"--restart", "--journal", journal, "latin2.csv"}, "file:" + job);
+  const auto [bestAscii, bestLatin2] = BestInTurn(ascii, latin2, rounds);
+  const bool selected = envelope::test::ReadFile(job).find("\x1B(2NAnton\xEDn 10000 Dvo\xF8\xE1k\x1B(10U\r\n") != std::string::npos;
+  BudgetRow names{"envelope-merge: 10,000 Latin 2 names (ISO 8859-2) against the same book in ASCII", "",
+                  FormatSeconds(bestAscii) + " (ASCII)", "<= " + FormatFixed(kLatin2Ratio, 1) + " x", false};
+  names.measured = selected ? FormatSeconds(bestLatin2) + " = " + FormatFixed(bestLatin2 / bestAscii, 2) + " x"
+                            : "error: the lines are not in ISO 8859-2";
+  names.pass = selected && bestLatin2 / bestAscii <= kLatin2Ratio;
+  rows.push_back(names);
+  const double czech = Best(Merge(dir, {"--restart", "--journal", journal, "czech.csv"}, "file:" + job), rounds);
+  rows.push_back({"the same with street and town in Latin 2 too (27 bytes more an envelope)",
+                  FormatSeconds(czech) + " = " + FormatFixed(czech / bestAscii, 2) + " x", "-", "-",
+                  czech < std::numeric_limits<double>::infinity()});
+
   const ChildSpec merge1k = Merge(dir, {"--restart", "--journal", journal, "1000.csv"}, "file:" + job);
   rows.push_back(Linear("envelope-merge to file:, 10,000 against 1,000 envelopes (journal as above)", Best(merge1k, rounds), bestMerge));
 
-  // The same 1,000 envelopes to pdf: against file:, each with a fresh journal on tmpfs.
+  // The same 1,000 envelopes to pdf: against file:, each with a journal of its own.
   {
-    const ChildSpec toFile = Merge(dir, {"--restart", "--journal", memoryJournal + ".file", "1000.csv"}, "file:" + job);
+    const ChildSpec toFile = Merge(dir, {"--restart", "--journal", journal + ".file", "1000.csv"}, "file:" + job);
     const ChildSpec toPdf =
-        Merge(dir, {"--restart", "--journal", memoryJournal + ".pdf", "1000.csv"}, "pdf:" + (dir / "merge.pdf").string());
+        Merge(dir, {"--restart", "--journal", journal + ".pdf", "1000.csv"}, "pdf:" + (dir / "merge.pdf").string());
     std::vector<double> file, pdf, ratios;
     bool ok = true;
     long peak = 0;

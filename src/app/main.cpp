@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   AtProgramEnd([&endOfRun, &shown, &jobsLost] {
     if (shown != nullptr && !shown->Reason().empty()) Say("ENVELOPE_PREVIEW: no picture: " + shown->Reason());
     if (endOfRun == nullptr) return;
-    jobsLost = !endOfRun->FinishRun().empty();
+    jobsLost = !endOfRun->LostJobs().empty();
     endOfRun->SayEndOfRun();
   });
   auto console = platform::Console::Open();

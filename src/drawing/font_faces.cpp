@@ -8,7 +8,7 @@
 #include <memory>
 #include <utility>
 
-#include "codepage/pc8_glyphs.hpp"
+#include "codepage/symbol_sets.hpp"
 
 namespace envelope::drawing {
 namespace {
@@ -124,13 +124,28 @@ FontFaces::SlotFonts& FontFaces::SortedSlot(int slot) const {
   return sorted;
 }
 
-// A code's glyph comes from the substitute when it has one, else from the first font in
-// fontconfig's order for the substitute that has it.
 void FontFaces::Resolve(int slot, std::uint8_t code) const {
   resolved_[slot][code] = true;
+  glyphs_[slot][code] = Find(slot, codepage::SymbolSet::Pc8, code);
+}
+
+const FaceGlyph& FontFaces::SetGlyph(int slot, codepage::SymbolSet set, std::uint8_t code) const {
+  std::unique_ptr<SetGlyphs>& table = setGlyphs_[static_cast<std::size_t>(slot) * kSets + static_cast<std::size_t>(set)];
+  if (!table) table = std::make_unique<SetGlyphs>();
+  if (!table->resolved[code]) {
+    table->resolved[code] = true;
+    table->glyphs[code] = Find(slot, set, code);
+  }
+  return table->glyphs[code];
+}
+
+// A code's glyph comes from the substitute when it has one, else from the first font in
+// fontconfig's order for the substitute that has it; none for a code the set has no character for.
+FaceGlyph FontFaces::Find(int slot, codepage::SymbolSet set, std::uint8_t code) const {
   SlotFonts& sorted = SortedSlot(slot);
-  if (sorted.fonts == nullptr) return;
-  const char32_t cp = codepage::Cp437Glyph(code);
+  if (sorted.fonts == nullptr) return {};
+  const char32_t cp = codepage::CharacterOf(set, code);
+  if (cp == 0 && code != 0) return {};
   for (int i = 0; i < sorted.fonts->nfont; ++i) {
     FcPattern* font = sorted.fonts->fonts[i];
     if (!HasChar(font, cp)) continue;
@@ -145,10 +160,10 @@ void FontFaces::Resolve(int slot, std::uint8_t code) const {
     const FT_UInt index = FT_Get_Char_Index(ftFace, cp);
     if (index == 0 || FT_Load_Glyph(ftFace, index, FT_LOAD_NO_SCALE) != 0) continue;
     // A face may list a character whose glyph draws nothing: that is no glyph for a printed byte.
-    if (codepage::Pc8Prints(code) && !HasInk(ftFace->glyph)) continue;
-    glyphs_[slot][code] = {faces_[id].cairoFace, index, static_cast<double>(ftFace->glyph->advance.x) / ftFace->units_per_EM, id};
-    return;
+    if (codepage::LeavesInk(set, code) && !HasInk(ftFace->glyph)) continue;
+    return {faces_[id].cairoFace, index, static_cast<double>(ftFace->glyph->advance.x) / ftFace->units_per_EM, id};
   }
+  return {};
 }
 
 const FontFaces& DefaultFaces() {

@@ -1,8 +1,9 @@
 // The faces that stand in for the printer's fonts: for each typeface a substitute found through
 // fontconfig (Courier: Nimbus Mono PS or Liberation Mono; CG Times: Nimbus Roman or Liberation
-// Serif), and for each PC-8 code the face that draws it, a fallback face where the substitute
-// lacks the glyph; each in its medium and its bold weight. Built once; the faces stay loaded for
-// the life of the process.
+// Serif), and for each code of a symbol set (PC-8, or another the job selects) the face that
+// draws it, a fallback face where the substitute lacks the glyph; each in its medium and its bold
+// weight. Built once; the faces stay loaded for the life of the process. Not for several threads
+// at once.
 //
 // A typeface's fonts are sorted, and a code's glyph looked up, when they are first asked for: a
 // job draws a few dozen of the 1,024 glyphs, and looking up one costs as much as drawing a page.
@@ -13,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,11 @@ class FontFaces {
     if (!resolved_[slot][code]) Resolve(slot, code);
     return glyphs_[slot][code];
   }
+  // The glyph of `code` in the font's symbol set.
+  const FaceGlyph& Glyph(const pcl::Font& font, std::uint8_t code) const {
+    if (font.symbolSet == codepage::SymbolSet::Pc8) return Glyph(font.typeface, code, font.weight);
+    return SetGlyph(Slot(font.typeface, font.weight), font.symbolSet, code);
+  }
   // The family name and file of face `faceId`, for tests and messages.
   const std::string& FamilyOf(int faceId) const { return faces_.at(faceId).family; }
   const std::string& FileOf(int faceId) const { return faces_.at(faceId).file; }
@@ -77,9 +84,17 @@ class FontFaces {
     FcFontSet* fonts = nullptr;
     std::vector<int> loaded;  // per font: the face id, -1 when it failed, -2 not loaded yet
   };
+  // The glyphs of one slot in a symbol set other than PC-8, made when the set is first drawn.
+  struct SetGlyphs {
+    std::array<bool, 256> resolved{};
+    std::array<FaceGlyph, 256> glyphs{};
+  };
+  static constexpr std::size_t kSets = codepage::kSymbolSetCount;
   int LoadFace(const std::string& file, int index, const std::string& family) const;
   SlotFonts& SortedSlot(int slot) const;
   void Resolve(int slot, std::uint8_t code) const;
+  FaceGlyph Find(int slot, codepage::SymbolSet set, std::uint8_t code) const;
+  const FaceGlyph& SetGlyph(int slot, codepage::SymbolSet set, std::uint8_t code) const;
 
   std::vector<Substitutes> substitutes_;
   FcConfig* config_ = nullptr;
@@ -88,6 +103,7 @@ class FontFaces {
   mutable std::array<SlotFonts, kSlots> slots_{};
   mutable std::array<std::array<bool, 256>, kSlots> resolved_{};
   mutable std::array<std::array<FaceGlyph, 256>, kSlots> glyphs_{};
+  mutable std::array<std::unique_ptr<SetGlyphs>, kSlots * kSets> setGlyphs_{};
 };
 
 // The process's faces, built at the first call.

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "codepage/pc8_glyphs.hpp"
+#include "codepage/cp437.hpp"
+#include "codepage/symbol_sets.hpp"
 #include "drawing/paper_points.hpp"
 
 namespace envelope::drawing {
@@ -49,14 +50,19 @@ GlyphGroup& GroupOf(PageGroups& groups, cairo_font_face_t* face, double size) {
   return group;
 }
 
-// Each code's character in UTF-8, the text the PDF gives for its glyph.
-const std::string& Utf8OfCode(std::uint8_t code) {
+// Each code's character in UTF-8 in each symbol set, the text the PDF gives for its glyph.
+const std::string& Utf8OfCode(codepage::SymbolSet set, std::uint8_t code) {
   static const std::vector<std::string> table = [] {
-    std::vector<std::string> t(256);
-    for (int c = 0; c < 256; ++c) t[c] = codepage::Utf8Of(codepage::Cp437Glyph(static_cast<std::uint8_t>(c)));
+    std::vector<std::string> t(codepage::kSymbolSetCount * 256);
+    for (const codepage::SymbolSetInfo& info : codepage::AllSymbolSets()) {
+      for (int c = 0; c < 256; ++c) {
+        t[static_cast<std::size_t>(info.set) * 256 + c] =
+            codepage::Utf8Of(codepage::CharacterOf(info.set, static_cast<std::uint8_t>(c)));
+      }
+    }
     return t;
   }();
-  return table[code];
+  return table[static_cast<std::size_t>(set) * 256 + code];
 }
 
 void AddRun(PageGroups& groups, const pcl::Run& run, const FontFaces& faces) {
@@ -65,10 +71,10 @@ void AddRun(PageGroups& groups, const pcl::Run& run, const FontFaces& faces) {
   double x = run.x;
   for (std::size_t i = 0; i < run.text.size(); ++i) {
     const auto code = static_cast<std::uint8_t>(run.text[i]);
-    const FaceGlyph& glyph = faces.Glyph(run.font.typeface, code, run.font.weight);
-    if (glyph.face != nullptr && codepage::Pc8Prints(code)) {
+    const FaceGlyph& glyph = faces.Glyph(run.font, code);
+    if (glyph.face != nullptr && codepage::LeavesInk(run.font.symbolSet, code)) {
       if (group == nullptr || glyph.face != group->face) group = &GroupOf(groups, glyph.face, size);
-      const std::string& utf8 = Utf8OfCode(code);
+      const std::string& utf8 = Utf8OfCode(run.font.symbolSet, code);
       group->glyphs.push_back({glyph.index, x, static_cast<double>(run.y)});
       group->clusters.push_back({static_cast<int>(utf8.size()), 1});
       group->utf8 += utf8;

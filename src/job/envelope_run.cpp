@@ -33,14 +33,14 @@ void EnvelopeRun::Print(const EnvelopeSettings& settings, const AddressLines& li
   printer_.EndJob();
 }
 
+void EnvelopeRun::Print(const EnvelopeSettings& settings, const MergedEnvelope& envelope) {
+  PrintEnvelope(printer_, settings, envelope);
+  printer_.EndJob();
+}
+
 void EnvelopeRun::Idle() { printer_.Idle(); }
 
 void EnvelopeRun::Close() { printer_.PrinterClose(); }
-
-std::vector<int> EnvelopeRun::FinishRun() {
-  printer_.FinishRun();
-  return printer_.LostEnvelopes();
-}
 
 void EnvelopeRun::SayEndOfRun() const { SayLines(EndOfRunReport()); }
 

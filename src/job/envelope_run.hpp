@@ -7,10 +7,10 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "job/address_lines.hpp"
 #include "job/envelope_settings.hpp"
+#include "job/print_job.hpp"
 #include "platform/printer/printer_port.hpp"
 #include "platform/printer/printer_port_factory.hpp"
 #include "platform/printer/printer_wait_watch.hpp"
@@ -33,15 +33,18 @@ class EnvelopeRun {
   void Check() const;
   // One envelope and its job boundary (a CUPS job, a PDF's pages written out). Throws Failure.
   void Print(const EnvelopeSettings& settings, const AddressLines& lines);
+  // The same for an envelope of envelope-merge (lines in their symbol sets, a sender).
+  void Print(const EnvelopeSettings& settings, const MergedEnvelope& envelope);
   // While nothing is printed (waiting for a key, the end of the run). Throws Failure.
   void Idle();
   // Closes the printer, sending nothing; the next envelope opens it again.
   void Close();
 
-  // The run is over: the printer finds what became of the jobs it handed on (about 2 s at
-  // most). The envelopes, numbered from 1 in the order the run printed them, whose jobs it gave
-  // up on or lost; SayEndOfRun tells of each.
-  std::vector<int> FinishRun();
+  // The key the last envelope's job carries (a print queue's), empty for most printers.
+  std::string JobKey() const { return port_.JobKey(); }
+  // The run is over: the jobs of the run the printer gave up on or lost, found once (about 2 s
+  // at most); SayEndOfRun then tells of each.
+  std::vector<platform::LostJob> LostJobs() { return port_.LostJobs(); }
   // The printer's end-of-run lines on standard error, each after the program's name; nothing
   // when it has nothing to say.
   void SayEndOfRun() const;

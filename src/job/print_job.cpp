@@ -1,6 +1,7 @@
 #include "job/print_job.hpp"
 
 #include <cmath>
+#include <string>
 
 namespace envelope {
 namespace {
@@ -18,6 +19,10 @@ constexpr const char* kLeftMarginStart = "\x1B&a";
 constexpr const char* kLeftMarginEnd = "L";
 constexpr const char* kEject = "\x1B&l0H";
 constexpr const char* kReset = "\x1B" "E";
+constexpr const char* kSymbolSetStart = "\x1B(";
+constexpr const char* kPc8 = "\x1B(10U";
+constexpr const char* kFirstRow = "\x1B&a0R";
+constexpr const char* kSenderColumn = "\x1B&a216H";  // 0.3 in, in decipoints
 
 }  // namespace
 
@@ -27,7 +32,10 @@ std::uint32_t BlankLineCount(float blankLines) {
   return static_cast<std::uint32_t>(std::floor(blankLines));
 }
 
-void PrintEnvelope(LinePrinter& printer, const EnvelopeSettings& settings, const AddressLines& lines) {
+namespace {
+
+// The job up to the margin command, the same for every envelope of the settings.
+void StartJob(LinePrinter& printer, const EnvelopeSettings& settings) {
   const FontCommands& font = settings.fontMode == "PROPORTIONAL" ? kProportional : kFixed;
   printer.PrinterWriteLine(font.spacing);
   printer.PrinterWriteLine(font.typeface);
@@ -36,9 +44,40 @@ void PrintEnvelope(LinePrinter& printer, const EnvelopeSettings& settings, const
   printer.PrinterWrite(kLeftMarginStart);
   printer.PrinterWriteNumber(settings.leftMargin);
   printer.PrinterWriteLine(kLeftMarginEnd);
-  for (const Text& line : lines) printer.PrinterWriteLine(line);
+}
+
+void EndJob(LinePrinter& printer) {
   printer.PrinterWriteLine(kEject);
   printer.PrinterWriteLine(kReset);
+}
+
+// The selection commands take no column of the printer line: a line breaks where it would in
+// PC-8.
+void WriteSetLine(LinePrinter& printer, const SetLine& line) {
+  if (line.set == codepage::SymbolSet::Pc8) return printer.PrinterWriteLine(line.bytes);
+  printer.PrinterWriteCommand(std::string(kSymbolSetStart) + codepage::InfoOf(line.set).id);
+  printer.PrinterWrite(line.bytes);
+  printer.PrinterWriteCommand(kPc8);
+  printer.PrinterWriteLine("");
+}
+
+}  // namespace
+
+void PrintEnvelope(LinePrinter& printer, const EnvelopeSettings& settings, const AddressLines& lines) {
+  StartJob(printer, settings);
+  for (const Text& line : lines) printer.PrinterWriteLine(line);
+  EndJob(printer);
+}
+
+void PrintEnvelope(LinePrinter& printer, const EnvelopeSettings& settings, const MergedEnvelope& envelope) {
+  StartJob(printer, settings);
+  for (const SetLine& line : envelope.lines) WriteSetLine(printer, line);
+  if (!envelope.sender.empty()) printer.PrinterWriteCommand(kFirstRow);
+  for (const SetLine& line : envelope.sender) {
+    printer.PrinterWriteCommand(kSenderColumn);
+    WriteSetLine(printer, line);
+  }
+  EndJob(printer);
 }
 
 }  // namespace envelope

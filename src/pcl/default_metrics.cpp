@@ -35,6 +35,11 @@ int DefaultWidthPerMille(std::uint8_t code) {
 
 int DefaultGlyphMetrics::AdvanceDots(const Font& font, std::uint8_t code) const {
   const double emDots = font.pointSize * kDotsPerInch / 72.0;
+  // Another set's character takes the width of the same character in code page 437, if it has it.
+  if (font.symbolSet != codepage::SymbolSet::Pc8 && code >= 0x80) {
+    const auto same = codepage::CodeOf(codepage::SymbolSet::Pc8, codepage::CharacterOf(font.symbolSet, code));
+    code = same ? *same : 0;
+  }
   return static_cast<int>(std::lround(DefaultWidthPerMille(code) * emDots / 1000.0));
 }
 

@@ -1,7 +1,8 @@
 // Glyph advances for when no drawing face is at hand: Times widths (in thousandths of an em) for
 // the printable ASCII characters and the accented letters of code page 437, half an em for every
-// other character (box drawing, symbols, the control-code glyphs), scaled to the font's point
-// size and rounded to the dot. CG Times 12 point: 'a' 22 dots, 'M' 44, '0' 25.
+// other character (box drawing, symbols, the control-code glyphs, the letters of the other
+// symbol sets that code page 437 lacks), scaled to the font's point size and rounded to the dot.
+// CG Times 12 point: 'a' 22 dots, 'M' 44, '0' 25.
 #pragma once
 
 #include "pcl/page.hpp"

@@ -17,6 +17,7 @@ constexpr double kPointsPerInch = 72.0;
 Font FontOf(const FontAttributes& a) {
   Font font;
   font.weight = a.strokeWeight > 0 ? Weight::Bold : Weight::Medium;
+  font.symbolSet = a.symbolSet;
   if (a.spacing == Spacing::Fixed) {
     font.typeface = Typeface::Courier;
     font.spacing = Spacing::Fixed;
@@ -58,6 +59,10 @@ void SetHeight(FontAttributes& a, double value) {
 void SetStrokeWeight(FontAttributes& a, double value) {
   if (value < -7 || value > 7) return;
   a.strokeWeight = static_cast<int>(value);
+}
+
+void SetSymbolSet(FontAttributes& a, double value, char letter) {
+  if (const auto set = codepage::SymbolSetFromCommand(value, letter)) a.symbolSet = *set;
 }
 
 }  // namespace envelope::pcl

@@ -15,6 +15,7 @@ struct FontAttributes {
   double height = 12.0;  // points
   int typeface = 3;      // the typeface number asked for (3 Courier, 4101 CG Times)
   int strokeWeight = 0;  // -7 (thinnest) to 7 (thickest): 0 medium, 3 bold
+  codepage::SymbolSet symbolSet = codepage::SymbolSet::Pc8;
 };
 
 Font FontOf(const FontAttributes& attributes);
@@ -31,5 +32,8 @@ void SetTypeface(FontAttributes& attributes, double value);
 void SetPitch(FontAttributes& attributes, double value);
 void SetHeight(FontAttributes& attributes, double value);
 void SetStrokeWeight(FontAttributes& attributes, double value);
+// ESC ( #L / ESC ) #L: a symbol set the printer's fonts hold (codepage/symbol_sets.hpp); one they
+// do not hold leaves the set as it is.
+void SetSymbolSet(FontAttributes& attributes, double value, char letter);
 
 }  // namespace envelope::pcl

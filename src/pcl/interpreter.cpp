@@ -101,6 +101,9 @@ std::vector<Page> Interpreter::Finish() {
 void Interpreter::OnCommand(const Command& c) {
   // In HP-GL/2 only the way back to PCL and the reset are read.
   if (hpgl_ && !(c.parameter == 0 && c.letter == 'E') && !(c.parameter == '%' && c.letter == 'A')) return;
+  // ESC ( #L and ESC ) #L, the symbol set (any letter): a choice of characters, not of layout,
+  // so it does not restart the job's count of lines.
+  if ((c.parameter == '(' || c.parameter == ')') && c.group == 0) return SymbolSetCommand(c);
   for (const Handler& h : kHandlers) {
     if (h.parameter == c.parameter && h.group == c.group && h.letter == c.letter) {
       (this->*h.act)(c);
@@ -113,7 +116,12 @@ void Interpreter::OnCommand(const Command& c) {
 void Interpreter::OnText(std::uint8_t byte, bool transparent) {
   if (hpgl_) return;  // HP-GL/2 commands and labels: consumed, not printed
   if (byte == kSpace) return Space();
-  if (transparent || byte > kSpace) return PrintGlyph(byte);
+  const codepage::SymbolSet set = (secondaryActive_ ? secondary_ : primary_).symbolSet;
+  if (transparent || byte > kSpace) {
+    // A code another set has no character for is not printed and moves nothing.
+    if (set != codepage::SymbolSet::Pc8 && codepage::CharacterOf(set, byte) == 0) return;
+    return PrintGlyph(byte);
+  }
   switch (byte) {
     case kNul:
     case kBel:
@@ -125,7 +133,8 @@ void Interpreter::OnText(std::uint8_t byte, bool transparent) {
     case kCr: return CarriageReturn();
     case kSo: return ShiftFont(true);
     case kSi: return ShiftFont(false);
-    default: return PrintGlyph(byte);  // the other control codes print their glyph
+    default:  // the other control codes print their glyph in the PC sets, nothing in the others
+      return codepage::InfoOf(set).pcGraphics ? PrintGlyph(byte) : void();
   }
 }
 
@@ -486,6 +495,11 @@ void Interpreter::PrimaryStrokeWeight(const Command& c) {
 void Interpreter::SecondaryStrokeWeight(const Command& c) {
   SetStrokeWeight(secondary_, c.value);
   FontChanged(true);
+}
+
+// The set changes the characters only: every width of a fixed font stays, and so does the HMI.
+void Interpreter::SymbolSetCommand(const Command& c) {
+  SetSymbolSet(c.parameter == '(' ? primary_ : secondary_, c.value, c.letter);
 }
 
 std::vector<Page> InterpretPcl(std::string_view bytes, Paper media, const GlyphMetrics* metrics) {

@@ -6,7 +6,8 @@
 // with TakePages().
 //
 // Besides text and the page format it reads the cursor moves (rows and columns, decipoints and
-// PCL units) and the stroke weight. Raster graphics and HP-GL/2 are not drawn: their data is
+// PCL units), the stroke weight and the symbol set (ESC ( #L: the sets of
+// codepage/symbol_sets.hpp; one the printer does not hold leaves the set as it is). Raster graphics and HP-GL/2 are not drawn: their data is
 // consumed, never printed as text, and a raster image still moves the cursor down by its rows.
 //
 // Positions are kept exactly (fractions of a dot) and rounded half up to the dot only in the
@@ -119,6 +120,7 @@ class Interpreter {
   void SecondaryHeight(const Command& c);
   void PrimaryStrokeWeight(const Command& c);
   void SecondaryStrokeWeight(const Command& c);
+  void SymbolSetCommand(const Command& c);
 
   Paper media_;
   const GlyphMetrics* metrics_;

@@ -1,7 +1,8 @@
 // The pages a LaserJet would print from a PCL byte stream: for each page its paper and the runs
 // of glyphs placed on it. Positions are in PCL units (dots, 1/300 in) from the top-left corner
 // of the paper as the page is seen (for landscape: the paper turned, long edge on top), y being
-// the baseline. Characters are the job's own bytes: code page 437 / PC-8.
+// the baseline. Characters are the job's own bytes, in the symbol set of their font (PC-8, code
+// page 437, unless the job selected another).
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "codepage/symbol_sets.hpp"
 
 namespace envelope::pcl {
 
@@ -43,6 +46,7 @@ struct Font {
   double pointSize = 12.0;  // the glyphs' height
   double pitch = 10.0;      // characters per inch of a fixed font; 0 for a proportional one
   Weight weight = Weight::Medium;
+  codepage::SymbolSet symbolSet = codepage::SymbolSet::Pc8;  // what the bytes of its text stand for
   bool operator==(const Font&) const = default;
 };
 
@@ -52,7 +56,7 @@ struct Run {
   Font font;
   int x = 0;  // dots from the left edge of the page as seen
   int y = 0;  // the baseline, dots from the top edge of the page as seen
-  std::string text;           // code page 437 bytes, one per glyph
+  std::string text;           // bytes of font.symbolSet, one per glyph
   std::vector<int> advances;  // dots, one per glyph
   bool operator==(const Run&) const = default;
 };

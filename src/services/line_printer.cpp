@@ -123,6 +123,13 @@ void LinePrinter::PrinterWriteLine(std::string_view text) {
   LineEnd();
 }
 
+void LinePrinter::PrinterWriteCommand(std::string_view command) {
+  for (const char c : command) {
+    if (!isOpen_) OpenPort();
+    WriteToPort(static_cast<std::uint8_t>(c));
+  }
+}
+
 void LinePrinter::PrinterWriteNumber(float value) { PrinterWrite(NumericPrintForm(value)); }
 
 void LinePrinter::EndJob() {

@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 #include <string_view>
 
 #include "platform/printer/descriptor_port.hpp"
@@ -35,6 +34,8 @@ class LinePrinter {
   void PrinterWrite(std::string_view text);
   // As PrinterWrite, then a line end (CR LF).
   void PrinterWriteLine(std::string_view text);
+  // A printer command inside a line (a symbol set selection): every byte, taking no column.
+  void PrinterWriteCommand(std::string_view command);
   // The number's NumericPrintForm as one item, no line end.
   void PrinterWriteNumber(float value);
   // The job boundary, right after an envelope's last byte: a port that spools hands the
@@ -47,11 +48,6 @@ class LinePrinter {
   // At start, before the first screen: fails as the printer being unavailable when the port
   // can never work, so that the user types no address for it.
   void CheckSetting() const;
-  // The run is over: the port finds what became of the jobs it handed on (about 2 s at most).
-  void FinishRun() { port_.FinishRun(); }
-  // The envelopes, numbered from 1 in the order the run printed them, whose jobs the printer
-  // gave up on or lost; known after FinishRun.
-  std::vector<int> LostEnvelopes() const { return port_.LostEnvelopes(); }
   // The port's lines for standard error at the end of the run.
   std::string EndOfRunReport() const { return port_.EndOfRunReport(); }
 

@@ -27,6 +27,7 @@
 #include "private_cupsd.hpp"
 #include "services/failure.hpp"
 #include "services/line_printer.hpp"
+#include "temp_dir.hpp"
 
 namespace envelope::test {
 namespace {
@@ -140,11 +141,11 @@ TEST_F(CupsQueues, AJobTheSchedulerGaveUpOnIsLostAtTheEndOfTheRun) {
   struct Case {
     const char* name;
     std::function<void(PrivateCupsd&, const std::string& job)> giveUp;  // on the second job of the run
-    const char* line;  // what the end of the run then says of it
+    const char* fate;  // what the end of the run then says of it
   };
   const Case cases[] = {
       {"canceled", [](PrivateCupsd& cupsd, const std::string& job) { ASSERT_TRUE(cupsd.Admin({"cancel", job})); },
-       "envelope 2 (job JOB) was canceled"},
+       "was canceled"},
       // A scheduler that lost its spool (killed and restarted) knows the job no more.
       {"lost",
        [](PrivateCupsd& cupsd, const std::string& job) {
@@ -152,24 +153,30 @@ TEST_F(CupsQueues, AJobTheSchedulerGaveUpOnIsLostAtTheEndOfTheRun) {
          std::filesystem::remove(cupsd.RequestRoot() / ("c0000" + job.substr(job.find('-') + 1)));
          ASSERT_TRUE(cupsd.Start());
        },
-       "envelope 2 (job JOB) is no longer known to the scheduler, which has lost it"},
+       "is no longer known to the scheduler, which has lost it"},
   };
   ASSERT_TRUE(cupsd_.Admin({"cupsdisable", "raw"}));
   int run = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string job = "raw-" + std::to_string(3 * run++ + 2);  // three jobs a run
-    std::string line = c.line;
-    line.replace(line.find("JOB"), 3, job);
+    const std::string line = "envelope 2 (job " + job + ") " + c.fate;
     auto port = Port("cups:raw");
     LinePrinter printer(*port);
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(PrintOne(printer, kStandard, kLines), "");
+    std::vector<std::string> keys;
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_EQ(PrintOne(printer, kStandard, kLines), "");
+      keys.push_back(port->JobKey());
+    }
     printer.PrinterClose();
     c.giveUp(cupsd_, job);
     const auto start = Clock::now();
-    port->FinishRun();
+    const auto lost = port->LostJobs();
     EXPECT_LT(Clock::now() - start, 3s) << "bounded";
-    EXPECT_EQ(port->LostEnvelopes(), std::vector<int>{2});
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(lost[0].jobKey, keys[1]);
+    EXPECT_EQ(lost[0].reason.rfind("job " + job + " " + c.fate, 0), 0u) << lost[0].reason;
+    EXPECT_EQ(port->LostJobs().size(), 1u) << "asked once, kept";
     const std::string report = port->EndOfRunReport();
     EXPECT_NE(report.find(line), std::string::npos) << report;
     EXPECT_EQ(report.find("envelope 1 ("), std::string::npos) << report;
@@ -177,24 +184,33 @@ TEST_F(CupsQueues, AJobTheSchedulerGaveUpOnIsLostAtTheEndOfTheRun) {
   }
 }
 
-// A job carries the run's key in its name: the scheduler is asked whether it has it.
-TEST_F(CupsQueues, AJobIsFoundByItsKey) {
+// A job carries the run's key in its name: a later port asks the scheduler what became of it.
+TEST_F(CupsQueues, AJobsFateIsFoundByItsKey) {
+  using envelope::platform::JobFate;
   ASSERT_TRUE(cupsd_.Admin({"cupsdisable", "raw"}));
   auto port = Port("cups:raw");
   LinePrinter printer(*port);
   ASSERT_EQ(PrintOne(printer, kStandard, kLines), "");
   printer.PrinterClose();
+  const std::string key = port->JobKey();
   const auto files = cupsd_.JobControlFiles();
   ASSERT_EQ(files.size(), 1u);
-  const auto at = files[0].find("envelope 1 #");
-  ASSERT_NE(at, std::string::npos) << "the job's name carries its key";
-  const std::string key = files[0].substr(at + 12, 10);  // 8 hex digits of the run, "-1"
-  EXPECT_EQ(port->HasJob(key), std::optional<bool>(true));
-  EXPECT_EQ(port->HasJob("00000000-1"), std::optional<bool>(false));
-  ASSERT_TRUE(cupsd_.Admin({"cancel", "raw-1"}));
-  EXPECT_EQ(port->HasJob(key), std::optional<bool>(false)) << "a canceled job is printed again";
+  EXPECT_NE(files[0].find("envelope 1 #" + key), std::string::npos) << "the job's name carries its key";
+
+  auto later = Port("cups:raw");  // the next run's
+  const std::string other = key.substr(0, key.size() - 1) + "2";  // a job never handed on
+  EXPECT_EQ(later->FatesOf({key, other}), (std::vector<JobFate>{JobFate::Kept, JobFate::Gone}));
+  ASSERT_TRUE(cupsd_.Admin({"cupsenable", "raw"}));
+  ASSERT_TRUE(raw_.WaitForConnections(1, 5s));
+  EXPECT_EQ(later->FatesOf({key}), std::vector<JobFate>{JobFate::Kept}) << "printed";
+  ASSERT_TRUE(cupsd_.Admin({"cupsdisable", "raw"}));
+  ASSERT_EQ(PrintOne(printer, kStandard, kLines), "");
+  printer.PrinterClose();
+  const std::string second = port->JobKey();
+  ASSERT_TRUE(cupsd_.Admin({"cancel", "-a", "raw"}));
+  EXPECT_EQ(later->FatesOf({second}), std::vector<JobFate>{JobFate::Gone}) << "a canceled job is printed again";
   cupsd_.Stop();
-  EXPECT_EQ(port->HasJob(key), std::nullopt) << "no scheduler: not known";
+  EXPECT_EQ(later->FatesOf({key}), std::vector<JobFate>{JobFate::Unknown}) << "no scheduler: not known";
 }
 
 TEST_F(CupsQueues, TheJobIsSpooledAtTheJobBoundaryNotBefore) {
@@ -459,12 +475,6 @@ TEST_F(CupsFailures, ASchedulerStoppedWithinAnEnvelopeFailsItsJob) {
 // Schedulers that cannot be reached: nothing at the address, or something that never answers.
 class UnreachableScheduler : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/envelope-noscheduler-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   Outcome OpenWith(const std::string& server) {
     UseServer(server);
@@ -475,7 +485,9 @@ class UnreachableScheduler : public ::testing::Test {
     return {kind, port->Reason(), Clock::now() - start};
   }
 
-  std::filesystem::path dir_;
+  test::TempDir temp_;  // the test's own folder, removed with all in it at the end
+
+  const std::filesystem::path dir_ = temp_.Path();
 };
 
 // Nothing at the scheduler's address: the system's own reason, and the scheduler named.

@@ -22,7 +22,7 @@
 #include "e2e.hpp"
 #include "pdf_words.hpp"
 #include "private_cupsd.hpp"
-#include "robustness_steps.hpp"
+#include "program_on_terminal.hpp"
 
 namespace envelope::test {
 namespace {
@@ -115,6 +115,22 @@ TEST_F(CupsProgram, EachEnvelopeIsAJobOfItsOwnWhileTheProgramAsksForTheNext) {
   EXPECT_TRUE(cupsd_.WaitForJobControlFiles(2, 5s));
   EXPECT_EQ(cupsd_.JobControlFiles().size(), 2u);
   ExpectNoAddressInTheSpool();
+}
+
+// A job the scheduler gave up while the program ran is told after the run, which fails.
+TEST_F(CupsProgram, AJobTheSchedulerGaveUpIsToldAfterTheRunWhichFails) {
+  ASSERT_TRUE(cupsd_.Admin({"cupsdisable", "raw"}));  // its jobs wait there
+  UseLpt1("cups:raw");
+  ASSERT_TRUE(program_.StartAtFirstPrompt());
+  TypeAndPrint(kAddress);
+  ASSERT_TRUE(AtAnotherEnvelope());
+  ASSERT_TRUE(cupsd_.Admin({"cancel", "raw-1"}));
+  program_.Session().Send("n");
+  EXPECT_EQ(program_.Session().WaitForExit(), Exited(1));
+  EXPECT_EQ(ReadStandardError().find("envelope: 1 envelope sent to raw (job raw-1); the queue is paused\n"
+                                     "envelope: envelope 1 (job raw-1) was canceled"),
+            0u)
+      << ReadStandardError();
 }
 
 TEST_F(CupsProgram, APdfPrinterGetsThePagesWithTheAddressAsText) {

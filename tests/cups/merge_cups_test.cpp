@@ -20,8 +20,9 @@
 #include "appsocket_listener.hpp"
 #include "e2e.hpp"
 #include "platform/unique_fd.hpp"
+#include "pty_session.hpp"
 #include "private_cupsd.hpp"
-#include "robustness_steps.hpp"
+#include "program_on_terminal.hpp"
 
 namespace envelope::test {
 namespace {
@@ -93,6 +94,51 @@ TEST(ProgramThroughCups, OnlyAQueueThatTakesPdfLoadsTheDrawing) {
   }
   EXPECT_TRUE(rawPrinter.WaitForConnections(1, 10s)) << cupsd.ReadLog();
   EXPECT_TRUE(pdfPrinter.WaitForConnections(1, 20s)) << cupsd.ReadLog();
+  cupsd.Stop();
+}
+
+// A job the scheduler gives up before the run ends (canceled while envelope-merge asks for the
+// next envelope): the end of the run says which envelope it was, the run fails, and the next
+// run prints it again.
+TEST(MergeThroughCups, AJobTheSchedulerGaveUpIsToldAtTheEndAndPrintedAgain) {
+  PrivateCupsd cupsd;
+  AppSocketListener printer;
+  ASSERT_TRUE(cupsd.Start());
+  ASSERT_TRUE(cupsd.AddRawQueue("office", printer.DeviceUri()));
+  ASSERT_TRUE(cupsd.Admin({"cupsdisable", "office"}));  // its jobs wait there
+  envelope::test::TempDir dir;
+  dir.Write("ENV.DAT", std::string(envelope::test::kStandardSettings));
+  dir.Write("club.csv",
+            "Name,Street,City,ZIP\n"
+            "Order Desk,Box 42,Rivertown,1234\n"
+            "Ms Ada Quill,\"Flat 9, 12 Lantern Row\",Oldport,5678\n");
+  envelope::test::PtyOptions options;
+  options.argv = {ENVELOPE_MERGE_BINARY, "--pause", "club.csv"};
+  options.workingDirectory = dir.Path();
+  options.environment = cupsd.ClientEnvironment();
+  options.environment["LPT1"] = "cups:office";
+  options.stderrFile = dir / "stderr.txt";
+  {
+    envelope::test::PtySession session(options);
+    ASSERT_TRUE(session.WaitForText(1, 1, "Envelope 1 of 2, Order Desk: insert it"));
+    session.Send("\r");
+    ASSERT_TRUE(session.WaitForText(2, 1, "Envelope 2 of 2, Ms Ada Quill: insert it"));
+    ASSERT_TRUE(cupsd.Admin({"cancel", "office-1"}));
+    session.Send("q\r");
+    EXPECT_EQ(session.WaitForExit(), envelope::test::Exited(1));
+  }
+  const std::string said = envelope::test::ReadFile(dir / "stderr.txt");
+  EXPECT_NE(said.find("envelope-merge: club.csv:2: record 1 (Order Desk) (job office-1) was canceled"), std::string::npos)
+      << said;
+  EXPECT_NE(said.find("0 envelopes printed to cups:office; 2 not printed"), std::string::npos) << said;
+
+  // The next run prints both: the first was given up, not printed.
+  ASSERT_TRUE(cupsd.Admin({"cupsenable", "office"}));
+  ASSERT_EQ(RunMerge(cupsd, dir, "cups:office").end, envelope::test::Exited(0)) << envelope::test::ReadFile(dir / "stderr.txt");
+  EXPECT_NE(envelope::test::ReadFile(dir / "stderr.txt").find("2 envelopes printed to cups:office"), std::string::npos)
+      << envelope::test::ReadFile(dir / "stderr.txt");
+  ASSERT_TRUE(printer.WaitForConnections(2, 10s)) << cupsd.ReadLog();
+  EXPECT_EQ(printer.Connections()[0].bytes, envelope::test::StandardJob({"Order Desk", "Box 42", "Rivertown 1234", "", ""}));
   cupsd.Stop();
 }
 

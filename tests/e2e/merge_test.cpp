@@ -22,6 +22,7 @@
 #include "e2e.hpp"
 #include "merge_steps.hpp"
 #include "network_printer.hpp"
+#include "pdf_words.hpp"
 
 namespace envelope::test {
 namespace {
@@ -131,12 +132,14 @@ TEST(Merge, AFileWithTwoBadRecordsPrintsNothingAndNamesBoth) {
   dir.Write("bad.csv",
             "Name,Street,City\n"
             "Good One,1 Road,Town\n"
-            "Jan \xC5\x81ukasz,2 Road,Town\n"
+            "Jan \xE6\x9D\xB1\xE4\xBA\xAC,2 Road,Town\n"
             "Good Two,3 Road,Town\n"
             "Long Street," + std::string(300, 'x') + ",Town\n");
   const MergeRun run = RunMerge(dir, {"bad.csv"}, "file:" + (dir / "job.prn").string());
   EXPECT_EQ(run.end, Exited(1));
-  EXPECT_NE(run.err.find("bad.csv:3: record 2 (Jan \xC5\x81ukasz): line 1: no '\xC5\x81' (U+0141)"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("bad.csv:3: record 2 (Jan \xE6\x9D\xB1\xE4\xBA\xAC): line 1: no '\xE6\x9D\xB1' (U+6771) in any symbol set"),
+            std::string::npos)
+      << run.err;
   EXPECT_NE(run.err.find("bad.csv:5: record 4 (Long Street): line 2: 300 characters, at most 255"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("2 errors; nothing printed"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir / "job.prn"));
@@ -235,6 +238,171 @@ TEST(Merge, PreviewOfNothingKeepsTheEarlierFile) {
   const MergeRun run = RunMerge(dir, {"--only", "2", "--preview", "batch.pdf", "one.txt"});
   EXPECT_NE(run.end, Exited(0)) << run.err;
   EXPECT_EQ(ReadFile(dir / "batch.pdf"), "earlier");
+}
+
+}  // namespace
+}  // namespace envelope::test
+
+namespace envelope::test {
+namespace {
+
+// Names beyond code page 437: each line in the symbol set that holds it, selected around it,
+// and the preview drawing what the printer prints from those bytes.
+struct NamedLine {
+  const char* utf8;
+  std::string printed;  // the line as the job sends it, its line end included
+};
+
+const NamedLine kNames[] = {
+    {"Anton\xC3\xADn Dvo\xC5\x99\xC3\xA1k", "\x1B(2NAnton\xEDn Dvo\xF8\xE1k\x1B(10U\r\n"},
+    {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "\x1B(2N\xA3\xF3" "d\xBC\x1B(10U\r\n"},
+    {"\xC4\xB0stanbul", "\x1B(5N\xDDstanbul\x1B(10U\r\n"},
+    {"\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1", "\x1B(12N\xC1\xE8\xDE\xED\xE1\x1B(10U\r\n"},
+    {"\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0", "\x1B(10N\xBC\xDE\xE1\xDA\xD2\xD0\x1B(10U\r\n"},
+    {"M\xC3\xBCller", "M\x81ller\r\n"},  // code page 437 holds it: PC-8, as typed
+};
+
+std::string NamesAsParagraphs() {
+  std::string text;
+  for (const NamedLine& n : kNames) text += std::string(n.utf8) + "\nMain Street 1\n\n";
+  return text;
+}
+
+TEST(MergeSymbolSets, EachLineGoesOutInTheSetThatHoldsIt) {
+  TempDir dir;
+  dir.Write("ENV.DAT", kFixedSettings);
+  dir.Write("names.txt", NamesAsParagraphs());
+  const MergeRun run = RunMerge(dir, {"names.txt"}, "file:" + (dir / "job.prn").string());
+  ASSERT_EQ(run.end, Exited(0)) << run.err;
+  std::string expected;
+  for (const NamedLine& n : kNames) {
+    const std::string head = "\x1b(s0P\r\n\x1b(s3T\r\n\x1b&l1O\r\n\x1b&a 10 L\r\n";
+    expected += head + n.printed + "Main Street 1\r\n\r\n\r\n\r\n\x1b&l0H\r\n\x1b" "E\r\n";
+  }
+  EXPECT_EQ(ReadFile(dir / "job.prn"), expected);
+}
+
+TEST(MergeSymbolSets, ThePreviewShowsTheNamesAsWritten) {
+  ASSERT_TRUE(test::pdf_words::PdftotextInstalled()) << test::pdf_words::kPdftotextMissing;
+  TempDir dir;
+  dir.Write("ENV.DAT", std::string(kStandardSettings));
+  dir.Write("names.txt", NamesAsParagraphs());
+  const MergeRun run = RunMerge(dir, {"--preview", "names.pdf", "names.txt"});
+  ASSERT_EQ(run.end, Exited(0)) << run.err;
+  const test::pdf_words::Document doc = test::pdf_words::ReadWords((dir / "names.pdf").string());
+  ASSERT_EQ(doc.pages.size(), std::size(kNames));
+  for (std::size_t k = 0; k < std::size(kNames); ++k) {
+    std::string utf8 = kNames[k].utf8;
+    const std::string last = utf8.substr(utf8.rfind(' ') + 1);  // one word of each name
+    EXPECT_NE(doc.Find(last, static_cast<int>(k + 1)), nullptr) << "page " << k + 1 << " lacks " << last;
+  }
+}
+
+TEST(MergeSymbolSets, ACharacterNoSetHoldsIsAnErrorNamingItAndTheRecord) {
+  TempDir dir;
+  dir.Write("ENV.DAT", kFixedSettings);
+  dir.Write("names.txt", "Good One\n\n\xE5\x8C\x97\xE4\xBA\xAC Office\nMain Street\n");
+  for (const bool transliterate : {false, true}) {
+    std::vector<std::string> args = {"names.txt"};
+    if (transliterate) args.insert(args.begin(), "--transliterate");
+    const MergeRun run = RunMerge(dir, args, "file:" + (dir / "job.prn").string());
+    EXPECT_EQ(run.end, Exited(1));
+    EXPECT_NE(run.err.find("names.txt:3: record 2 (\xE5\x8C\x97\xE4\xBA\xAC Office): line 1: no '\xE5\x8C\x97' (U+5317) in any "
+                           "symbol set the printer holds"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "job.prn")) << "nothing printed, no question mark";
+  }
+}
+
+// A printer that holds fewer sets is told so; a line none of them holds is an error.
+TEST(MergeSymbolSets, TheSettingNamesThePrintersSets) {
+  TempDir dir;
+  dir.Write("ENV.DAT", kFixedSettings);
+  dir.Write("names.txt", "\xC5\x81\xC3\xB3" "d\xC5\xBA\n");
+  const MergeRun pc852 = RunMerge(dir, {"--symbol-sets", "17U,5N", "names.txt"}, "file:" + (dir / "job.prn").string());
+  ASSERT_EQ(pc852.end, Exited(0)) << pc852.err;
+  EXPECT_NE(ReadFile(dir / "job.prn").find("\x1B(17U\x9D\xA2" "d\xAB\x1B(10U\r\n"), std::string::npos);
+  const MergeRun none = RunMerge(dir, {"--symbol-sets", "", "--dry-run", "names.txt"});
+  EXPECT_EQ(none.end, Exited(1));
+  EXPECT_NE(none.err.find("no '\xC5\x81' (U+0141) in any symbol set the printer holds"), std::string::npos) << none.err;
+  const MergeRun unknown = RunMerge(dir, {"--symbol-sets", "2N,99X", "names.txt"});
+  EXPECT_EQ(unknown.end, Exited(2));
+  EXPECT_NE(unknown.err.find("--symbol-sets: no symbol set '99X'"), std::string::npos) << unknown.err;
+}
+
+// The sender's address in the upper left of every envelope paper, with the settings of
+// examples/ for it: on the envelope's page, above and left of the address, nothing clipped.
+struct PaperCase {
+  const char* settings;  // under examples/
+  const char* media;
+};
+
+class MergeSender : public ::testing::TestWithParam<PaperCase> {};
+
+TEST_P(MergeSender, StandsInTheUpperLeftOfTheEnvelope) {
+  ASSERT_TRUE(test::pdf_words::PdftotextInstalled()) << test::pdf_words::kPdftotextMissing;
+  TempDir dir;
+  std::filesystem::copy_file(std::filesystem::path(ENVELOPE_SOURCE_DIR) / "examples" / GetParam().settings, dir / "ENV.DAT");
+  dir.Write("from.txt", "\nSenderA Nowak\nSenderB D\xC5\x82uga 5\nSenderC 00-001\nSenderD Warszawa\nSenderE Poland\n\n");
+  dir.Write("to.txt", "AddressA Person\nAddressB Street\nAddressC Town\nAddressD Region\nAddressE Country\n");
+  const MergeRun run = RunMerge(dir, {"--from", "from.txt", "--media", GetParam().media, "--preview", "out.pdf", "to.txt"});
+  ASSERT_EQ(run.end, Exited(0)) << run.err;
+  EXPECT_EQ(run.err.find("clipped"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("second page"), std::string::npos) << run.err;
+  const test::pdf_words::Document doc = test::pdf_words::ReadWords((dir / "out.pdf").string());
+  ASSERT_EQ(doc.pages.size(), 1u);
+  const test::pdf_words::Word* address = doc.Find("AddressA", 1);
+  ASSERT_NE(address, nullptr);
+  EXPECT_NE(doc.Find("D\xC5\x82uga", 1), nullptr);
+  double previous = 0;
+  for (const char* word : {"SenderA", "SenderB", "SenderC", "SenderD", "SenderE"}) {
+    const test::pdf_words::Word* w = doc.Find(word, 1);
+    ASSERT_NE(w, nullptr) << word;
+    EXPECT_GT(w->xMin, 18.0) << word << ": at least 1/4 in from the left edge";
+    EXPECT_LT(w->xMin, 45.0) << word;
+    EXPECT_GT(w->yMin, 18.0) << word << ": below the top edge";
+    EXPECT_GT(w->yMin, previous) << word << ": lines in order";
+    EXPECT_LT(w->yMax, address->yMin) << word << ": above the address";
+    EXPECT_LT(w->xMin, address->xMin) << word << ": left of the address";
+    previous = w->yMin;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Merge, MergeSender,
+                         ::testing::Values(PaperCase{"com10/ENV.DAT", "com10"}, PaperCase{"com10/courier/ENV.DAT", "com10"},
+                                           PaperCase{"monarch/ENV.DAT", "monarch"},
+                                           PaperCase{"monarch/courier/ENV.DAT", "monarch"}, PaperCase{"dl/ENV.DAT", "dl"},
+                                           PaperCase{"dl/courier/ENV.DAT", "dl"}, PaperCase{"c5/ENV.DAT", "c5"},
+                                           PaperCase{"c5/courier/ENV.DAT", "c5"}),
+                         [](const auto& info) {
+                           std::string name = std::string(info.param.settings);
+                           name = name.substr(0, name.rfind('/'));
+                           for (char& c : name) {
+                             if (c == '/') c = '_';
+                           }
+                           return name;
+                         });
+
+TEST(MergeSender, WithoutItTheJobIsAsTypedAndABadFileIsAnError) {
+  TempDir dir;
+  dir.Write("ENV.DAT", kFixedSettings);
+  dir.Write("to.txt", "Person 1\nStreet 1\n");
+  dir.Write("six.txt", "1\n2\n3\n4\n5\n6\n");
+  dir.Write("two.txt", "Sender\n\nSecond\n");
+  const MergeRun six = RunMerge(dir, {"--from", "six.txt", "to.txt"}, "file:" + (dir / "job.prn").string());
+  EXPECT_EQ(six.end, Exited(1));
+  EXPECT_NE(six.err.find("six.txt:1: the sender's address: 6 lines, at most 5"), std::string::npos) << six.err;
+  const MergeRun two = RunMerge(dir, {"--from", "two.txt", "to.txt"}, "file:" + (dir / "job.prn").string());
+  EXPECT_EQ(two.end, Exited(1));
+  EXPECT_NE(two.err.find("two.txt:3: the sender's address: a second paragraph"), std::string::npos) << two.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "job.prn"));
+  dir.Write("from.txt", "Jan Nowak\nul. D\xC5\x82uga 5\n");
+  const MergeRun listed = RunMerge(dir, {"--from", "from.txt", "--dry-run", "to.txt"});
+  EXPECT_EQ(listed.out, "from.txt: the sender's address\n  Jan Nowak\n  ul. D\xC5\x82uga 5\nto.txt:1: record 1\n  Person 1\n  Street 1\n");
+  const MergeRun plain = RunMerge(dir, {"to.txt"}, "file:" + (dir / "job.prn").string());
+  ASSERT_EQ(plain.end, Exited(0)) << plain.err;
+  EXPECT_EQ(ReadFile(dir / "job.prn"), FixedJob({"Person 1", "Street 1"}));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "e2e.hpp"
-#include "robustness_steps.hpp"
+#include "program_on_terminal.hpp"
 
 namespace envelope::test {
 namespace {

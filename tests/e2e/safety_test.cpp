@@ -14,7 +14,7 @@
 #include <string>
 
 #include "e2e.hpp"
-#include "robustness_steps.hpp"
+#include "program_on_terminal.hpp"
 
 namespace envelope::test {
 namespace {

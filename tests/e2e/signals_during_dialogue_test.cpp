@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "e2e.hpp"
-#include "robustness_steps.hpp"
+#include "program_on_terminal.hpp"
 
 namespace envelope::test {
 namespace {

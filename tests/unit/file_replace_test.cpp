@@ -20,6 +20,7 @@
 #include "platform/file_replace.hpp"
 #include "platform/pdf_file.hpp"
 #include "platform/printer/spooling/pdf_port.hpp"
+#include "temp_dir.hpp"
 
 namespace envelope::platform {
 namespace {
@@ -28,12 +29,6 @@ namespace fs = std::filesystem;
 
 class FileReplace : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/file-replace-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
   std::vector<std::string> Files(const fs::path& dir) const {
@@ -61,7 +56,9 @@ class FileReplace : public ::testing::Test {
     return status;
   }
 
-  fs::path dir_;
+  test::TempDir temp_;  // the test's own folder, removed with all in it at the end
+
+  const fs::path dir_ = temp_.Path();
 };
 
 // The mode of the file replaced, whatever the umask; a new file: 0666 less the umask.

@@ -69,6 +69,15 @@ TEST_P(LayoutWarnings, SaysWhatPrintsWrong) {
 INSTANTIATE_TEST_SUITE_P(Jobs, LayoutWarnings, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<WarningCase>& info) { return info.param.name; });
 
+// A symbol set selected on the first line is no layout command: the lines are counted as ever.
+TEST(LayoutWarningsWithSymbolSets, CountTheLinesAsWithoutThem) {
+  std::string job = JobBytes("COURIER", 12, 40, {"Dvo\xF8\xE1k", kHundred, "", "", ""});
+  const std::string first = "Dvo\xF8\xE1k\r\n";
+  job.replace(job.find(first), first.size(), "\x1B(2NDvo\xF8\xE1k\x1B(10U\r\n");
+  EXPECT_EQ(LayoutWarningLines(FindLayoutWarnings(InterpretPcl(job, Paper::Letter)), ""),
+            "envelope 1 line 2 is clipped at the right edge after 66 characters\n");
+}
+
 TEST(LayoutWarningsPageByPage, FindTheSameAsTheWholeRun) {
   const std::string job = JobBytes("PROPORTIONAL", 12, 40, kAddress);
   const std::vector<Page> pages = InterpretPcl(job + job, Paper::Com10);

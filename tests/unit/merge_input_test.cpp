@@ -17,6 +17,7 @@
 #include "merge/input/input_error.hpp"
 #include "merge/command_line/merge_options.hpp"
 #include "merge/input/vcard_reader.hpp"
+#include "temp_dir.hpp"
 
 namespace envelope::merge {
 namespace {
@@ -25,26 +26,7 @@ const std::filesystem::path kFixtures = std::filesystem::path(ENVELOPE_SOURCE_DI
 
 using Lines = std::vector<std::string>;
 
-// A directory of the test's own (mkdtemp), removed at the end.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "merge-test.XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-  }
-  ~ScratchDir() { std::filesystem::remove_all(path_); }
-  std::filesystem::path Write(const char* name, const std::string& bytes) const {
-    const auto file = path_ / name;
-    FILE* f = std::fopen(file.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    return file;
-  }
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using ScratchDir = test::TempDir;
 
 struct Listed {
   std::vector<Lines> envelopes;
@@ -294,6 +276,7 @@ struct ProblemCase {
   std::string content;
   bool transliterate;
   const char* problem;  // part of it
+  bool onlyPc8 = false;  // a printer without symbol sets beyond PC-8
 };
 
 class ProblemTest : public ::testing::TestWithParam<ProblemCase> {};
@@ -304,6 +287,7 @@ TEST_P(ProblemTest, NamesLineAndCause) {
   Options options;
   options.files = {file.string()};
   options.transliterate = GetParam().transliterate;
+  if (GetParam().onlyPc8) options.symbolSets.clear();
   const Listed listed = ListFile(options);
   if (*GetParam().problem == '\0') {
     EXPECT_EQ(listed.problems, std::vector<std::string>{});
@@ -315,8 +299,17 @@ TEST_P(ProblemTest, NamesLineAndCause) {
 
 INSTANTIATE_TEST_SUITE_P(
     Merge, ProblemTest,
-    ::testing::Values(ProblemCase{"Lacking", "A\n\nJan \xC5\x81ukasz\nB\n", false, "3: line 1: no '\xC5\x81' (U+0141) in code page 437"},
-                      ProblemCase{"Transliterated", "A\n\nJan \xC5\x81ukasz\nB\n", true, ""},
+    ::testing::Values(ProblemCase{"Lacking", "A\n\nJan \xE6\x9D\xB1\nB\n", false,
+                                  "3: line 1: no '\xE6\x9D\xB1' (U+6771) in any symbol set the printer holds"},
+                      ProblemCase{"LackingOnAPrinterOfPc8Alone", "A\n\nJan \xC5\x81ukasz\nB\n", false,
+                                  "3: line 1: no '\xC5\x81' (U+0141) in any symbol set the printer holds", true},
+                      ProblemCase{"Transliterated", "A\n\nJan \xC5\x81ukasz\nB\n", true, "", true},
+                      ProblemCase{"NoNearestForm", "A\n\nJan \xE6\x9D\xB1\nB\n", true,
+                                  "3: line 1: no '\xE6\x9D\xB1' (U+6771) in any symbol set the printer holds, and no nearest form"},
+                      ProblemCase{"NoEmojiAsQuestionMark", "A \xF0\x9F\x98\x80\n", true,
+                                  "1: line 1: no '\xF0\x9F\x98\x80' (U+1F600) in any symbol set the printer holds, and no nearest form"},
+                      ProblemCase{"GreekAndCyrillicOnOneLine", "\xCE\xA9 \xD0\x96\n", false,
+                                  "1: line 1: no symbol set the printer holds has both '\xCE\xA9' (U+03A9) and '\xD0\x96' (U+0416)"},
                       ProblemCase{"SixthLine", "1\n2\n3\n4\n5\n6\n", false, "1: 6 lines, at most 5"},
                       ProblemCase{"LongLine", std::string(256, 'x') + "\n", false, "1: line 1: 256 characters, at most 255"},
                       ProblemCase{"Control", "A\x1B" "E\n", false, "1: line 1: a control character (0x1B)"},
@@ -340,6 +333,7 @@ TEST(MergeInput, TransliterationGivesTheNearestForm) {
   Options options;
   options.files = {dir.Write("names.txt", "Jan \xC5\x81ukasz\n\xC5\x81\xC3\xB3" "d\xC5\xBA\n").string()};
   options.transliterate = true;
+  options.symbolSets.clear();  // PC-8 alone: Latin 2 would hold them as they are
   const Listed listed = ListFile(options);
   ASSERT_EQ(listed.envelopes.size(), 1u);
   EXPECT_EQ(listed.envelopes[0], (Lines{"Jan Lukasz", "L\xA2" "dz"}));

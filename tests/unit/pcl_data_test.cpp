@@ -4,7 +4,8 @@
 // byte chooses the paper setting, as in the fuzzer; the job is the rest).
 //
 // A page is written as "page PAPER ORIENTATION WIDTHxHEIGHT", each of its runs under it as
-// "run X Y TYPEFACE SPACING POINTS PITCH "TEXT"" (positions in dots, the text escaped).
+// "run X Y TYPEFACE SPACING POINTS PITCH "TEXT"" (positions in dots, the text escaped), then
+// "set ID" when its symbol set is not PC-8.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -31,6 +32,7 @@ std::vector<std::string> PagesText(const std::vector<Page>& pages) {
            << (run.font.typeface == Typeface::Courier ? "courier" : "cgtimes") << ' '
            << (run.font.spacing == Spacing::Fixed ? "fixed" : "proportional") << ' ' << run.font.pointSize << ' '
            << run.font.pitch << " \"" << test::Escape(run.text) << '"';
+      if (run.font.symbolSet != codepage::SymbolSet::Pc8) line << " set " << codepage::InfoOf(run.font.symbolSet).id;
       lines.push_back(line.str());
     }
   }

@@ -24,6 +24,7 @@
 #include "platform/printer/printer_target.hpp"
 #include "services/failure.hpp"
 #include "services/line_printer.hpp"
+#include "temp_dir.hpp"
 
 namespace envelope::platform {
 namespace {
@@ -56,12 +57,6 @@ TEST(PdfTarget, Forms) {
 
 class PdfPrinter : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/pdf-port-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string Path(const char* name) const { return (dir_ / name).string(); }
   std::vector<std::string> Files() const {
@@ -87,7 +82,9 @@ class PdfPrinter : public ::testing::Test {
     return "";
   }
 
-  fs::path dir_;
+  test::TempDir temp_;  // the test's own folder, removed with all in it at the end
+
+  const fs::path dir_ = temp_.Path();
 };
 
 TEST_F(PdfPrinter, NothingIsCreatedBeforeTheEndOfTheFirstEnvelope) {

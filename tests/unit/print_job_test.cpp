@@ -165,6 +165,82 @@ TEST(PrintJob, AddressLinesGoOutUnchangedAndLongOnesAreBroken) {
   EXPECT_EQ(job, head + body + kEjectReset);
 }
 
+// An envelope of envelope-merge: the lines in their sets, the sender's address after them.
+std::string MergedJob(const EnvelopeSettings& settings, const MergedEnvelope& envelope, std::size_t* writes = nullptr) {
+  FakePrinterPort port;
+  LinePrinter printer(port);
+  PrintEnvelope(printer, settings, envelope);
+  EXPECT_EQ(printer.Column(), 0);
+  if (writes != nullptr) *writes = port.writeCalls;
+  return port.bytes;
+}
+
+MergedEnvelope InPc8(const AddressLines& lines) {
+  MergedEnvelope envelope;
+  for (int k = 0; k < kAddressLineCount; ++k) envelope.lines[k] = {lines[k], codepage::SymbolSet::Pc8};
+  return envelope;
+}
+
+TEST(PrintJob, AMergedEnvelopeInPc8WithoutSenderIsTheTypedJob) {
+  for (const char* mode : {"PROPORTIONAL", "COURIER"}) {
+    const EnvelopeSettings settings = {mode, 10.0f, 40.0f};
+    std::size_t writes = 0;
+    const std::string typed = Job(settings, kExampleLines);
+    EXPECT_EQ(MergedJob(settings, InPc8(kExampleLines), &writes), typed);
+    EXPECT_EQ(writes, typed.size()) << "one write a byte";
+  }
+}
+
+TEST(PrintJob, ALineInAnotherSymbolSetIsSelectedAroundIt) {
+  using codepage::SymbolSet;
+  struct Case {
+    SymbolSet set;
+    std::string bytes;
+    const char* hex;  // the printed line, its line end included
+  };
+  const Case cases[] = {
+      {SymbolSet::Latin2, "Dvo\xF8\xE1k", "1B 28 32 4E 44 76 6F F8 E1 6B 1B 28 31 30 55 0D 0A"},
+      {SymbolSet::Pc852, "\x9D\xA2" "d\xAB", "1B 28 31 37 55 9D A2 64 AB 1B 28 31 30 55 0D 0A"},
+      {SymbolSet::Latin5, "\xDD" "stanbul", "1B 28 35 4E DD 73 74 61 6E 62 75 6C 1B 28 31 30 55 0D 0A"},
+      {SymbolSet::Greek, "\xC1\xE8\xDE\xED\xE1", "1B 28 31 32 4E C1 E8 DE ED E1 1B 28 31 30 55 0D 0A"},
+      {SymbolSet::Cyrillic, "\xBC\xDE\xE1\xDA\xD2\xD0", "1B 28 31 30 4E BC DE E1 DA D2 D0 1B 28 31 30 55 0D 0A"},
+      {SymbolSet::WindowsCyrillic, "\xCC", "1B 28 39 52 CC 1B 28 31 30 55 0D 0A"},
+      {SymbolSet::WindowsBaltic, "\xD0", "1B 28 31 39 4C D0 1B 28 31 30 55 0D 0A"},
+      {SymbolSet::Latin4, "\xBD", "1B 28 34 4E BD 1B 28 31 30 55 0D 0A"},
+      {SymbolSet::Latin9, "\xA4", "1B 28 39 4E A4 1B 28 31 30 55 0D 0A"},
+      {SymbolSet::Pc8, "\x82", "82 0D 0A"},
+  };
+  const EnvelopeSettings settings = {"PROPORTIONAL", 0.0f, 40.0f};
+  const std::string head = kProportionalFont + kLandscape + "\x1B&a 40 L\r\n";
+  for (const Case& c : cases) {
+    MergedEnvelope envelope;
+    envelope.lines[1] = {c.bytes, c.set};
+    const std::string job = MergedJob(settings, envelope);
+    EXPECT_EQ(job, head + "\r\n" + FromHex(c.hex) + Repeat("\r\n", 3) + kEjectReset) << codepage::InfoOf(c.set).id;
+  }
+}
+
+TEST(PrintJob, TheSelectionTakesNoColumnOfTheLine) {
+  // 80 characters break after the 80th, as in PC-8; the set stays selected over the break.
+  MergedEnvelope envelope;
+  envelope.lines[0] = {std::string(80, '\xA3') + "x", codepage::SymbolSet::Latin2};
+  const std::string job = MergedJob({"COURIER", 0.0f, 0.0f}, envelope);
+  const std::string line = "\x1B(2N" + std::string(80, '\xA3') + "\r\nx\x1B(10U\r\n";
+  EXPECT_NE(job.find("L\r\n" + line + "\r\n"), std::string::npos);
+}
+
+TEST(PrintJob, TheSenderComesAfterTheAddressFromTheFirstLine) {
+  MergedEnvelope envelope = InPc8(kExampleLines);
+  envelope.sender = {{"Jan Nowak", codepage::SymbolSet::Pc8}, {"ul. D\xB3uga 5", codepage::SymbolSet::Latin2}};
+  const std::string job = MergedJob(kExampleSettings, envelope);
+  const std::string address = kExampleJob.substr(0, kExampleJob.size() - kEjectReset.size());
+  EXPECT_EQ(job, address +
+                     "\x1B&a0R"
+                     "\x1B&a216HJan Nowak\r\n"
+                     "\x1B&a216H\x1B(2Nul. D\xB3uga 5\x1B(10U\r\n" +
+                     kEjectReset);
+}
+
 TEST(PrintJob, AFailureEndsTheJobAtTheFailingByte) {
   struct Case {
     std::size_t failingWrite;

@@ -31,6 +31,7 @@
 #include "platform/printer/printer_target.hpp"
 #include "services/failure.hpp"
 #include "services/line_printer.hpp"
+#include "temp_dir.hpp"
 
 namespace envelope::platform {
 namespace {
@@ -90,12 +91,6 @@ class RecordingPort : public PrinterPort {
 
 class TempDir : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/printer-ports-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
   std::string Path(const char* name) const { return dir_ + "/" + name; }
   static std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -104,7 +99,8 @@ class TempDir : public ::testing::Test {
   static void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
   }
-  std::string dir_;
+  test::TempDir temp_;  // the test's own folder, removed with all in it at the end
+  const std::string dir_ = temp_.Path().string();
 };
 
 TEST(PrinterTarget, Lpt1Forms) {

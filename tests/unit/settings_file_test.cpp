@@ -17,6 +17,7 @@
 
 #include "job/settings/settings_fields.hpp"
 #include "services/failure.hpp"
+#include "temp_dir.hpp"
 
 namespace envelope {
 namespace {
@@ -178,19 +179,15 @@ TEST(ParseSettings, LongFontModeFieldsKeepTheirFirstBytesAndLength) {
 // A scratch directory standing in for the current directory.
 class LoadSettingsFromDirectory : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/envelope-settings-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
 
   void Write(const std::string& name, const std::string& content) {
     std::ofstream(directory_ / name, std::ios::binary) << content;
   }
   std::string Dir() const { return directory_.string(); }
 
-  std::filesystem::path directory_;
+  test::TempDir temp_;  // the test's own folder, removed with all in it at the end
+
+  const std::filesystem::path directory_ = temp_.Path();
 };
 
 TEST_F(LoadSettingsFromDirectory, ReadsTheFileAndClosesIt) {

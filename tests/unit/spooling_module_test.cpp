@@ -15,6 +15,7 @@
 
 #include "platform/printer/module_port.hpp"
 #include "platform/printer/spooling_module_loader.hpp"
+#include "temp_dir.hpp"
 
 namespace envelope::platform {
 namespace {
@@ -23,12 +24,6 @@ namespace fs = std::filesystem;
 
 class SpoolingModule : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/spooling-module-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   static PrinterTarget Pdf(const fs::path& path) {
     PrinterTarget target;
@@ -42,7 +37,9 @@ class SpoolingModule : public ::testing::Test {
     return handle != nullptr;
   }
 
-  fs::path dir_;
+  test::TempDir temp_;  // the test's own folder, removed with all in it at the end
+
+  const fs::path dir_ = temp_.Path();
 };
 
 TEST_F(SpoolingModule, IsLoadedAtTheFirstOpenAndPrintsThroughItsTable) {

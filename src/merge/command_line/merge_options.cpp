@@ -50,6 +50,19 @@ const LongOption<Options> kFlags[] = {
        return value.empty() ? "--encoding needs a name" : "";
      }},
     {"--transliterate", false, [](Options& o, const std::string&) -> std::string { o.transliterate = true; return {}; }},
+    {"--symbol-sets", true,
+     [](Options& o, const std::string& value) -> std::string {
+       std::string problem;
+       auto sets = codepage::ParseSymbolSetList(value, problem);
+       if (!sets) return "--symbol-sets: " + problem;
+       o.symbolSets = std::move(*sets);
+       return {};
+     }},
+    {"--from", true,
+     [](Options& o, const std::string& value) -> std::string {
+       o.from = value;
+       return value.empty() ? "--from needs a file" : "";
+     }},
     {"--adr", true,
      [](Options& o, const std::string& value) -> std::string {
        if (value == "home") o.address = AddressChoice::Home;
@@ -163,7 +176,12 @@ std::string HelpText() {
          "Prints one envelope per address of CSV, vCard or paragraph files, as envelope does.\n"
          "  --line TEMPLATE     an envelope line, such as '{First Name} {Last Name}' (up to 5)\n"
          "  --encoding NAME     the files' encoding (default: UTF-8, or UTF-16 by its mark)\n"
-         "  --transliterate     replace characters code page 437 lacks by their nearest form\n"
+         "  --transliterate     where no symbol set holds a line, put the nearest form of what\n"
+         "                      is missing (\"EUR\" for the euro sign), never a question mark\n"
+         "  --symbol-sets LIST  the symbol sets the printer holds besides PC-8, such as 2N,5N;\n"
+         "                      \"\" for none (default: all of 12U 0N 2N 17U 5N 9T 9N 4N 19L 12N\n"
+         "                      10N 9R)\n"
+         "  --from FILE         a sender's address (up to 5 lines) in the upper left\n"
          "  --adr home|work|other  which vCard address, which group of CSV address columns\n"
          "  --format csv|vcard|text  read the files so (default: by their content)\n"
          "  --join-extended     the extended address (flat, suite) on the street line\n"

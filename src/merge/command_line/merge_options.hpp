@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "codepage/line_encoder.hpp"
 #include "merge/input/input_file.hpp"
 #include "merge/input/input_format.hpp"
 #include "merge/envelopes/line_template.hpp"
@@ -36,6 +37,8 @@ struct Options {
   std::vector<LineTemplate> templates;
   std::string encoding;
   bool transliterate = false;
+  std::vector<codepage::SymbolSet> symbolSets = codepage::EverySymbolSet();  // the printer's, beside PC-8
+  std::string from;  // the file of the sender's address; empty: none
   AddressChoice address = AddressChoice::Preferred;
   AddressRules rules;                      // --join-extended, --join-streets, --home-country
   std::optional<InputFormat> format;       // --format; none: by the content

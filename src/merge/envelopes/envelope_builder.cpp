@@ -9,19 +9,22 @@ namespace {
 
 constexpr unsigned char kFirstPrintable = 0x20;
 
-// The option that helps with a problem of a line, by what the problem says.
+// The option that helps with a problem of a line, by what the problem says (and does not say:
+// no option helps where transliteration found no nearest form).
 struct Hint {
   const char* says;
+  const char* unless;
   const char* option;
 };
 constexpr Hint kHints[] = {
-    {"in code page 437", "--transliterate prints the nearest form"},
-    {"that is not UTF-8", "--encoding NAME reads the file in its encoding"},
+    {"symbol set the printer holds", "no nearest form", "--transliterate prints the nearest form where there is one"},
+    {"that is not UTF-8", nullptr, "--encoding NAME reads the file in its encoding"},
 };
 
 // Adds the hints that help with `problems` to `hints`, each once.
 void AddHints(const std::string& problems, std::vector<std::string>& hints) {
   for (const Hint& h : kHints) {
+    if (h.unless != nullptr && problems.find(h.unless) != std::string::npos) continue;
     if (problems.find(h.says) != std::string::npos && std::find(hints.begin(), hints.end(), h.option) == hints.end())
       hints.emplace_back(h.option);
   }
@@ -39,8 +42,11 @@ std::string Ordinal(std::size_t k) { return "line " + std::to_string(k); }
 }  // namespace
 
 EnvelopeBuilder::EnvelopeBuilder(std::vector<LineTemplate> templates, AddressChoice choice, bool transliterate,
-                                 AddressRules rules)
-    : templates_(std::move(templates)), choice_(choice), rules_(std::move(rules)), converter_(transliterate) {}
+                                 AddressRules rules, std::vector<codepage::SymbolSet> printerSets)
+    : templates_(std::move(templates)),
+      choice_(choice),
+      rules_(std::move(rules)),
+      encoder_(std::move(printerSets), transliterate) {}
 
 EnvelopeBuilder::~EnvelopeBuilder() = default;
 
@@ -89,7 +95,7 @@ std::string EnvelopeBuilder::EveryProblemOf(const std::string& line, const std::
   for (std::size_t at = 0; at < line.size() && found.size() < kProblemsOfALine;) {
     const std::size_t length = std::min(SequenceLength(static_cast<unsigned char>(line[at])), line.size() - at);
     std::string problem;
-    if (!converter_.Convert(line.substr(at, length), problem) && std::find(found.begin(), found.end(), problem) == found.end())
+    if (!encoder_.Encode(line.substr(at, length), problem) && std::find(found.begin(), found.end(), problem) == found.end())
       found.push_back(problem);
     at += length;
   }
@@ -131,11 +137,12 @@ Envelope EnvelopeBuilder::Build(const AddressRecord& record) {
   };
   for (std::size_t k = 0; k < lines.size(); ++k) {
     std::string problem;
-    auto converted = converter_.Convert(lines[k], problem);
-    if (!converted) {
+    auto encoded = encoder_.Encode(lines[k], problem);
+    if (!encoded) {
       add(k, EveryProblemOf(lines[k], problem));
       continue;
     }
+    std::string* converted = &encoded->bytes;
     for (const char c : *converted) {
       if (static_cast<unsigned char>(c) >= kFirstPrintable) continue;
       char code[8];
@@ -146,6 +153,7 @@ Envelope EnvelopeBuilder::Build(const AddressRecord& record) {
     if (converted->size() > kLongestLine)
       add(k, std::to_string(converted->size()) + " characters, at most " + std::to_string(kLongestLine));
     e.lines[k] = std::move(*converted);
+    e.sets[k] = encoded->set;
   }
   if (!problems.empty()) {
     std::vector<std::string> hints;

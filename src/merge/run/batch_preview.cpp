@@ -41,7 +41,7 @@ int PreviewBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSet
       [&](const BatchItem& item) {
         if (!next.Prints(item)) return true;
         pump.TellAsEnvelope(places.Add(item));
-        run.Print(settings, item.envelope->lines);
+        run.Print(settings, batch.JobOf(*item.envelope));
         ++envelopes;
         if (pump.Feed(capture.Take())) return true;
         failed = true;

@@ -2,13 +2,26 @@
 
 #include "merge/input/input_error.hpp"
 #include "merge/input/input_records.hpp"
+#include "merge/envelopes/sender_address.hpp"
 
 namespace envelope::merge {
 
 EnvelopeBatch::EnvelopeBatch(const Options& options)
-    : options_(options), builder_(options.templates, options.address, options.transliterate, options.rules) {
+    : options_(options),
+      builder_(options.templates, options.address, options.transliterate, options.rules, options.symbolSets) {
   for (const std::string& name : options.files)
     files_.push_back(std::make_unique<InputFile>(name, options.inputLimit, options.encoding));
+  if (!options.from.empty()) {
+    codepage::LineEncoder encoder(options.symbolSets, options.transliterate);
+    sender_ = ReadSenderAddress(options.from, options.encoding, encoder);
+  }
+}
+
+MergedEnvelope EnvelopeBatch::JobOf(const Envelope& envelope) const {
+  MergedEnvelope job;
+  for (int k = 0; k < kAddressLineCount; ++k) job.lines[k] = {envelope.lines[k], envelope.sets[k]};
+  job.sender = sender_;
+  return job;
 }
 
 EnvelopeBatch::~EnvelopeBatch() = default;

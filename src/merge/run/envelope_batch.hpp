@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "job/print_job.hpp"
 #include "merge/envelopes/envelope_builder.hpp"
 #include "merge/input/input_file.hpp"
 #include "merge/command_line/merge_options.hpp"
@@ -34,6 +35,10 @@ class EnvelopeBatch {
   bool ForEach(const std::function<bool(const BatchItem&)>& each, const std::function<void(const std::string&)>& problem);
 
   const std::string& FirstFolder() const { return files_.front()->Folder(); }
+  // The sender's address of --from (empty without it), read when the batch is made.
+  const std::vector<SetLine>& Sender() const { return sender_; }
+  // The print job's lines of a ready envelope, with the sender's address.
+  MergedEnvelope JobOf(const Envelope& envelope) const;
   // Whether one of the inputs is the file of this device and inode.
   bool ReadsFile(dev_t device, ino_t inode) const;
 
@@ -41,6 +46,7 @@ class EnvelopeBatch {
   const Options& options_;
   std::vector<std::unique_ptr<InputFile>> files_;
   EnvelopeBuilder builder_;
+  std::vector<SetLine> sender_;
 };
 
 }  // namespace envelope::merge

@@ -1,21 +1,25 @@
-// What names an envelope in the journal: the settings and its five lines, hashed, and which of
-// the book's identical envelopes it is. Fed every ready envelope of a pass in book order, so
+// What names an envelope in the journal: the settings, the sender's address and its five lines
+// (each in its symbol set), hashed, and which of the book's identical envelopes it is. Fed every ready envelope of a pass in book order, so
 // that a record keeps its key whatever --only chooses and wherever it moves in the book.
 #pragma once
 
 #include <cstdint>
 #include <unordered_map>
 
-#include "job/address_lines.hpp"
+#include <vector>
+
 #include "job/envelope_settings.hpp"
+#include "job/print_job.hpp"
+#include "merge/envelopes/envelope_builder.hpp"
 #include "merge/run/journal_text.hpp"
 
 namespace envelope::merge {
 
 class EnvelopeKeys {
  public:
-  explicit EnvelopeKeys(const EnvelopeSettings& settings);
-  EnvelopeKey Next(const AddressLines& lines);
+  EnvelopeKeys(const EnvelopeSettings& settings, const std::vector<SetLine>& sender);
+  // A line in code page 437 (PC-8) adds no set, so that a book of it keeps its keys.
+  EnvelopeKey Next(const Envelope& envelope);
 
  private:
   std::uint64_t settingsHash_;

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,11 +36,10 @@ class FinalByteWatch final : public platform::PrinterPort {
   std::string Describe() const override { return port_.Describe(); }
   std::string Reason() const override { return port_.Reason(); }
   std::string EndOfRunReport() const override { return port_.EndOfRunReport(); }
-  void FinishRun() override { port_.FinishRun(); }
-  std::vector<int> LostEnvelopes() const override { return port_.LostEnvelopes(); }
-  std::string UncertainKey() const override { return port_.UncertainKey(); }
-  std::optional<bool> HasJob(const std::string& key) override { return port_.HasJob(key); }
+  std::string JobKey() const override { return port_.JobKey(); }
   bool LastJobUncertain() const override { return port_.LastJobUncertain(); }
+  std::vector<platform::JobFate> FatesOf(const std::vector<std::string>& jobKeys) override { return port_.FatesOf(jobKeys); }
+  std::vector<platform::LostJob> LostJobs() override { return port_.LostJobs(); }
 
  private:
   platform::PrinterPort& port_;

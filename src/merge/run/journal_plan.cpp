@@ -113,14 +113,14 @@ void JournalPlan::Settle(const EnvelopeKey& key, EntryState state) { entries_[ke
 
 JournalPlan::Survey JournalPlan::Look(EnvelopeBatch& batch, const EnvelopeSettings& settings, std::vector<OtherRun>& others) const {
   Survey survey;
-  EnvelopeKeys keys(settings);
+  EnvelopeKeys keys(settings, batch.Sender());
   std::size_t unlisted = 0;
   std::size_t matchedDone = 0;  // of this printer's printed envelopes, how many the book still holds
   batch.ForEach(
       [&](const BatchItem& item) {
         const Envelope& e = *item.envelope;
         if (e.state != Envelope::State::Ready) return true;
-        const EnvelopeKey key = keys.Next(e.lines);
+        const EnvelopeKey key = keys.Next(e);
         const JournalEntry* entry = EntryOf(key);
         if (entry != nullptr && entry->state == EntryState::Done) ++matchedDone;
         for (OtherRun& other : others) other.shared += other.done.count(key);

@@ -16,7 +16,7 @@ NextRunView::NextRunView(EnvelopeBatch& batch, const Options& options, const Env
   const std::string path = chosen ? options.journal : Journal::DefaultPath(batch.FirstFolder(), book, Journal::Use::Look);
   const Journal journal(path, chosen, book, InputIdentities(options.files), Journal::Use::Look, false);
   if (journal.TornLine() != 0) Say("journal " + Printable(path) + ": line " + std::to_string(journal.TornLine()) + " was cut short; ignored");
-  keys_.emplace(*settings);
+  keys_.emplace(*settings, batch.Sender());
   plan_.emplace(journal.State(), printer, options);
   if (plan_->Empty()) return;
   std::vector<JournalPlan::OtherRun> none;
@@ -26,7 +26,7 @@ NextRunView::NextRunView(EnvelopeBatch& batch, const Options& options, const Env
 bool NextRunView::Prints(const BatchItem& item) {
   if (item.envelope->state != Envelope::State::Ready) return false;
   if (!plan_) return options_.only.Contains(item.record);
-  const EnvelopeKey key = keys_->Next(item.envelope->lines);
+  const EnvelopeKey key = keys_->Next(*item.envelope);
   if (!options_.only.Contains(item.record)) return false;
   switch (plan_->Of(key, item.record)) {
     case Verdict::PrintedBefore: ++before_; return false;

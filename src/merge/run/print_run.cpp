@@ -119,17 +119,18 @@ class BatchRun {
   }
 
   // Jobs of earlier runs whose outcome was not known, asked of the printer by their keys: one
-  // it holds counts as printed, one it never had prints again.
+  // it holds counts as printed, one it never had (or gave up) prints again.
   void SettleEarlierJobs() {
     const std::vector<std::string> jobKeys = plan_->UncertainJobKeys();
     if (jobKeys.empty()) return;
-    std::map<std::string, std::optional<bool>> has;
-    for (const auto& jobKey : jobKeys) has[jobKey] = port_->HasJob(jobKey);
+    const std::vector<platform::JobFate> fates = port_->FatesOf(jobKeys);
+    std::map<std::string, platform::JobFate> fateOf;
+    for (std::size_t k = 0; k < jobKeys.size() && k < fates.size(); ++k) fateOf[jobKeys[k]] = fates[k];
     try {
       for (const auto& [key, entry] : journal_->State().entries.at(printerOfRun_.identity)) {
-        const auto found = has.find(entry.jobKey);
-        if (entry.jobKey.empty() || found == has.end() || !found->second) continue;
-        const EntryState state = *found->second ? EntryState::Done : EntryState::Failed;
+        const auto found = fateOf.find(entry.jobKey);
+        if (entry.jobKey.empty() || found == fateOf.end() || found->second == platform::JobFate::Unknown) continue;
+        const EntryState state = found->second == platform::JobFate::Kept ? EntryState::Done : EntryState::Failed;
         journal_->Append(EntryLine(state, key, entry.record), Journal::Durability::Kernel);
         plan_->Settle(key, state);
       }
@@ -152,13 +153,13 @@ class BatchRun {
 
   void PrintEach() {
     progress_.emplace(!options_.pause && ::isatty(STDERR_FILENO) == 1, check_.selected);
-    EnvelopeKeys keys(settings_);
+    EnvelopeKeys keys(settings_, batch_.Sender());
     std::size_t position = 0;
     batch_.ForEach(
         [&](const BatchItem& item) {
           const Envelope& e = *item.envelope;
           if (e.state != Envelope::State::Ready) return true;
-          const EnvelopeKey key = keys.Next(e.lines);
+          const EnvelopeKey key = keys.Next(e);
           if (!options_.only.Contains(item.record)) return true;
           ++position;
           switch (plan_->Of(key, item.record)) {
@@ -189,8 +190,8 @@ class BatchRun {
 
   // The envelope's bytes, counted first through the same print job, so that the journal says
   // "sent" before the last of them goes out.
-  std::size_t BytesOf(const AddressLines& lines) {
-    counter_.Print(settings_, lines);
+  std::size_t BytesOf(const MergedEnvelope& envelope) {
+    counter_.Print(settings_, envelope);
     return capture_.Take().size();
   }
 
@@ -198,19 +199,21 @@ class BatchRun {
     const Envelope& e = *item.envelope;
     bool sent = false;
     try {
+      const MergedEnvelope job = batch_.JobOf(e);
       if (watch_) {
-        watch_->Arm(BytesOf(e.lines), [&] {
-          journal_->Append(EntryLine(EntryState::Sent, key, item.record), Journal::Durability::Kernel);
+        watch_->Arm(BytesOf(job), [&] {
+          const std::string jobKey = port_->JobKey();
+          journal_->Append(EntryLine(EntryState::Sent, key, item.record, jobKey), Journal::Durability::Kernel);
+          if (!jobKey.empty()) jobsOfRun_[jobKey] = {key, item.record};
           sent = true;
         });
       }
-      begun_.push_back({key, item.record});
       places_.Add(item);
-      run_->Print(settings_, e.lines);
+      run_->Print(settings_, job);
       if (printerOfRun_.wholeFile) {
         fileEntries_ += EntryLine(EntryState::Done, key, item.record);  // once the file is on disk
       } else if (port_->LastJobUncertain()) {
-        journal_->Append(EntryLine(EntryState::Uncertain, key, item.record, port_->UncertainKey()), Journal::Durability::Now);
+        journal_->Append(EntryLine(EntryState::Uncertain, key, item.record, port_->JobKey()), Journal::Durability::Now);
         ++tally_.uncertain;
         tally_.failure = "envelope " + std::to_string(item.record) + Named(e) + " may have printed: the printer did not confirm it; --only " +
                          std::to_string(item.record) + " prints it again";
@@ -237,7 +240,7 @@ class BatchRun {
     const bool uncertain = port_->LastJobUncertain();
     if (uncertain) ++tally_.uncertain;
     try {
-      journal_->Append(EntryLine(uncertain ? EntryState::Uncertain : EntryState::Failed, key, item.record, port_->UncertainKey()), Journal::Durability::Now);
+      journal_->Append(EntryLine(uncertain ? EntryState::Uncertain : EntryState::Failed, key, item.record, port_->JobKey()), Journal::Durability::Now);
     } catch (const InputError& e) {
       Say(e.what());
     }
@@ -263,9 +266,11 @@ class BatchRun {
       if (!tally_.failure) tally_.failure = e.what();
     }
     // The jobs the printer gave up on after all were not printed: the next run prints them.
-    for (const int envelope : run_->FinishRun()) {
-      if (envelope < 1 || static_cast<std::size_t>(envelope) > begun_.size()) continue;
-      const auto& [key, record] = begun_[static_cast<std::size_t>(envelope) - 1];
+    // The printer's end-of-run lines tell of each.
+    for (const platform::LostJob& lost : run_->LostJobs()) {
+      const auto job = jobsOfRun_.find(lost.jobKey);
+      if (job == jobsOfRun_.end()) continue;
+      const auto& [key, record] = job->second;
       if (!tally_.failure) tally_.failure = "the printer gave up on a job it had taken";
       if (tally_.printed > 0) --tally_.printed;
       try {
@@ -325,7 +330,7 @@ class BatchRun {
   EnvelopeRun counter_{capture_};
   std::optional<ProgressLine> progress_;
   std::string fileEntries_;  // a file's envelopes, recorded once the file holds them
-  std::vector<std::pair<EnvelopeKey, std::size_t>> begun_;  // each envelope the printer was given, in order
+  std::map<std::string, std::pair<EnvelopeKey, std::size_t>> jobsOfRun_;  // by the key of each job handed on
   WarningPlaces places_;  // and where each came from, for the printer's warnings
   Tally tally_;
 };

@@ -126,27 +126,41 @@ std::string ModulePort::EndOfRunReport() const {
   return TextOf([this](char* buffer, std::size_t size) { return table_->end_of_run_report(port_, buffer, size); });
 }
 
-void ModulePort::FinishRun() {
-  if (port_ != nullptr) table_->finish_run(port_);
+std::string ModulePort::JobKey() const {
+  if (port_ == nullptr) return {};
+  return TextOf([this](char* buffer, std::size_t size) { return table_->job_key(port_, buffer, size); });
 }
 
-std::vector<int> ModulePort::LostEnvelopes() const {
+bool ModulePort::LastJobUncertain() const { return port_ != nullptr && table_->last_job_uncertain(port_) == 1; }
+
+std::vector<JobFate> ModulePort::FatesOf(const std::vector<std::string>& jobKeys) {
+  std::vector<JobFate> fates(jobKeys.size(), JobFate::Unknown);
+  if (jobKeys.empty() || !Ready()) return fates;
+  std::vector<const char*> keys;
+  for (const std::string& key : jobKeys) keys.push_back(key.c_str());
+  std::vector<int> numbers(jobKeys.size(), static_cast<int>(JobFate::Unknown));
+  table_->fates_of(port_, keys.data(), keys.size(), numbers.data());
+  for (std::size_t i = 0; i < fates.size(); ++i) {
+    if (numbers[i] == static_cast<int>(JobFate::Kept) || numbers[i] == static_cast<int>(JobFate::Gone)) {
+      fates[i] = static_cast<JobFate>(numbers[i]);
+    }
+  }
+  return fates;
+}
+
+std::vector<LostJob> ModulePort::LostJobs() {
   if (port_ == nullptr) return {};
-  std::vector<int> lost(table_->lost_envelopes(port_, nullptr, 0));
-  lost.resize(std::min(lost.size(), table_->lost_envelopes(port_, lost.data(), lost.size())));
+  const std::string lines = TextOf([this](char* buffer, std::size_t size) { return table_->lost_jobs(port_, buffer, size); });
+  std::vector<LostJob> lost;
+  std::string_view rest = lines;
+  while (!rest.empty()) {
+    const std::string_view line = rest.substr(0, rest.find('\n'));
+    rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos) continue;
+    lost.push_back({std::string(line.substr(0, tab)), std::string(line.substr(tab + 1))});
+  }
   return lost;
-}
-
-std::string ModulePort::UncertainKey() const {
-  if (port_ == nullptr) return {};
-  return TextOf([this](char* buffer, std::size_t size) { return table_->uncertain_key(port_, buffer, size); });
-}
-
-std::optional<bool> ModulePort::HasJob(const std::string& key) {
-  if (!Ready()) return std::nullopt;
-  const int has = table_->has_job(port_, key.c_str());
-  if (has < 0) return std::nullopt;
-  return has == 1;
 }
 
 }  // namespace envelope::platform

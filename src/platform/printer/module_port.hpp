@@ -34,10 +34,10 @@ class ModulePort final : public PrinterPort {
   std::string Describe() const override;
   std::string Reason() const override;
   std::string EndOfRunReport() const override;
-  void FinishRun() override;
-  std::vector<int> LostEnvelopes() const override;
-  std::string UncertainKey() const override;
-  std::optional<bool> HasJob(const std::string& key) override;
+  std::string JobKey() const override;
+  bool LastJobUncertain() const override;
+  std::vector<JobFate> FatesOf(const std::vector<std::string>& jobKeys) override;
+  std::vector<LostJob> LostJobs() override;
 
  private:
   bool Ready();  // loads the module and makes its port, once

@@ -118,37 +118,40 @@ struct Table {
   static std::size_t EndOfRunReport(const envelope_spooling_port* p, char* buffer, std::size_t size) {
     return GuardedText(p, buffer, size, [](const auto& q) { return q.port->EndOfRunReport(); });
   }
-  static void FinishRun(envelope_spooling_port* p) {
-    try {
-      p->port->FinishRun();
-    } catch (...) {
-    }
+  static std::size_t JobKey(const envelope_spooling_port* p, char* buffer, std::size_t size) {
+    return GuardedText(p, buffer, size, [](const auto& q) { return q.port->JobKey(); });
   }
-  static std::size_t LostEnvelopes(const envelope_spooling_port* p, int* envelopes, std::size_t count) {
+  static int LastJobUncertain(const envelope_spooling_port* p) {
     try {
-      const std::vector<int> lost = p->port->LostEnvelopes();
-      std::copy_n(lost.begin(), std::min(count, lost.size()), envelopes);
-      return lost.size();
+      return p->port->LastJobUncertain() ? 1 : 0;
     } catch (...) {
       return 0;
     }
   }
-  static std::size_t UncertainKey(const envelope_spooling_port* p, char* buffer, std::size_t size) {
-    return GuardedText(p, buffer, size, [](const auto& q) { return q.port->UncertainKey(); });
-  }
-  static int HasJob(envelope_spooling_port* p, const char* key) {
+  static void FatesOf(envelope_spooling_port* p, const char* const* keys, std::size_t count, int* fates) {
+    std::fill_n(fates, count, static_cast<int>(JobFate::Unknown));
     try {
-      const std::optional<bool> has = p->port->HasJob(Text(key));
-      return has ? static_cast<int>(*has) : -1;
+      std::vector<std::string> jobKeys;
+      for (std::size_t i = 0; i < count; ++i) jobKeys.push_back(Text(keys[i]));
+      const std::vector<JobFate> found = p->port->FatesOf(jobKeys);
+      for (std::size_t i = 0; i < std::min(count, found.size()); ++i) fates[i] = static_cast<int>(found[i]);
     } catch (...) {
-      return -1;
+    }
+  }
+  static std::size_t LostJobs(envelope_spooling_port* p, char* buffer, std::size_t size) {
+    try {
+      std::string lines;
+      for (const LostJob& job : p->port->LostJobs()) lines += job.jobKey + "\t" + job.reason + "\n";
+      return CopyOut(lines, buffer, size);
+    } catch (...) {
+      return CopyOut({}, buffer, size);
     }
   }
   static void Destroy(envelope_spooling_port* p) { delete p; }
 
   static constexpr envelope_spooling_module kTable = {
       ENVELOPE_SPOOLING_VERSION, Create, Open, WriteByte, EndJob, Idle, Close, Describe, Reason, EndOfRunReport,
-      FinishRun, LostEnvelopes, UncertainKey, HasJob, Destroy,
+      JobKey, LastJobUncertain, FatesOf, LostJobs, Destroy,
   };
 };
 

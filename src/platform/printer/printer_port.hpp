@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,16 @@ enum class PortStatus : std::uint8_t {
   Fault,             // write fault / off line
   PermissionDenied,  // write protected, sharing or lock violation, busy
   IoError,           // anything else
+};
+
+// A job handed on in an earlier run: still there or printed (pending, held, processing,
+// stopped, completed), gone (not there, canceled, aborted), or not known.
+enum class JobFate : std::uint8_t { Kept, Gone, Unknown };
+
+// A job of this run the printer will not print after all.
+struct LostJob {
+  std::string jobKey;
+  std::string reason;  // "job office-41 was aborted by the scheduler: ..."
 };
 
 class PrinterPort {
@@ -44,26 +53,21 @@ class PrinterPort {
   // where a spooled job went or why an envelope may print wrong; empty for most ports.
   virtual std::string EndOfRunReport() const { return {}; }
 
-  // The run is over (called once, after the last envelope, before EndOfRunReport): a port
-  // that handed jobs on asks where they are now, waiting about 2 s at most for those still on
-  // their way. EndOfRunReport then tells of each one the printer gave up on or lost.
-  virtual void FinishRun() {}
-  // Those envelopes, numbered from 1 in the order the run began them; known after FinishRun.
-  virtual std::vector<int> LostEnvelopes() const { return {}; }
-  // When the last envelope went out whole but the printer did not confirm it (the scheduler
-  // stopped answering after the document), the key its job carries, for a later run to ask
-  // about with HasJob; empty otherwise.
-  virtual std::string UncertainKey() const { return {}; }
-  // Whether the printer has, or has printed, the job that carries `key` (an earlier run's
-  // UncertainKey): nothing when the port cannot tell.
-  virtual std::optional<bool> HasJob(const std::string& key) {
-    (void)key;
-    return std::nullopt;
+  // The key the job of the envelope being written will carry once it is handed on (cups: in
+  // the job's name), and after EndJob the key of the last one; empty for a port that hands on
+  // no job. The next run asks about it with FatesOf.
+  virtual std::string JobKey() const { return {}; }
+  // After EndJob, whatever it returned: whether the printer may hold the whole envelope without
+  // having confirmed it (cups: the document went out and no answer came; a network printer
+  // that neither hung up nor reset in time). Such an envelope is neither printed nor failed.
+  virtual bool LastJobUncertain() const { return false; }
+  // What became of jobs of earlier runs, by key, in the same order (bounded in time).
+  virtual std::vector<JobFate> FatesOf(const std::vector<std::string>& jobKeys) {
+    return std::vector<JobFate>(jobKeys.size(), JobFate::Unknown);
   }
-  // After EndJob, whatever it returned: true when the printer may hold the whole envelope but
-  // did not confirm it: as UncertainKey tells, or a network printer that did not hang up in
-  // time. Such an envelope is told as uncertain, neither printed nor failed.
-  virtual bool LastJobUncertain() const { return !UncertainKey().empty(); }
+  // The run is over: the jobs of this run the printer gave up on or lost, found once (waiting
+  // about 2 s at most for those still on their way); EndOfRunReport then tells of each.
+  virtual std::vector<LostJob> LostJobs() { return {}; }
 };
 
 }  // namespace envelope::platform

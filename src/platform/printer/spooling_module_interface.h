@@ -79,12 +79,12 @@ struct envelope_spooling_module {
   size_t (*describe)(const envelope_spooling_port* port, char* buffer, size_t size);
   size_t (*reason)(const envelope_spooling_port* port, char* buffer, size_t size);
   size_t (*end_of_run_report)(const envelope_spooling_port* port, char* buffer, size_t size);
-  void (*finish_run)(envelope_spooling_port* port);
-  /* The lost envelopes' numbers: how many there are; at most count are written. */
-  size_t (*lost_envelopes)(const envelope_spooling_port* port, int* envelopes, size_t count);
-  size_t (*uncertain_key)(const envelope_spooling_port* port, char* buffer, size_t size);
-  /* 1: the printer has the job carrying key; 0: it has none; -1: it cannot tell. */
-  int (*has_job)(envelope_spooling_port* port, const char* key);
+  size_t (*job_key)(const envelope_spooling_port* port, char* buffer, size_t size);
+  int (*last_job_uncertain)(const envelope_spooling_port* port); /* 1: uncertain */
+  /* fates[i] for keys[i]: 0 kept, 1 gone, 2 unknown. */
+  void (*fates_of)(envelope_spooling_port* port, const char* const* keys, size_t count, int* fates);
+  /* The run's lost jobs, one "KEY<TAB>REASON" line each; found at the first call, kept after. */
+  size_t (*lost_jobs)(envelope_spooling_port* port, char* buffer, size_t size);
   void (*destroy)(envelope_spooling_port* port);
 };
 

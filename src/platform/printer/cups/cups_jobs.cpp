@@ -29,6 +29,9 @@ struct JobState {
 constexpr const char* kJobAttributes[] = {"job-id", "job-name", "job-state", "job-state-reasons",
                                           "job-printer-state-message"};
 
+// A reason a job carries on its way to being canceled, no reason of its own.
+constexpr std::string_view kOnTheWayOut = "processing-to-stop-point";
+
 // How long to wait between two looks at jobs still on their way.
 constexpr std::chrono::milliseconds kFirstLook{50};
 constexpr std::chrono::milliseconds kLongestLook{400};
@@ -72,7 +75,7 @@ std::optional<std::map<int, JobState>> ListJobs(CupsScheduler& scheduler, const 
     if (attribute == "job-state-reasons") {
       for (int i = 0; i < ippGetCount(a); ++i) {
         const std::string reason = ippGetString(a, i, nullptr);
-        if (reason != "none") job.reasons += (job.reasons.empty() ? "" : ", ") + reason;
+        if (reason != "none" && reason != kOnTheWayOut) job.reasons += (job.reasons.empty() ? "" : ", ") + reason;
       }
     }
   }
@@ -92,16 +95,15 @@ std::string Why(const JobState& job) {
   return why.empty() ? "" : ": " + why;
 }
 
-std::string Lost(const SubmittedJob& job, const JobState* state) {
-  const std::string what = "envelope " + std::to_string(job.envelope) + " (job " + job.queue + "-" + std::to_string(job.id) + ")";
-  if (state == nullptr) return what + " is no longer known to the scheduler, which has lost it";
-  const std::string how = state->state == IPP_JSTATE_ABORTED ? " was aborted by the scheduler" : " was canceled";
-  return what + how + Why(*state);
+std::string Fate(const JobState* state) {
+  if (state == nullptr) return "is no longer known to the scheduler, which has lost it";
+  const std::string how = state->state == IPP_JSTATE_ABORTED ? "was aborted by the scheduler" : "was canceled";
+  return how + Why(*state);
 }
 
 }  // namespace
 
-std::vector<LostJob> FindLostJobs(CupsScheduler& scheduler, const std::vector<SubmittedJob>& jobs,
+std::vector<GivenUpJob> FindLostJobs(CupsScheduler& scheduler, const std::vector<SubmittedJob>& jobs,
                                   std::chrono::milliseconds limit) {
   if (jobs.empty()) return {};
   const auto deadline = Clock::now() + limit;
@@ -132,24 +134,32 @@ std::vector<LostJob> FindLostJobs(CupsScheduler& scheduler, const std::vector<Su
     if (settled || Clock::now() + wait >= deadline) break;
     std::this_thread::sleep_for(wait);
   }
-  std::vector<LostJob> lost;
+  std::vector<GivenUpJob> lost;
   for (const SubmittedJob& job : jobs) {
     const auto queue = seen.find(job.queue);
     if (queue == seen.end()) continue;  // the scheduler could not be asked: nothing is known
     const auto found = queue->second.find(job.id);
     const JobState* state = found != queue->second.end() && found->second.name == job.name ? &found->second : nullptr;
-    if (state == nullptr || GaveUp(state->state)) lost.push_back({job.envelope, Lost(job, state)});
+    if (state == nullptr || GaveUp(state->state)) lost.push_back({job.envelope, job.key, job.queue + "-" + std::to_string(job.id), Fate(state)});
   }
   return lost;
 }
 
-std::optional<bool> QueueHasJob(CupsScheduler& scheduler, const std::string& queue, const std::string& key) {
+std::vector<JobFate> QueueJobFates(CupsScheduler& scheduler, const std::string& queue,
+                                   const std::vector<std::string>& keys) {
+  std::vector<JobFate> fates(keys.size(), JobFate::Unknown);
   const auto jobs = ListJobs(scheduler, queue);
-  if (!jobs) return std::nullopt;
-  return std::any_of(jobs->begin(), jobs->end(), [&key](const auto& entry) {
-    const JobState& job = entry.second;
-    return job.name.find(key) != std::string::npos && !GaveUp(job.state);
-  });
+  if (!jobs) return fates;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const std::string name = "#" + keys[i];  // the whole key, at the end of the name
+    const bool kept = std::any_of(jobs->begin(), jobs->end(), [&name](const auto& entry) {
+      const JobState& job = entry.second;
+      return job.name.size() >= name.size() && job.name.compare(job.name.size() - name.size(), name.size(), name) == 0 &&
+             !GaveUp(job.state);
+    });
+    fates[i] = keys[i].empty() ? JobFate::Unknown : kept ? JobFate::Kept : JobFate::Gone;
+  }
+  return fates;
 }
 
 }  // namespace envelope::platform

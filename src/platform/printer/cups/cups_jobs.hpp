@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/printer/cups/cups_scheduler.hpp"
+#include "platform/printer/printer_port.hpp"
 
 namespace envelope::platform {
 
@@ -17,25 +18,29 @@ struct SubmittedJob {
   int envelope = 0;    // the envelope's number in the run, from 1
   std::string queue;
   int id = 0;
+  std::string key;     // the job's own key
   std::string name;    // "envelope 3 #KEY"
   bool paused = false;  // its queue was stopped: it waits there
 };
 
 // A job the scheduler gave up on, or no longer knows.
-struct LostJob {
+struct GivenUpJob {
   int envelope = 0;
-  std::string line;  // "envelope 3 (job office-41) was aborted by the scheduler: ..."
+  std::string key;
+  std::string job;   // "office-41"
+  std::string fate;  // "was aborted by the scheduler: ..."
 };
 
 // Asks the scheduler, over `scheduler`'s connection, where the jobs are now; while some are
 // still on their way to the printer (pending or processing on a queue that is not stopped) it
 // asks again, until `limit` from now. The lost ones: aborted, canceled, or gone.
-std::vector<LostJob> FindLostJobs(CupsScheduler& scheduler, const std::vector<SubmittedJob>& jobs,
+std::vector<GivenUpJob> FindLostJobs(CupsScheduler& scheduler, const std::vector<SubmittedJob>& jobs,
                                   std::chrono::milliseconds limit);
 
-// Whether the queue has a job whose name carries `key` and which is pending, held,
-// processing, stopped or completed: true, it has (or had) it; false, it has none, or gave up
-// on it; nothing when the scheduler could not be asked.
-std::optional<bool> QueueHasJob(CupsScheduler& scheduler, const std::string& queue, const std::string& key);
+// For each key, whether the queue has a job whose name carries it and which is pending, held,
+// processing, stopped or completed (Kept), has none or gave up on it (Gone); all Unknown when
+// the scheduler could not be asked.
+std::vector<JobFate> QueueJobFates(CupsScheduler& scheduler, const std::string& queue,
+                                   const std::vector<std::string>& keys);
 
 }  // namespace envelope::platform

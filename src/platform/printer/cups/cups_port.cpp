@@ -143,14 +143,14 @@ PortStatus CupsPort::EndJob() {
 // scheduler only once it is complete, or not at all, whatever ends the program on the way.
 // A scheduler that wants the connection encrypted (426) gets the request again over TLS.
 PortStatus CupsPort::Spool(const std::string& document, const char* format) {
-  const std::string key = runKey_ + "-" + std::to_string(envelopes_);
+  const std::string key = JobKey();
   const std::string title = JobName(envelopes_, key);  // never any address text
   OptionsFree options;
   for (const auto& [name, value] : queue_->options) {
     options.count = cupsAddOption(name.c_str(), value.c_str(), options.count, &options.options);
   }
   if (target_.media) options.count = cupsAddOption("media", PwgMediaName(paper_), options.count, &options.options);
-  uncertainKey_.clear();
+  uncertain_ = false;
   for (bool again = true;;) {
     const Ipp request(ippNewRequest(IPP_OP_PRINT_JOB));
     ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, CupsPrinterUri(queue_->name).c_str());
@@ -183,21 +183,21 @@ PortStatus CupsPort::Spool(const std::string& document, const char* format) {
     if (response == nullptr) {
       // The whole document went out: the scheduler may have made the job and not said so.
       if (!scheduler_.TimedOut() && httpGetStatus(http) >= HTTP_STATUS_BAD_REQUEST) return FailOnTheWay();
-      uncertainKey_ = key;
+      uncertain_ = true;
       return FailOnTheWay();
     }
     if (cupsLastError() > IPP_STATUS_OK_CONFLICTING) return FailOnTheWay(true);
     const int jobId = ippGetInteger(ippFindAttribute(response.get(), "job-id", IPP_TAG_INTEGER), 0);
     const int state = ippGetInteger(ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM), 0);
     Record(jobId, state == IPP_JSTATE_HELD);
-    submitted_.push_back({envelopes_, queue_->name, jobId, title, queue_->paused});
+    submitted_.push_back({envelopes_, queue_->name, jobId, key, title, queue_->paused});
     return PortStatus::Ok;
   }
 }
 
 // The request did not come back accepted (`answered`: the scheduler's answer says why). The scheduler refused the job (Unavailable) or its
 // document (IoError), went away (Unavailable), or stopped answering or lost the connection on
-// the way (IoError). In no case did it make a job of it, unless UncertainKey says it may have.
+// the way (IoError). In no case did it make a job of it, unless LastJobUncertain says it may have.
 PortStatus CupsPort::FailOnTheWay(bool answered) {
   using Kind = SchedulerError::Kind;
   const SchedulerError error = answered ? SchedulerError{Kind::Answered, cupsLastErrorString()} : scheduler_.Error();
@@ -246,24 +246,27 @@ std::string CupsPort::RefusePcl() {
   return {};
 }
 
-void CupsPort::FinishRun() {
+std::string CupsPort::JobKey() const {
+  return envelopes_ == 0 ? std::string() : runKey_ + "-" + std::to_string(envelopes_);
+}
+
+std::vector<LostJob> CupsPort::LostJobs() {
   inEnvelope_ = false;
-  lost_ = FindLostJobs(scheduler_, submitted_, kJobCheckTime);
+  if (!lost_) lost_ = FindLostJobs(scheduler_, submitted_, kJobCheckTime);
+  std::vector<LostJob> lost;
+  for (const GivenUpJob& job : *lost_) lost.push_back({job.key, "job " + job.job + " " + job.fate});
+  return lost;
 }
 
-std::vector<int> CupsPort::LostEnvelopes() const {
-  std::vector<int> envelopes;
-  for (const LostJob& job : lost_) envelopes.push_back(job.envelope);
-  return envelopes;
-}
-
-std::optional<bool> CupsPort::HasJob(const std::string& key) {
-  if (key.empty() || !scheduler_.Connect(timeouts_.scheduler)) return std::nullopt;
+std::vector<JobFate> CupsPort::FatesOf(const std::vector<std::string>& jobKeys) {
+  std::vector<JobFate> fates(jobKeys.size(), JobFate::Unknown);
+  if (jobKeys.empty() || !scheduler_.Connect(timeouts_.scheduler)) return fates;
   SchedulerError error;
-  const auto queue = FindCupsQueue(scheduler_, target_.queue, target_.instance, error);
-  const std::optional<bool> has = queue ? QueueHasJob(scheduler_, queue->name, key) : std::nullopt;
+  if (const auto queue = FindCupsQueue(scheduler_, target_.queue, target_.instance, error)) {
+    fates = QueueJobFates(scheduler_, queue->name, jobKeys);
+  }
   scheduler_.Disconnect();
-  return has;
+  return fates;
 }
 
 void CupsPort::Record(int jobId, bool held) {
@@ -287,7 +290,9 @@ std::string CupsPort::EndOfRunReport() const {
               q.queue + " (" + jobs + ")" + (q.held ? "; held" : q.paused ? "; the queue is paused" : "") + "\n";
   }
   // The jobs the scheduler gave up on, then what may print wrong on the envelopes sent as PDF.
-  for (const LostJob& job : lost_) report += job.line + "\n";
+  for (const GivenUpJob& job : lost_.value_or(std::vector<GivenUpJob>{})) {
+    report += "envelope " + std::to_string(job.envelope) + " (job " + job.job + ") " + job.fate + "\n";
+  }
   return report + (drawing_ ? drawing_->Warnings() : "");
 }
 

@@ -47,14 +47,15 @@ class CupsPort : public PrinterPort {
   // where they will not: "3 envelopes sent to office (jobs office-41 to office-43); the queue
   // is paused". Then what may print wrong on the envelopes sent as PDF.
   std::string EndOfRunReport() const override;
+  // "RUNKEY-N" of the envelope being written, or of the last one.
+  std::string JobKey() const override;
+  // The whole document went to the scheduler and no answer came.
+  bool LastJobUncertain() const override { return uncertain_; }
+  // Get-Jobs with which-jobs=all on the queue: a job whose name ends in the key.
+  std::vector<JobFate> FatesOf(const std::vector<std::string>& jobKeys) override;
   // Asks the scheduler about every job of the run (about 2 s at most): one aborted, canceled
   // or gone is lost, and the report says which envelope it was and why.
-  void FinishRun() override;
-  std::vector<int> LostEnvelopes() const override;
-  // The key of an envelope whose whole document went to the scheduler without an answer.
-  std::string UncertainKey() const override { return uncertainKey_; }
-  // Whether the queue has (or had, and printed) a job carrying `key`: Get-Jobs, every job.
-  std::optional<bool> HasJob(const std::string& key) override;
+  std::vector<LostJob> LostJobs() override;
 
   // Each job's name: "envelope N #KEY", KEY the run's own key and N ("3fa9c2e1-3"); no address
   // text ever.
@@ -95,9 +96,9 @@ class CupsPort : public PrinterPort {
   std::string reason_;
   std::vector<QueueJobs> jobs_;
   std::string runKey_;                 // this run's, in every job's name
-  std::string uncertainKey_;           // of the last envelope, when its outcome is not known
+  bool uncertain_ = false;             // the last envelope's outcome is not known
   std::vector<SubmittedJob> submitted_;  // every job of the run
-  std::vector<LostJob> lost_;            // found by FinishRun
+  std::optional<std::vector<GivenUpJob>> lost_;  // once asked for
 };
 
 }  // namespace envelope::platform

@@ -1,5 +1,5 @@
-// Steps shared by the robustness tests: the program started in a directory of its own with the
-// standard settings and a capture file as its printer, and the job it must print.
+// Steps the end-to-end and print-queue tests share: the program started in a directory of its
+// own with the standard settings and a capture file as its printer, and the job it must print.
 #pragma once
 
 #include <gtest/gtest.h>
