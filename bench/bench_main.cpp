@@ -5,7 +5,6 @@
 #include <exception>
 #include <string>
 #include <iostream>
-#include <utility>
 #include <vector>
 
 #include "budget_table.hpp"
@@ -27,17 +26,21 @@ constexpr int kCupsRounds = 15;
 int main(int argc, char** argv) {
   std::vector<bench::BudgetRow> rows;
   try {
-    // ENVELOPE_BENCH_ROWS=cups, first-screen or merge: those rows alone (their peers are
-    // measured with them).
-    const std::pair<const char*, std::vector<bench::BudgetRow> (*)()> alone[] = {
+    // ENVELOPE_BENCH_ROWS=cups: the print queue rows alone (their peers are measured with them);
+    // =first-screen: the first screen against the ncurses peer alone; =merge: envelope-merge's rows.
+    struct Group {
+      const char* name;
+      std::vector<bench::BudgetRow> (*measure)();
+    };
+    static const Group kGroups[] = {
         {"cups", [] { return bench::MeasureCups(kCupsRounds); }},
         {"first-screen", [] { return bench::MeasureFirstScreens(kStartRounds); }},
         {"merge", [] { return bench::MeasureMerge(kMergeRounds); }},
     };
     const char* only = std::getenv("ENVELOPE_BENCH_ROWS");
-    for (const auto& [name, measure] : alone) {
-      if (only == nullptr || std::string(only) != name) continue;
-      rows = measure();
+    for (const Group& g : kGroups) {
+      if (only == nullptr || std::string(only) != g.name) continue;
+      rows = g.measure();
       bench::PrintTable(rows, std::cout);
       return std::all_of(rows.begin(), rows.end(), [](const bench::BudgetRow& row) { return row.pass; }) ? 0 : 1;
     }

@@ -72,11 +72,6 @@ ChildSpec Merge(const envelope::test::TempDir& dir, const std::vector<std::strin
   return spec;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 // The best of `rounds` runs; infinity when one fails.
 double Best(const ChildSpec& spec, int rounds) {
   double best = std::numeric_limits<double>::infinity();
@@ -205,29 +200,18 @@ std::vector<BudgetRow> MeasureMerge(int rounds) {
     const ChildSpec toFile = Merge(dir, {"--restart", "--journal", journal + ".file", "1000.csv"}, "file:" + job);
     const ChildSpec toPdf =
         Merge(dir, {"--restart", "--journal", journal + ".pdf", "1000.csv"}, "pdf:" + (dir / "merge.pdf").string());
-    std::vector<double> file, pdf, ratios;
-    bool ok = true;
-    long peak = 0;
-    for (int i = 0; i < kPdfPairs && ok; ++i) {
-      const ChildEnd f = RunTimed(toFile);
-      const ChildEnd p = RunTimed(toPdf);
-      ok = f.exitedZero && p.exitedZero;
-      file.push_back(f.seconds);
-      pdf.push_back(p.seconds);
-      ratios.push_back(p.seconds / f.seconds);
-      peak = std::max(peak, p.peakKilobytes);
-    }
+    const PairedRuns runs = RunPairs(toPdf, toFile, kPdfPairs);
     std::error_code noFile;
     const auto pdfBytes = std::filesystem::file_size(dir / "merge.pdf", noFile);
     BudgetRow row{"envelope-merge: 1,000 envelopes from a CSV to pdf: against file:", "", "",
                   "<= " + FormatFixed(kPdfAgainstFileRatio, 1) + " x file:", false};
-    if (!ok || noFile || pdfBytes < 500u * 1000) {
+    if (!runs.ok || noFile || pdfBytes < 500u * 1000) {
       row.measured = "error: a run failed or wrote no PDF";
     } else {
-      row.measure += " (" + std::to_string(pdfBytes) + " bytes, peak " + std::to_string(peak / 1024) + " MB)";
-      row.measured = FormatSeconds(Median(pdf)) + " = " + FormatFixed(Median(ratios), 2) + " x file:";
-      row.floor = FormatSeconds(Median(file)) + " (file:, one write per byte)";
-      row.pass = Median(ratios) <= kPdfAgainstFileRatio;
+      row.measure += " (" + std::to_string(pdfBytes) + " bytes, peak " + std::to_string(runs.programPeakKilobytes / 1024) + " MB)";
+      row.measured = FormatSeconds(runs.program) + " = " + FormatFixed(runs.ratio, 2) + " x file:";
+      row.floor = FormatSeconds(runs.peer) + " (file:, one write per byte)";
+      row.pass = runs.ratio <= kPdfAgainstFileRatio;
     }
     rows.push_back(row);
   }

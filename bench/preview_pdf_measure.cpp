@@ -56,11 +56,6 @@ std::string TextJob(int pages) {
   return text;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 std::string WithThousands(int n) {
   std::string digits = std::to_string(n);
   for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
@@ -89,32 +84,21 @@ std::vector<BudgetRow> MeasurePreviewPdf(int pairs) {
     peer.environment = {"PATH=/usr/bin:/bin"};
     peer.directory = dir.Path().string();
     peer.stdoutPath = (dir / (name + "-peer.pdf")).string();
-    std::vector<double> ours, theirs, ratios;
-    bool ok = true;
-    long peak = 0;
-    for (int i = 0; i < pairs && ok; ++i) {
-      const ChildEnd p = RunTimed(preview);
-      const ChildEnd c = RunTimed(peer);
-      ok = p.exitedZero && c.exitedZero;
-      ours.push_back(p.seconds);
-      theirs.push_back(c.seconds);
-      ratios.push_back(p.seconds / c.seconds);
-      peak = std::max(peak, p.peakKilobytes);
-    }
+    const PairedRuns runs = RunPairs(preview, peer, pairs);
     std::error_code error;
     const auto pdfBytes = std::filesystem::file_size(dir / (name + ".pdf"), error);
-    const auto peerBytes = ok ? std::filesystem::file_size(dir / (name + "-peer.pdf"), error) : 0;
-    if (!ok || error || pdfBytes < 300u * pages || peerBytes < 300u * pages) {
-      row.measured = !ok ? "error: a run failed" : "error: no PDF of the pages";
+    const auto peerBytes = runs.ok ? std::filesystem::file_size(dir / (name + "-peer.pdf"), error) : 0;
+    if (!runs.ok || error || pdfBytes < 300u * pages || peerBytes < 300u * pages) {
+      row.measured = !runs.ok ? "error: a run failed" : "error: no PDF of the pages";
       rows.push_back(row);
       continue;
     }
+    const long peak = runs.programPeakKilobytes;
     if (pages == 1000) peak1000 = peak;
-    const double ratio = Median(ratios);
     row.measure += " (" + std::to_string(pdfBytes) + " bytes, peak " + FormatFixed(peak / 1024.0, 1) + " MB)";
-    row.measured = FormatSeconds(Median(ours)) + " = " + FormatFixed(ratio, 2) + " x cupsfilter";
-    row.floor = FormatSeconds(Median(theirs)) + " (cupsfilter, text to PDF, " + std::to_string(peerBytes) + " bytes)";
-    row.pass = ratio <= kBudgetRatio;
+    row.measured = FormatSeconds(runs.program) + " = " + FormatFixed(runs.ratio, 2) + " x cupsfilter";
+    row.floor = FormatSeconds(runs.peer) + " (cupsfilter, text to PDF, " + std::to_string(peerBytes) + " bytes)";
+    row.pass = runs.ratio <= kBudgetRatio;
     rows.push_back(row);
   }
   BudgetRow memory{"envelope-preview to PDF, 1,000 pages: peak memory", "", "-", "<= 10 MB", false};

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -33,7 +34,32 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   _exit(127);
 }
 
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 }  // namespace
+
+PairedRuns RunPairs(const ChildSpec& program, const ChildSpec& peer, int pairs) {
+  PairedRuns runs;
+  std::vector<double> ours, theirs, ratios;
+  runs.ok = pairs > 0;
+  for (int i = 0; i < pairs && runs.ok; ++i) {
+    const ChildEnd p = RunTimed(program);
+    const ChildEnd q = RunTimed(peer);
+    runs.ok = p.exitedZero && q.exitedZero && q.seconds > 0;
+    ours.push_back(p.seconds);
+    theirs.push_back(q.seconds);
+    if (runs.ok) ratios.push_back(p.seconds / q.seconds);
+    runs.programPeakKilobytes = std::max(runs.programPeakKilobytes, p.peakKilobytes);
+  }
+  runs.program = Median(ours);
+  runs.peer = Median(theirs);
+  runs.ratio = Median(ratios);
+  return runs;
+}
 
 ChildSpec ProgramWithKeys(const std::string& directory, const std::string& lpt1) {
   ChildSpec spec;

@@ -24,6 +24,18 @@ struct ChildEnd {
 
 ChildEnd RunTimed(const ChildSpec& spec);
 
+// `pairs` runs of `program` interleaved with as many of `peer` (program, peer, program, ...):
+// the medians of each and of the pairs' ratios, and the program's peak memory. `ok` is false
+// when a run did not exit with status 0 (the runs stop there).
+struct PairedRuns {
+  bool ok = false;
+  double program = 0;  // median seconds
+  double peer = 0;
+  double ratio = 0;    // median of program / peer, pair by pair
+  long programPeakKilobytes = 0;
+};
+PairedRuns RunPairs(const ChildSpec& program, const ChildSpec& peer, int pairs);
+
 // The program in `directory` with `LPT1=lpt1`, the keys of `directory`/keys on standard input.
 ChildSpec ProgramWithKeys(const std::string& directory, const std::string& lpt1);
 

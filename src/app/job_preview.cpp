@@ -11,9 +11,23 @@
 namespace envelope {
 namespace {
 
-// The envelope's area (the panel above the question's row) and the rows for the warnings.
+// The envelope's panel above the question's row, filled in the panel's colour (a light grey
+// full block on blue) around the picture, and the rows for the warnings.
 constexpr int kTop = 6, kLeft = 3, kRows = 12, kColumns = 74;
 constexpr int kWarningRow = 19, kWarningRows = 4;
+constexpr std::uint8_t kPanelBlock = 0x17;
+
+platform::PicturePlace PanelPlace() {
+  platform::PicturePlace place;
+  place.top = kTop;
+  place.left = kLeft;
+  place.rows = kRows;
+  place.columns = kColumns;
+  place.fillAttr = kPanelBlock;
+  place.warningRow = kWarningRow;
+  place.warningRows = kWarningRows;
+  return place;
+}
 
 }  // namespace
 
@@ -32,26 +46,23 @@ void JobPreview::Show(TextScreen& screen, const EnvelopeSettings& settings, cons
   std::string job = port.Take();
   if (job != job_ || !picture_) {
     job_ = std::move(job);
-    picture_ = Draw(job_);
+    picture_ = Draw(job_, screen);
   }
   if (!picture_) return;
-  screen.ShowOverlay(picture_->draw);
+  screen.ShowPicture(*picture_, PanelPlace());
   shown_ = true;
 }
 
-std::optional<platform::JobPicture> JobPreview::Draw(const std::string& job) {
+std::optional<platform::ScreenPicture> JobPreview::Draw(const std::string& job, const TextScreen& screen) {
   platform::JobPictureRequest request;
   request.job = job;
   request.media = media_;
   request.protocol = protocol_;
-  request.top = kTop;
-  request.left = kLeft;
   request.rows = kRows;
   request.columns = kColumns;
-  request.warningRow = kWarningRow;
-  request.warningRows = kWarningRows;
+  request.cell = screen.CellSize().value_or(platform::CellPixels{});
   std::string reason;
-  std::optional<platform::JobPicture> picture = platform::DrawJobPicture(request, reason);
+  std::optional<platform::ScreenPicture> picture = platform::DrawJobPicture(request, reason);
   if (!picture && reason_.empty()) reason_ = std::move(reason);
   return picture;
 }
@@ -59,7 +70,7 @@ std::optional<platform::JobPicture> JobPreview::Draw(const std::string& job) {
 void JobPreview::Remove(TextScreen& screen) {
   if (!shown_) return;
   shown_ = false;
-  screen.RemoveOverlay(picture_ ? picture_->erase : std::string());
+  screen.RemovePicture();
 }
 
 }  // namespace envelope

@@ -1,7 +1,8 @@
 // The job shown as it will print while "OK to Print Y/N" is asked, when the user opts in with
-// ENVELOPE_PREVIEW (1, or symbols, sixel, kitty to choose how it is drawn): the envelope's area
-// of the screen shows the pages the printer's paper will get (media= of LPT1, else Letter), and
-// below them what may print wrong. After the answer the screen is drawn again from its cells.
+// ENVELOPE_PREVIEW (1, or symbols, sixel, kitty to choose how it is drawn): the envelope's panel
+// above the question shows the pages the printer's paper will get (media= of LPT1, else Letter),
+// scaled to fill it, and below them what may print wrong; nothing of the fields or the typed
+// text stays beside the picture. After the answer the screen is drawn again from its cells.
 // Without the variable nothing is done at all.
 #pragma once
 
@@ -33,13 +34,13 @@ class JobPreview {
   const std::string& Reason() const { return reason_; }
 
  private:
-  std::optional<platform::JobPicture> Draw(const std::string& job);
+  std::optional<platform::ScreenPicture> Draw(const std::string& job, const TextScreen& screen);
 
   std::string protocol_;
   std::string media_;
   bool shown_ = false;
   std::string job_;  // the job last drawn, and its picture: asked again, the same is shown
-  std::optional<platform::JobPicture> picture_;
+  std::optional<platform::ScreenPicture> picture_;
   std::string reason_;
 };
 

@@ -65,14 +65,12 @@ const std::vector<Substitutes>& StandardSubstitutes() {
 }
 
 FontFaces::FontFaces(const std::vector<Substitutes>& substitutes) : substitutes_(substitutes) {
-  // A configuration of its own, given back once the fonts are sorted: the process's default one
-  // would stay allocated for its whole life.
+  // A configuration of its own (the process's default one would never be given back), kept for
+  // the typefaces and weights not asked for yet: a job uses one or two of the four.
   config_ = FcInitLoadConfigAndFonts();
   FT_Library library = nullptr;
   if (config_ == nullptr || FT_Init_FreeType(&library) != 0) return;
   library_ = library;
-  for (int slot = 0; slot < kSlots; ++slot) SortedSlot(slot);
-  FcConfigDestroy(std::exchange(config_, nullptr));
 }
 
 // Faces handed to cairo stay with cairo's font caches; the rest is given back.
@@ -80,6 +78,11 @@ FontFaces::~FontFaces() {
   for (SlotFonts& slot : slots_) {
     if (slot.fonts != nullptr) FcFontSetDestroy(slot.fonts);
   }
+  ReleaseConfiguration();
+}
+
+void FontFaces::ReleaseConfiguration() const {
+  if (config_ != nullptr) FcConfigDestroy(std::exchange(config_, nullptr));
 }
 
 int FontFaces::LoadFace(const std::string& file, int index, const std::string& family) const {
@@ -110,7 +113,7 @@ FontFaces::SlotFonts& FontFaces::SortedSlot(int slot) const {
   for (const Substitutes& s : substitutes_) {
     if (s.typeface == typeface) entry = &s;
   }
-  if (entry == nullptr || config_ == nullptr) return sorted;
+  if (entry == nullptr || config_ == nullptr || library_ == nullptr) return sorted;
   std::unique_ptr<FcFontSet, FontSetDeleter> fonts;
   for (const char* family : entry->families) {
     fonts = SortedFonts(config_, family, weight);
@@ -168,6 +171,11 @@ FaceGlyph FontFaces::Find(int slot, codepage::SymbolSet set, std::uint8_t code) 
 
 const FontFaces& DefaultFaces() {
   static const FontFaces* const faces = new FontFaces();  // lives as long as cairo's font caches
+  // Its configuration is given back at exit: fontconfig keeps pieces of it where a leak checker
+  // sees no pointer to them.
+  static const struct ConfigurationAtExit {
+    ~ConfigurationAtExit() { faces->ReleaseConfiguration(); }
+  } atExit;
   return *faces;
 }
 

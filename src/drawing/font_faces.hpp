@@ -48,6 +48,10 @@ class FontFaces {
 
   ~FontFaces();
 
+  // Gives fontconfig's configuration back; the typefaces not sorted yet then have no fonts. At
+  // the end of the process, for the faces that live as long as it.
+  void ReleaseConfiguration() const;
+
   const FaceGlyph& Glyph(pcl::Typeface typeface, std::uint8_t code, pcl::Weight weight = pcl::Weight::Medium) const {
     const int slot = Slot(typeface, weight);
     if (!resolved_[slot][code]) Resolve(slot, code);
@@ -97,7 +101,7 @@ class FontFaces {
   const FaceGlyph& SetGlyph(int slot, codepage::SymbolSet set, std::uint8_t code) const;
 
   std::vector<Substitutes> substitutes_;
-  FcConfig* config_ = nullptr;
+  mutable FcConfig* config_ = nullptr;
   void* library_ = nullptr;  // FT_Library
   mutable std::vector<LoadedFace> faces_;
   mutable std::array<SlotFonts, kSlots> slots_{};

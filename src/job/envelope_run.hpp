@@ -40,6 +40,9 @@ class EnvelopeRun {
   // Closes the printer, sending nothing; the next envelope opens it again.
   void Close();
 
+  // After Print failed: the printer is a print queue that takes no more jobs for now; the same
+  // envelope goes through once it has room.
+  bool QueueFull() const { return port_.QueueFull(); }
   // The key the last envelope's job carries (a print queue's), empty for most printers.
   std::string JobKey() const { return port_.JobKey(); }
   // The run is over: the jobs of the run the printer gave up on or lost, found once (about 2 s

@@ -1,9 +1,11 @@
 // The text display behind the screen model: a terminal, or nothing at all.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "platform/screen_image.hpp"
+#include "platform/screen_picture.hpp"
 
 namespace envelope::platform {
 
@@ -15,12 +17,14 @@ class Display {
   // Sound the bell at once.
   virtual void Bell() = 0;
 
-  // Bytes drawn over the shown image for a while (a picture), leaving the cursor and the
+  // A picture drawn over the shown image for a while at `place`, leaving the cursor and the
   // colours as they found them; the image itself is not changed. Nothing before the first image.
-  virtual void ShowOverlay(std::string_view /*bytes*/) {}
-  // Takes the overlay away: `erase` is written first (it removes what text does not cover, such
-  // as a kitty picture), then the last image is drawn again, whole.
-  virtual void RemoveOverlay(std::string_view /*erase*/) {}
+  virtual void ShowPicture(const ScreenPicture& /*picture*/, const PicturePlace& /*place*/) {}
+  // Takes the picture away (also what text does not cover, such as a kitty picture) and draws
+  // the last image again, whole.
+  virtual void RemovePicture() {}
+  // A cell of the display in pixels, where it tells.
+  virtual std::optional<CellPixels> CellSize() const { return std::nullopt; }
 };
 
 // The display of a run without a terminal: the model alone.

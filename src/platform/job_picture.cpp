@@ -1,10 +1,11 @@
 #include "platform/job_picture.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
 
-#include "platform/job_picture_module_interface.h"
+#include "picture_module/job_picture_module_interface.h"
 #include "platform/program_module.hpp"
 
 namespace envelope::platform {
@@ -21,18 +22,28 @@ const envelope_picture_module* LoadModule(std::string& reason) {
 
 }  // namespace
 
-std::optional<JobPicture> DrawJobPicture(const JobPictureRequest& request, std::string& reason) {
+std::optional<ScreenPicture> DrawJobPicture(const JobPictureRequest& request, std::string& reason) {
   const envelope_picture_module* module = LoadModule(reason);
   if (module == nullptr) return std::nullopt;
   const envelope_picture_request asked{request.job.data(), request.job.size(), request.media.c_str(),
-                                       request.protocol.c_str(), request.top, request.left, request.rows,
-                                       request.columns, request.warningRow, request.warningRows};
+                                       request.protocol.c_str(), request.rows, request.columns,
+                                       request.cell.width, request.cell.height};
   envelope_picture drawn{};
   if (module->draw(&asked, &drawn) == 0) {
     reason = std::string(kPictureModule) + " could not draw the job";
     return std::nullopt;
   }
-  JobPicture picture{std::string(drawn.draw, drawn.draw_length), std::string(drawn.erase, drawn.erase_length)};
+  ScreenPicture picture;
+  picture.kind = static_cast<PictureKind>(std::clamp(drawn.kind, 0, static_cast<int>(PictureKind::Iterm2)));
+  picture.rows = drawn.rows;
+  picture.columns = drawn.columns;
+  for (std::size_t i = 0; i < drawn.piece_count; ++i) {
+    const envelope_picture_piece& p = drawn.pieces[i];
+    picture.pieces.push_back({std::string(p.text, p.length), p.row, p.column});
+  }
+  for (std::size_t i = 0; i < drawn.warning_count; ++i) {
+    picture.warnings.emplace_back(drawn.warnings[i].text, drawn.warnings[i].length);
+  }
   module->release(&drawn);
   return picture;
 }

@@ -11,11 +11,13 @@
 
 #include "drawing/pdf_document.hpp"
 #include "platform/write_all.hpp"
-#include "preview/picture_protocol.hpp"
+#include "picture/picture_protocol.hpp"
 #include "preview/terminal_pages.hpp"
 #include "preview/terminal_query.hpp"
 
 namespace envelope::preview {
+
+using namespace picture;
 namespace {
 
 constexpr const char* kName = "-";
@@ -49,7 +51,7 @@ class TerminalOutput : public PageFiles {
     }
     const Environment environment = ProcessEnvironment();
     const std::string text = TerminalPages(pages_, ChooseProtocol(environment), ColorDepthFromEnvironment(environment),
-                                           columns, cellWidth, cellHeight);
+                                           columns, cellWidth, cellHeight, SextantsDrawn(environment));
     if (text.empty()) return Failure(ENOMEM);
     const int error = WriteAll(text);
     DiscardLateAnswers();

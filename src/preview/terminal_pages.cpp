@@ -1,9 +1,11 @@
 #include "preview/terminal_pages.hpp"
 
-#include "preview/terminal_picture.hpp"
+#include "picture/terminal_picture.hpp"
 #include "preview/terminal_query.hpp"
 
 namespace envelope::preview {
+
+using namespace picture;
 
 PictureProtocol ChooseProtocol(const Environment& environment) {
   if (const auto requested = environment("ENVELOPE_PREVIEW")) {
@@ -14,9 +16,10 @@ PictureProtocol ChooseProtocol(const Environment& environment) {
 }
 
 std::string TerminalPages(const std::vector<pcl::Page>& pages, PictureProtocol protocol, ColorDepth colors,
-                          int columns, int cellWidth, int cellHeight) {
+                          int columns, int cellWidth, int cellHeight, bool sextants) {
   std::string out;
   PictureArea area;
+  area.sextants = sextants;
   area.columns = columns;
   area.cellWidth = cellWidth;
   area.cellHeight = cellHeight;

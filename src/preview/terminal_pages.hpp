@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "pcl/page.hpp"
-#include "preview/picture_protocol.hpp"
+#include "picture/picture_protocol.hpp"
 
 namespace envelope::preview {
+
+using picture::ColorDepth;
+using picture::Environment;
+using picture::PictureProtocol;
 
 // The protocol for the terminal on standard output: ENVELOPE_PREVIEW when it names one, then
 // the environment, then the terminal's answers.
@@ -16,6 +20,6 @@ PictureProtocol ChooseProtocol(const Environment& environment);
 
 // What to write to the terminal for these pages; empty when a page cannot be drawn.
 std::string TerminalPages(const std::vector<pcl::Page>& pages, PictureProtocol protocol, ColorDepth colors,
-                          int columns, int cellWidth, int cellHeight);
+                          int columns, int cellWidth, int cellHeight, bool sextants = false);
 
 }  // namespace envelope::preview

@@ -43,10 +43,13 @@ class TextScreen {
   void ShowCursor(platform::CursorShape shape);
   void HideCursor();
 
-  // A picture over the screen for a while (Display::ShowOverlay); removing it draws the screen
+  // A picture over the screen for a while (Display::ShowPicture); removing it draws the screen
   // again from its cells, whole.
-  void ShowOverlay(std::string_view bytes) { display_.ShowOverlay(bytes); }
-  void RemoveOverlay(std::string_view erase) { display_.RemoveOverlay(erase); }
+  void ShowPicture(const platform::ScreenPicture& picture, const platform::PicturePlace& place) {
+    display_.ShowPicture(picture, place);
+  }
+  void RemovePicture() { display_.RemovePicture(); }
+  std::optional<platform::CellPixels> CellSize() const { return display_.CellSize(); }
 
   // Key label line on row 25.
   void SetKeyLabelLine(bool on);  // flips the flag and draws its state on row 25

@@ -134,33 +134,35 @@ TEST_F(CupsQueues, EachEnvelopeIsOneJobOfExactlyTheChannelsBytes) {
   EXPECT_NE(names.find("envelope 2"), std::string::npos);
 }
 
-// At the end of the run the scheduler is asked where the run's jobs are: one it canceled or
-// no longer knows is lost, told by its envelope, and the others are not. The queue is paused
-// so that the jobs wait there while the scheduler is told what to do with them.
+// At the end of the run the scheduler is asked where the run's jobs are: one it canceled, or
+// lost (killed and restarted, it gave the job's id to another), is lost, told by its envelope;
+// the others are not. The queue is paused so that the jobs wait there meanwhile.
 TEST_F(CupsQueues, AJobTheSchedulerGaveUpOnIsLostAtTheEndOfTheRun) {
   struct Case {
     const char* name;
-    std::function<void(PrivateCupsd&, const std::string& job)> giveUp;  // on the second job of the run
+    std::function<void(PrivateCupsd&, int job)> giveUp;  // the last job of the run
     const char* fate;  // what the end of the run then says of it
   };
   const Case cases[] = {
-      {"canceled", [](PrivateCupsd& cupsd, const std::string& job) { ASSERT_TRUE(cupsd.Admin({"cancel", job})); },
+      {"canceled",
+       [](PrivateCupsd& cupsd, int job) { ASSERT_TRUE(cupsd.Admin({"cancel", "raw-" + std::to_string(job)})); },
        "was canceled"},
-      // A scheduler that lost its spool (killed and restarted) knows the job no more.
       {"lost",
-       [](PrivateCupsd& cupsd, const std::string& job) {
+       [](PrivateCupsd& cupsd, int job) {
+         // What a SIGKILL leaves: the job's file and the job list never written.
          cupsd.Stop();
-         std::filesystem::remove(cupsd.RequestRoot() / ("c0000" + job.substr(job.find('-') + 1)));
+         std::filesystem::remove(cupsd.RequestRoot() / ("c0000" + std::to_string(job)));
+         std::filesystem::remove(cupsd.Dir() / "cache" / "job.cache");
          ASSERT_TRUE(cupsd.Start());
+         ASSERT_TRUE(cupsd.Admin({"lp", "-d", "raw", "/etc/hostname"}));  // takes the job's id
        },
-       "is no longer known to the scheduler, which has lost it"},
+       "was lost by the scheduler (its id is another job's now)"},
   };
   ASSERT_TRUE(cupsd_.Admin({"cupsdisable", "raw"}));
   int run = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string job = "raw-" + std::to_string(3 * run++ + 2);  // three jobs a run
-    const std::string line = "envelope 2 (job " + job + ") " + c.fate;
+    const int job = 3 * ++run;  // three jobs a run
     auto port = Port("cups:raw");
     LinePrinter printer(*port);
     std::vector<std::string> keys;
@@ -173,14 +175,15 @@ TEST_F(CupsQueues, AJobTheSchedulerGaveUpOnIsLostAtTheEndOfTheRun) {
     const auto start = Clock::now();
     const auto lost = port->LostJobs();
     EXPECT_LT(Clock::now() - start, 3s) << "bounded";
-    ASSERT_EQ(lost.size(), 1u);
-    EXPECT_EQ(lost[0].jobKey, keys[1]);
-    EXPECT_EQ(lost[0].reason.rfind("job " + job + " " + c.fate, 0), 0u) << lost[0].reason;
+    ASSERT_EQ(lost.size(), 1u) << cupsd_.Run({"lpstat", "-W", "all", "-o"}).output;
+    EXPECT_EQ(lost[0].jobKey, keys[2]);
+    EXPECT_EQ(lost[0].reason, "job raw-" + std::to_string(job) + " " + c.fate);
     EXPECT_EQ(port->LostJobs().size(), 1u) << "asked once, kept";
     const std::string report = port->EndOfRunReport();
-    EXPECT_NE(report.find(line), std::string::npos) << report;
+    EXPECT_NE(report.find("envelope 3 (job raw-" + std::to_string(job) + ") " + c.fate + "\n"), std::string::npos)
+        << report;
     EXPECT_EQ(report.find("envelope 1 ("), std::string::npos) << report;
-    EXPECT_EQ(report.find("envelope 3 ("), std::string::npos) << report;
+    EXPECT_EQ(report.find("envelope 2 ("), std::string::npos) << report;
   }
 }
 
@@ -211,6 +214,42 @@ TEST_F(CupsQueues, AJobsFateIsFoundByItsKey) {
   EXPECT_EQ(later->FatesOf({second}), std::vector<JobFate>{JobFate::Gone}) << "a canceled job is printed again";
   cupsd_.Stop();
   EXPECT_EQ(later->FatesOf({key}), std::vector<JobFate>{JobFate::Unknown}) << "no scheduler: not known";
+}
+
+// A scheduler that stops answering once the whole document went out (SIGSTOP): the envelope
+// fails, but the scheduler may have it, and the port says so. Once the scheduler goes on it
+// makes the job of the request waiting for it, or drops it, the client gone: the next run's
+// port, asking by the key, finds it exactly when it is there.
+TEST_F(CupsQueues, AnEnvelopeTheSchedulerTookWithoutAnAnswerIsUncertainAndFoundByItsKey) {
+  using envelope::platform::JobFate;
+  envelope::platform::PrinterPortTimeouts timeouts;
+  timeouts.scheduler = 1s;
+  auto port = MakePrinterPort("cups:raw", timeouts);
+  LinePrinter printer(*port);
+  envelope::PrintEnvelope(printer, kStandard, kLines);  // the port has found the queue
+  cupsd_.Signal(SIGSTOP);
+  std::string failure;
+  try {
+    printer.EndJob();
+  } catch (const Failure& f) {
+    failure = f.Detail();
+  }
+  cupsd_.Signal(SIGCONT);
+  EXPECT_NE(failure.find("no answer in time"), std::string::npos) << failure;
+  EXPECT_TRUE(port->LastJobUncertain());
+  const std::string key = port->JobKey();
+  const bool made = cupsd_.WaitForJobControlFiles(1, 2s);
+  auto next = Port("cups:raw");
+  EXPECT_EQ(next->FatesOf({key}), std::vector<JobFate>{made ? JobFate::Kept : JobFate::Gone});
+  if (made) {
+    ASSERT_TRUE(raw_.WaitForConnections(1, 5s));
+    EXPECT_EQ(raw_.Connections()[0].bytes, ChannelBytes(kStandard, kLines));
+  }
+
+  // Refused outright, an envelope is not uncertain.
+  ASSERT_TRUE(cupsd_.Admin({"cupsreject", "raw"}));
+  EXPECT_NE(PrintOne(printer, kStandard, kLines), "");
+  EXPECT_FALSE(port->LastJobUncertain());
 }
 
 TEST_F(CupsQueues, TheJobIsSpooledAtTheJobBoundaryNotBefore) {

@@ -9,13 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <chrono>
 #include <vector>
 #include <thread>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "appsocket_listener.hpp"
 #include "e2e.hpp"
@@ -140,6 +143,57 @@ TEST(MergeThroughCups, AJobTheSchedulerGaveUpIsToldAtTheEndAndPrintedAgain) {
   ASSERT_TRUE(printer.WaitForConnections(2, 10s)) << cupsd.ReadLog();
   EXPECT_EQ(printer.Connections()[0].bytes, envelope::test::StandardJob({"Order Desk", "Box 42", "Rivertown 1234", "", ""}));
   cupsd.Stop();
+}
+
+// A queue that takes no more jobs for now (MaxJobs 2, its printer paused) holds the third
+// envelope up: the progress line says it waits, and the envelope goes through once there is
+// room; --full-queue-wait bounds the wait; Ctrl-C ends it at once.
+TEST(MergeThroughCups, AFullQueueIsWaitedFor) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::function<void(PrivateCupsd&, PtySession&)> whileWaiting;
+    ProcessEnd end;
+    const char* last;  // on the screen at the end
+    std::size_t printed;
+  };
+  const Case cases[] = {
+      {"room comes", {}, [](PrivateCupsd& cupsd, PtySession&) { ASSERT_TRUE(cupsd.Admin({"cupsenable", "office"})); },
+       Exited(0), "3 envelopes printed to cups:office", 3},
+      {"limit", {"--full-queue-wait", "1"}, [](PrivateCupsd&, PtySession&) {}, Exited(1),
+       "2 envelopes printed to cups:office; 1 not printed", 0},
+      {"ctrl-c", {}, [](PrivateCupsd&, PtySession& session) { session.Signal(SIGINT); }, Exited(1),
+       "stopped: 2 envelopes printed to cups:office; 1 not printed", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrivateCupsd cupsd("MaxJobs 2\n");
+    AppSocketListener printer;
+    ASSERT_TRUE(cupsd.Start());
+    ASSERT_TRUE(cupsd.AddRawQueue("office", printer.DeviceUri()));
+    ASSERT_TRUE(cupsd.Admin({"cupsdisable", "office"}));
+    TempDir dir;
+    dir.Write("ENV.DAT", std::string(kStandardSettings));
+    dir.Write("club.csv", "Name,Street\nAda,1 Row\nBea,2 Row\nCy,3 Row\n");
+    PtyOptions options;
+    options.argv = {ENVELOPE_MERGE_BINARY};
+    options.argv.insert(options.argv.end(), c.options.begin(), c.options.end());
+    options.argv.push_back("club.csv");
+    options.workingDirectory = dir.Path();
+    options.environment = cupsd.ClientEnvironment();
+    options.environment["LPT1"] = "cups:office";
+    PtySession session(options);
+    ASSERT_TRUE(session.WaitForText(1, 1, "envelope 3 of 3, Cy: the print queue takes no more jobs for now, waiting"));
+    c.whileWaiting(cupsd, session);
+    EXPECT_EQ(session.WaitForExit(Duration{20000}), c.end);
+    std::string screen;
+    for (int row = 1; row <= 25; ++row) screen += session.Screen().TextAt(row, 1, 80) + "\n";
+    EXPECT_NE(screen.find(c.last), std::string::npos) << screen;
+    if (c.printed > 0) {
+      EXPECT_TRUE(printer.WaitForConnections(c.printed, 10s)) << cupsd.ReadLog();
+    }
+    cupsd.Stop();
+  }
 }
 
 TEST(MergeThroughCups, EachEnvelopeIsAJobOfItsOwnWithTheProgramsBytes) {

@@ -29,12 +29,12 @@ using Environment = std::map<std::string, std::optional<std::string>>;
 
 class JobPreviewRun {
  public:
-  explicit JobPreviewRun(Environment environment) {
+  explicit JobPreviewRun(Environment environment, const std::string& media = "com10") {
     dir_.Write("ENV.DAT", std::string(kStandardSettings));
     PtyOptions options;
     options.workingDirectory = dir_.Path();
     options.environment = std::move(environment);
-    options.environment["LPT1"] = "pdf:" + (dir_ / "run.pdf").string() + "?media=com10";
+    options.environment["LPT1"] = "pdf:" + (dir_ / "run.pdf").string() + (media.empty() ? "" : "?media=" + media);
     session_ = std::make_unique<PtySession>(options);
   }
   // Types the five lines and waits at the question until the screen is still.
@@ -105,6 +105,75 @@ TEST(JobPreview, AnotherKeyAsksAgainWithThePictureStillThere) {
   ASSERT_TRUE(shown.Session().WaitForQuiet());
   EXPECT_EQ(Take(shown.Session()), first);
 }
+
+// The picture fills the envelope's panel above the question: nothing of the fields (their
+// shading) or of the typed text stays beside it, every panel cell around the picture is the
+// panel's light grey, the printed lines can be read in the picture's cells (block symbols show
+// no letters) in the order they print, at one left edge; and after the answer the screen is
+// the specified one again. On com10 (the fifth line spills onto a second page, shown beside the
+// first) and on Letter.
+struct PanelCase {
+  const char* name;
+  const char* media;
+  std::size_t linesOnTheFirstPage;
+};
+
+class PictureAtTheQuestion : public testing::TestWithParam<PanelCase> {};
+
+TEST_P(PictureAtTheQuestion, FillsThePanelAndTheAddressCanBeRead) {
+  const PanelCase& c = GetParam();
+  JobPreviewRun plain(Environment{}, c.media);
+  ASSERT_TRUE(plain.ToTheQuestion());
+  plain.Session().Send("x");  // asked again: the plain screen at the question, settled
+  ASSERT_TRUE(plain.Session().WaitForQuiet());
+  const Snapshot plainAsked = Take(plain.Session());
+
+  JobPreviewRun shown(Environment{{"ENVELOPE_PREVIEW", "symbols"}, {"TERM", "xterm-256color"}}, c.media);
+  ASSERT_TRUE(shown.ToTheQuestion());
+  const VtScreen& screen = shown.Session().Screen();
+  int previousRow = 0;
+  int leftEdge = 0;
+  for (std::size_t k = 0; k < c.linesOnTheFirstPage; ++k) {
+    int found = 0;
+    for (int row = 6; row <= 17 && found == 0; ++row) {
+      const std::string text = screen.TextAt(row, 1, 80);
+      const std::size_t at = text.find(kLines[k]);
+      if (at == std::string::npos) continue;
+      found = row;
+      int cell = 1;
+      while (screen.TextAt(row, cell, static_cast<int>(kLines[k].size())) != kLines[k]) ++cell;
+      if (leftEdge == 0) leftEdge = cell;
+      EXPECT_EQ(cell, leftEdge) << kLines[k] << ": every line starts at the margin";
+    }
+    EXPECT_GT(found, previousRow) << "\"" << kLines[k] << "\" readable below the line before it\n" << screen.Dump();
+    previousRow = found;
+  }
+  int faults = 0;
+  for (int row = 6; row <= 17; ++row) {
+    const std::string text = screen.TextAt(row, 3, 74);
+    EXPECT_EQ(text.find("\u2591"), std::string::npos) << "field shading left in row " << row;
+    EXPECT_EQ(text.find("-----> "), std::string::npos) << "a prompt left in row " << row;
+    // No cell of the panel keeps the screen's blue or the fields' black: the picture (white
+    // paper, its grey edge, black letters on white) or the panel's light grey around it.
+    for (int column = 3; column <= 76; ++column) {
+      const Cell cell = screen.CellAt(row, column);
+      const bool fieldOrBorder = cell.colours.bg == 0 || cell.colours.bg == 1;
+      if (fieldOrBorder && faults++ < 3) ADD_FAILURE() << "cell " << row << "," << column << " bg " << cell.colours.bg;
+    }
+  }
+  shown.Session().Send("x");
+  ASSERT_TRUE(shown.Session().WaitForQuiet());
+  shown.Session().Send("n");
+  plain.Session().Send("n");
+  ASSERT_TRUE(shown.Session().WaitForQuiet());
+  ASSERT_TRUE(plain.Session().WaitForQuiet());
+  EXPECT_EQ(Take(shown.Session()), Take(plain.Session()));
+  (void)plainAsked;
+}
+
+INSTANTIATE_TEST_SUITE_P(Papers, PictureAtTheQuestion,
+                         testing::Values(PanelCase{"Com10", "com10", 4}, PanelCase{"Letter", "", 5}),
+                         [](const testing::TestParamInfo<PanelCase>& info) { return info.param.name; });
 
 // Unset and empty: the feature is off, the bytes are those of the program without it. The keys
 // come from a file, so that every run reads them alike; after "N" they run out at the first

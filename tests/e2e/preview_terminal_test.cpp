@@ -79,6 +79,76 @@ TEST_P(PreviewInTerminal, DrawsEveryPageWithItsCaptionAndRestoresTheTerminal) {
 INSTANTIATE_TEST_SUITE_P(Terminals, PreviewInTerminal, testing::ValuesIn(kTerminals),
                          [](const testing::TestParamInfo<TerminalCase>& info) { return info.param.name; });
 
+// --- Block symbols a person can read ----------------------------------------------------
+
+// A line in another symbol set reads as it prints: its bytes through that set's table.
+TEST(PreviewSymbols, ALineInAnotherSymbolSetReadsAsItPrints) {
+  TempDir dir;
+  std::string job = StandardJob();
+  job.replace(job.find("Order Desk"), 10, "\x1b(2NDvo\xF8\xE1k\x1b(10U");
+  job.replace(job.find("Box 42"), 6, "\x1b(10N\xBC\xDE\xE1\xDA\xD2\xD0\x1b(10U");
+  dir.Write("job.prn", job);
+  PtyOptions options;
+  options.rows = 60;
+  options.cols = 100;
+  options.argv = {ENVELOPE_PREVIEW_BINARY, (dir / "job.prn").string(), "-"};
+  options.environment["TERM"] = "xterm-256color";
+  options.environment["ENVELOPE_PREVIEW"] = "symbols";
+  PtySession session(options);
+  ASSERT_EQ(session.WaitForExit(), Exited(0));
+  EXPECT_TRUE(ScreenHas(session, "Dvo\xC5\x99\xC3\xA1k")) << session.Screen().Dump();
+  EXPECT_TRUE(ScreenHas(session, "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0")) << session.Screen().Dump();
+}
+
+// In block symbols the printed lines are written as text in the page's cells, each on a row of
+// its own in the order they print, at the column their margin scales to (40 columns of CG Times
+// from the logical page's edge: 2 in, plus the 0.2 in of a landscape page's offset, of 11 in);
+// the symbols are those every common font has: no sextant (U+1FB00...) unless the terminal
+// draws them itself.
+TEST(PreviewSymbols, ThePrintedLinesCanBeReadWhereTheyLand) {
+  struct Case {
+    const char* term;
+    bool sextantsAllowed;
+  };
+  for (const Case& c : {Case{"xterm-256color", false}, Case{"xterm", false}, Case{"xterm-kitty", true}}) {
+    TempDir dir;
+    dir.Write("job.prn", StandardJob());
+    PtyOptions options;
+    options.rows = 60;
+    options.cols = 100;
+    options.argv = {ENVELOPE_PREVIEW_BINARY, (dir / "job.prn").string(), "-"};
+    options.environment["TERM"] = c.term;
+    options.environment["ENVELOPE_PREVIEW"] = "symbols";
+    PtySession session(options);
+    ASSERT_EQ(session.WaitForExit(), Exited(0)) << c.term;
+    const VtScreen& screen = session.Screen();
+    const std::vector<std::string> lines = {"Order Desk", "Box 42", "7 Main Street", "Rivertown", "North Region"};
+    const int margin = 1 + (40 * 15 + 60) * 100 / 3300;  // the cell of the margin, 1-based
+    int previousRow = 0;
+    for (const std::string& line : lines) {
+      int found = 0;
+      int column = 0;
+      for (int row = 1; row <= 60 && found == 0; ++row) {
+        for (int col = 1; col + static_cast<int>(line.size()) - 1 <= 100; ++col) {
+          if (screen.TextAt(row, col, static_cast<int>(line.size())) == line) {
+            found = row;
+            column = col;
+            break;
+          }
+        }
+      }
+      EXPECT_GT(found, previousRow) << c.term << ": \"" << line << "\" not readable below the line before\n"
+                                    << screen.Dump();
+      EXPECT_NEAR(column, margin, 1) << c.term << ": " << line;
+      previousRow = found;
+    }
+    const bool sextants = session.Output().find("\xf0\x9f\xac") != std::string::npos;
+    if (!c.sextantsAllowed) {
+      EXPECT_FALSE(sextants) << c.term << ": a sextant where the font may have none";
+    }
+  }
+}
+
 // --- The terminal's answer to the protocol query ----------------------------------------
 
 constexpr std::string_view kQueryEnd = "\x1b[c";  // DA1, the last of the questions

@@ -13,6 +13,8 @@
 #include "merge/input/csv_reader.hpp"
 #include "merge/run/envelope_batch.hpp"
 #include "merge/envelopes/envelope_builder.hpp"
+#include "merge/input/input_start.hpp"
+#include "merge/envelopes/postal_address.hpp"
 #include "merge/envelopes/line_template.hpp"
 #include "merge/input/input_error.hpp"
 #include "merge/command_line/merge_options.hpp"
@@ -349,6 +351,78 @@ TEST(MergeInput, EncodingFromTheCommandLine) {
   ASSERT_EQ(listed.envelopes.size(), 1u);
   EXPECT_EQ(listed.envelopes[0][0], "Caf\x82 Ren\x82");
 }
+
+// The place line and the country of one address, by how exports write its country.
+struct PostalCase {
+  const char* country;
+  const char* home;  // --home-country, "" for none
+  Lines lines;
+};
+
+class PostalOrderTest : public ::testing::TestWithParam<PostalCase> {};
+
+TEST_P(PostalOrderTest, FollowsTheCountrysConvention) {
+  AddressParts parts;
+  parts.name = "A";
+  parts.streets = {"1 Way"};
+  parts.locality = "Town";
+  parts.region = "RG";
+  parts.postalCode = "12345";
+  parts.country = GetParam().country;
+  AddressRules rules;
+  rules.homeCountry = GetParam().home;
+  Lines expected = {"A", "1 Way"};
+  expected.insert(expected.end(), GetParam().lines.begin(), GetParam().lines.end());
+  EXPECT_EQ(PostalLines(parts, rules), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Merge, PostalOrderTest,
+    ::testing::Values(PostalCase{"", "", {"Town RG 12345"}}, PostalCase{"USA", "", {"Town RG 12345", "USA"}},
+                      PostalCase{"usa", "US", {"Town RG 12345"}}, PostalCase{"Deutschland", "", {"12345 Town RG", "Deutschland"}},
+                      PostalCase{"DE", "DE", {"12345 Town RG"}}, PostalCase{"Espa\xC3\xB1" "a", "DE", {"12345 Town RG", "Espa\xC3\xB1" "a"}},
+                      PostalCase{"", "FR", {"12345 Town RG"}}, PostalCase{"Atlantis", "", {"Town RG 12345", "Atlantis"}},
+                      PostalCase{"Atlantis", "DE", {"Town RG 12345", "Atlantis"}}));
+
+// What the first bytes of an input say: UTF-16 by where its zero bytes are, and what is no
+// address book at all.
+struct StartCase {
+  const char* name;
+  std::string start;
+  bool whole;
+  const char* encoding;
+  const char* utf16;    // what Utf16ByItsZeroBytes says
+  const char* problem;  // part of StartProblem, "" for none
+};
+
+class InputStartTest : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(InputStartTest, TellsTheEncodingOrWhatIsWrong) {
+  const StartCase& c = GetParam();
+  EXPECT_EQ(Utf16ByItsZeroBytes(c.start), c.utf16);
+  const std::string problem = StartProblem(c.start, c.whole, c.encoding);
+  if (*c.problem == '\0') {
+    EXPECT_EQ(problem, "");
+  } else {
+    EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Merge, InputStartTest,
+    ::testing::Values(
+        StartCase{"Utf8", "Name,City\nAnn,Oslo\n", true, "", "", ""},
+        StartCase{"Utf16LeWithoutMark", std::string("N\0a\0m\0e\0\n\0", 10), true, "", "UTF-16LE", ""},
+        StartCase{"Utf16BeWithoutMark", std::string("\0N\0a\0m\0e\0\n", 10), true, "", "UTF-16BE", ""},
+        StartCase{"Utf16WithItsMarkIsLeftToTheMark", std::string("\xFF\xFEN\0a\0", 6), true, "", "", ""},
+        StartCase{"Utf32IsNoUtf16", std::string("N\0\0\0a\0\0\0\n\0\0\0", 12), true, "", "", "UTF-32 without a byte order mark"},
+        StartCase{"ZeroBytes", std::string(64, '\0'), true, "", "", "a zero byte on line 1"},
+        StartCase{"AZeroByteOnLineThree", std::string("a\nb\nc\0d\n", 8), true, "", "", "a zero byte on line 3"},
+        StartCase{"ZeroBytesOfANamedEncoding", std::string("N\0\0\0", 4), true, "UTF-32LE", "", ""},
+        StartCase{"NoLineEndInTheFirstMebibyte", std::string(kStartLookedAt, 'x'), false, "", "", "no line end in its first 1 MiB"},
+        StartCase{"AShortFileOfOneLine", "Ann Example", true, "", "", ""},
+        StartCase{"CarriageReturnsEndLines", std::string(kStartLookedAt - 1, 'x') + "\r", false, "", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MergeInput, OnlySelectsRecordNumbers) {
   const auto selection = RecordSelection::Parse("3,7-9");

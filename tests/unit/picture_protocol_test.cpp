@@ -5,9 +5,9 @@
 #include <map>
 #include <string>
 
-#include "preview/picture_protocol.hpp"
+#include "picture/picture_protocol.hpp"
 
-namespace envelope::preview {
+namespace envelope::picture {
 namespace {
 
 Environment Env(std::map<std::string, std::string> variables) {
@@ -95,5 +95,28 @@ TEST(ProtocolNames, TheVariableNamesTheProtocols) {
   EXPECT_EQ(ProtocolFromName(""), std::nullopt);
 }
 
+// Sextants only where the terminal draws them itself: a font such as DejaVu Sans Mono has none.
+TEST(SymbolGlyphs, SextantsOnlyWhereTheTerminalDrawsThem) {
+  struct Case {
+    std::map<std::string, std::string> environment;
+    bool sextants;
+  };
+  const Case cases[] = {
+      {{{"TERM", "xterm-kitty"}}, true},
+      {{{"TERM", "foot"}}, true},
+      {{{"TERM", "xterm-256color"}, {"TERM_PROGRAM", "WezTerm"}}, true},
+      {{{"TERM", "xterm-256color"}, {"KITTY_WINDOW_ID", "1"}}, true},
+      {{{"TERM", "xterm-256color"}}, false},
+      {{{"TERM", "xterm-256color"}, {"VTE_VERSION", "7006"}}, false},
+      {{{"TERM", "tmux-256color"}, {"TMUX", "/tmp/s,1,0"}, {"KITTY_WINDOW_ID", "1"}}, false},
+      {{{"TERM", "screen"}, {"STY", "1.pts"}}, false},
+      {{{"TERM", "linux"}}, false},
+      {{}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SextantsDrawn(Env(c.environment)), c.sextants) << (c.environment.count("TERM") ? c.environment.at("TERM") : "");
+  }
+}
+
 }  // namespace
-}  // namespace envelope::preview
+}  // namespace envelope::picture

@@ -131,21 +131,51 @@ TEST_F(TerminalDisplayTest, FullSizeTerminalIsNotAsked) {
   EXPECT_EQ(pty_.ReadOutput().find("\x1b[8;"), std::string::npos);
 }
 
-// A picture over the screen goes out as given; taking it away writes what erases it, then
-// draws every cell of the image again, over whatever the picture left.
-TEST_F(TerminalDisplayTest, OverlayIsDrawnAndThenPaintedOver) {
+// A picture over the screen fills its area (the panel's painted blank around it), puts its
+// pieces at their cells and its warnings below, and leaves the cursor where it was; taking it
+// away writes what erases a kitty picture, then draws every cell of the image again.
+TEST_F(TerminalDisplayTest, PictureIsPlacedAndThenPaintedOver) {
+  ScreenPicture picture;
+  picture.kind = PictureKind::Kitty;
+  picture.rows = 2;
+  picture.columns = 6;
+  picture.pieces = {{"PICTUR", 0, 0}, {"\x1b[0;30;47mE\x1b[0m", 1, 2}};
+  picture.warnings = {"it may print wrong", "a second line", "a third, not shown"};
+  PicturePlace place;
+  place.top = 6;
+  place.left = 3;
+  place.rows = 4;
+  place.columns = 10;
+  place.fillAttr = 0x17;  // a light grey block on blue: a blank painted light grey
+  place.warningRow = 19;
+  place.warningRows = 2;
   TerminalDisplay display(terminal_, RenderCaps{});
-  display.ShowOverlay("\x1b" "7picture\x1b" "8");
+  display.ShowPicture(picture, place);
   EXPECT_EQ(pty_.ReadOutput(), "");  // nothing before the first image
-  display.Present(BlueScreenWithText());
+  ScreenImage image = BlueScreenWithText();
+  image.cursor = CursorShape::Underline;
+  image.cursorRow = 12;
+  image.cursorColumn = 34;
+  display.Present(image);
   VtReader vt(kRows, kColumns);
   vt.Feed(pty_.ReadOutput());
-  display.ShowOverlay("\x1b" "7\x1b[11;5HPICTURE\x1b" "8");
-  const std::string overlay = pty_.ReadOutput();
-  EXPECT_EQ(overlay, "\x1b" "7\x1b[11;5HPICTURE\x1b" "8");
-  vt.Feed(overlay);
-  EXPECT_EQ(vt.At(11, 5).code, 'P');
-  display.RemoveOverlay("\x1b_Ga=d\x1b\\");
+  display.ShowPicture(picture, place);
+  vt.Feed(pty_.ReadOutput());
+  // The picture (2 x 6) in the middle of the area (4 x 10): rows 7-8, from column 5.
+  EXPECT_EQ(vt.At(7, 5).code, 'P');
+  EXPECT_EQ(vt.At(7, 10).code, 'R');
+  EXPECT_EQ(vt.At(8, 7).code, 'E');
+  for (const auto& [row, column] : {std::pair{6, 3}, {9, 12}, {7, 4}, {8, 11}}) {
+    EXPECT_EQ(vt.At(row, column).code, ' ') << row << "," << column;
+    EXPECT_EQ(vt.At(row, column).bg, 7) << row << "," << column;
+  }
+  EXPECT_EQ(vt.At(19, 3).code, 'i');
+  EXPECT_EQ(vt.At(19, 3).bg, 7);
+  EXPECT_EQ(vt.At(20, 3).code, 'a');
+  EXPECT_NE(vt.At(21, 3).code, 'a');
+  EXPECT_EQ(vt.CursorRow(), 12);
+  EXPECT_EQ(vt.CursorCol(), 34);
+  display.RemovePicture();
   const std::string removal = pty_.ReadOutput();
   EXPECT_EQ(removal.rfind("\x1b_Ga=d\x1b\\", 0), 0u);
   vt.Feed(removal);

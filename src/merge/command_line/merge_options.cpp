@@ -125,6 +125,13 @@ const LongOption<Options> kFlags[] = {
        return {};
      }},
     {"--pause", false, [](Options& o, const std::string&) -> std::string { o.pause = true; return {}; }},
+    {"--full-queue-wait", true,
+     [](Options& o, const std::string& value) -> std::string {
+       const auto seconds = platform::ParseDecimal<std::int64_t>(value, 0, 1'000'000'000);
+       if (!seconds) return "--full-queue-wait takes a number of seconds, not '" + value + "'";
+       o.fullQueueWait = std::chrono::seconds(*seconds);
+       return {};
+     }},
     {"--preview", true,
      [](Options& o, const std::string& value) -> std::string {
        o.preview = value;
@@ -193,6 +200,8 @@ std::string HelpText() {
          "  --only LIST         only these records, such as 3,7-9, even if they may have printed\n"
          "  --reprint LIST      these again, though printed before (a jammed envelope)\n"
          "  --pause             ask before each envelope, for printers fed one at a time\n"
+         "  --full-queue-wait S a full print queue waited for at most S seconds an envelope\n"
+         "                      (default: as long as the scheduler answers)\n"
          "  --preview OUT.pdf   draw what the same command would print (--media NAME)\n"
          "  --dry-run           list the lines of what the same command would print\n"
          "  --help, --version\n"

@@ -1,6 +1,7 @@
 // The command line of envelope-merge: [options] FILE... ("-" is standard input).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -49,6 +50,9 @@ struct Options {
   RecordSelection only;
   bool reprint = false;  // --reprint: the records of `only` print again even if printed before
   bool pause = false;
+  // --full-queue-wait: the most an envelope waits for a print queue that takes no more jobs for
+  // now; none: as long as the scheduler answers.
+  std::optional<std::chrono::seconds> fullQueueWait;
   std::string preview;  // empty: print
   pcl::Paper media = pcl::Paper::Letter;
   bool dryRun = false;

@@ -67,7 +67,8 @@ std::string EnvelopeBuilder::UseFields(const std::vector<std::string>& names, Re
   }
   if (templates_.empty() && kind != RecordKind::Paragraph) {
     recognised_ = std::make_unique<RecognisedFields>(names, choice_);
-    if (!recognised_->KnowsAddress()) problem = "no column of an address is known (use --line)";
+    if (!recognised_->KnowsAddress())
+      problem = "no column of an address is known (--line TEMPLATE names the lines; --format text reads it as paragraphs)";
   }
   return problem;
 }

@@ -23,16 +23,21 @@ std::string Utf16ByItsZeroBytes(std::string_view start) {
   const std::size_t pairs = std::min(start.size() / 2, kPairsLookedAt);
   std::size_t zeroFirst = 0;
   std::size_t zeroSecond = 0;
+  bool lineEndFirst = false;   // a line feed as the low byte of a little-endian unit
+  bool lineEndSecond = false;  // or of a big-endian one
   for (std::size_t i = 0; i < pairs; ++i) {
     const bool first = start[2 * i] == '\0';
     const bool second = start[2 * i + 1] == '\0';
     if (first && second) return {};  // U+0000 is no text, nor is UTF-32
     zeroFirst += first ? 1 : 0;
     zeroSecond += second ? 1 : 0;
+    lineEndFirst = lineEndFirst || start[2 * i] == '\n';
+    lineEndSecond = lineEndSecond || start[2 * i + 1] == '\n';
   }
   if (pairs == 0) return {};
-  if (zeroFirst == 0 && zeroSecond * kLeastZeroShare >= pairs) return "UTF-16LE";
-  if (zeroSecond == 0 && zeroFirst * kLeastZeroShare >= pairs) return "UTF-16BE";
+  // Its zero bytes on one side only, and its line feeds on the other.
+  if (zeroFirst == 0 && !lineEndSecond && zeroSecond * kLeastZeroShare >= pairs) return "UTF-16LE";
+  if (zeroSecond == 0 && !lineEndFirst && zeroFirst * kLeastZeroShare >= pairs) return "UTF-16BE";
   return {};
 }
 

@@ -14,7 +14,8 @@ namespace envelope::merge {
 inline constexpr std::size_t kStartLookedAt = 1 << 20;
 
 // "UTF-16LE" or "UTF-16BE" when the zero bytes of `start` all fall on one side of its byte
-// pairs, as in text of Latin letters written in UTF-16; empty otherwise. A start with a byte
+// pairs and its line feeds on the other, as in text of Latin letters written in UTF-16; empty
+// otherwise. A start with a byte
 // order mark is left to the mark.
 std::string Utf16ByItsZeroBytes(std::string_view start);
 

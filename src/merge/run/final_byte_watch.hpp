@@ -1,6 +1,6 @@
 // A printer port in front of another that calls back once before an envelope's last byte: from
 // that byte on the printer may hold the whole envelope, so the journal says so first. Every
-// call goes on to the port behind it unchanged.
+// call goes on to the port behind it unchanged (each virtual of PrinterPort is passed on here).
 #pragma once
 
 #include <cstddef>
@@ -38,6 +38,7 @@ class FinalByteWatch final : public platform::PrinterPort {
   std::string EndOfRunReport() const override { return port_.EndOfRunReport(); }
   std::string JobKey() const override { return port_.JobKey(); }
   bool LastJobUncertain() const override { return port_.LastJobUncertain(); }
+  bool QueueFull() const override { return port_.QueueFull(); }
   std::vector<platform::JobFate> FatesOf(const std::vector<std::string>& jobKeys) override { return port_.FatesOf(jobKeys); }
   std::vector<platform::LostJob> LostJobs() override { return port_.LostJobs(); }
 

@@ -14,6 +14,7 @@
 #include "job/envelope_run.hpp"
 #include "merge/run/envelope_keys.hpp"
 #include "merge/run/final_byte_watch.hpp"
+#include "merge/run/full_queue_wait.hpp"
 #include "merge/input/input_error.hpp"
 #include "merge/run/journal.hpp"
 #include "merge/run/journal_plan.hpp"
@@ -41,6 +42,36 @@ struct Tally {
   bool stopped = false;
   std::optional<std::string> failure;  // what ended the run
 };
+
+// "the queue is full, waiting (1 min 5 s)".
+std::string WaitingNote(const FullQueueWait& full) {
+  const auto waited = full.Waited().count();
+  std::string note = "the print queue takes no more jobs for now, waiting";
+  if (waited >= 60) return note + " (" + std::to_string(waited / 60) + " min " + std::to_string(waited % 60) + " s)";
+  return waited > 0 ? note + " (" + std::to_string(waited) + " s)" : note;
+}
+
+// Prints the envelope, and while its print queue takes no more jobs for now, waits and tries
+// again (`waiting` is told each time before the wait). Throws the printer's Failure when it is
+// not a full queue, when the wait's limit is reached, or when a stop was asked for.
+template <typename Waiting>
+void PrintWhenThereIsRoom(EnvelopeRun& run, const EnvelopeSettings& settings, const MergedEnvelope& envelope,
+                          FullQueueWait& full, Waiting waiting) {
+  for (;;) {
+    try {
+      run.Print(settings, envelope);
+      full.Reset();
+      return;
+    } catch (const Failure& f) {
+      if (!run.QueueFull()) throw;
+      waiting(f);
+      if (!full.Wait()) {
+        full.Reset();
+        throw;
+      }
+    }
+  }
+}
 
 // One run of the checked batch, step by step: the journal, the printer, what the journal means
 // for it, each envelope, the printer's end, the summary.
@@ -100,6 +131,7 @@ class BatchRun {
       port_ = &*watch_;
     }
     run_.emplace(*port_);
+    full_.emplace(options_.fullQueueWait, stop_.Descriptor());
     return true;
   }
 
@@ -209,7 +241,15 @@ class BatchRun {
         });
       }
       places_.Add(item);
-      run_->Print(settings_, job);
+      PrintWhenThereIsRoom(*run_, settings_, job, *full_, [&](const Failure& f) {
+        // The first wait of an envelope is told where no progress line tells it.
+        if (full_->Waited().count() == 0 && !progress_->Shown()) {
+          Say("envelope " + std::to_string(position) + " of " + std::to_string(check_.selected) + " (" +
+              RecordPlace(*item.file, item.line, item.record, e.name) + "): " + f.Detail() + "; waiting");
+        }
+        progress_->ShowWaiting(position, e.name, WaitingNote(*full_));
+      });
+      if (const std::string jobKey = run_->JobKey(); !jobKey.empty()) jobsOfRun_[jobKey] = {key, item.record};
       if (printerOfRun_.wholeFile) {
         fileEntries_ += EntryLine(EntryState::Done, key, item.record);  // once the file is on disk
       } else if (port_->LastJobUncertain()) {
@@ -222,9 +262,13 @@ class BatchRun {
         journal_->Append(EntryLine(EntryState::Done, key, item.record), Journal::Durability::Soon);
       }
     } catch (const Failure& f) {
+      RecordUnfinished(item, key, sent);
+      if (full_->Stopped()) {  // asked to stop while a full queue was waited for
+        tally_.stopped = true;
+        return false;
+      }
       tally_.failure = "envelope " + std::to_string(position) + " of " + std::to_string(check_.selected) + " (" +
                        RecordPlace(*item.file, item.line, item.record, e.name) + "): " + f.Detail();
-      RecordUnfinished(item, key, sent);
       return false;
     } catch (const InputError& j) {
       tally_.failure = j.what();
@@ -326,6 +370,7 @@ class BatchRun {
   platform::PrinterPort* port_ = nullptr;
   std::optional<FinalByteWatch> watch_;
   std::optional<EnvelopeRun> run_;
+  std::optional<FullQueueWait> full_;  // a print queue that takes no more jobs for now
   platform::CapturePort capture_;
   EnvelopeRun counter_{capture_};
   std::optional<ProgressLine> progress_;

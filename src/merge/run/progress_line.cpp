@@ -53,6 +53,12 @@ void ProgressLine::Show(std::size_t number, const std::string& name, std::size_t
   onScreen_ = true;
 }
 
+void ProgressLine::ShowWaiting(std::size_t number, const std::string& name, const std::string& note) {
+  if (!shown_) return;
+  Put(kClearLine + ProgressText(number, total_, name, 0) + ": " + note);
+  onScreen_ = true;
+}
+
 void ProgressLine::Clear() {
   if (!onScreen_) return;
   Put(kClearLine);

@@ -14,8 +14,11 @@ class ProgressLine {
   ProgressLine(bool shown, std::size_t total);
   // Envelope `number` (from 1) is about to print.
   void Show(std::size_t number, const std::string& name, std::size_t completed);
+  // Envelope `number` waits: "envelope 12 of 40, Anna Müller: NOTE", written at once.
+  void ShowWaiting(std::size_t number, const std::string& name, const std::string& note);
   // Takes the line off again before anything else is written.
   void Clear();
+  bool Shown() const { return shown_; }
 
  private:
   using Clock = std::chrono::steady_clock;

@@ -133,6 +133,8 @@ std::string ModulePort::JobKey() const {
 
 bool ModulePort::LastJobUncertain() const { return port_ != nullptr && table_->last_job_uncertain(port_) == 1; }
 
+bool ModulePort::QueueFull() const { return port_ != nullptr && table_->queue_full(port_) == 1; }
+
 std::vector<JobFate> ModulePort::FatesOf(const std::vector<std::string>& jobKeys) {
   std::vector<JobFate> fates(jobKeys.size(), JobFate::Unknown);
   if (jobKeys.empty() || !Ready()) return fates;

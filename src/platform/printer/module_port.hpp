@@ -36,6 +36,7 @@ class ModulePort final : public PrinterPort {
   std::string EndOfRunReport() const override;
   std::string JobKey() const override;
   bool LastJobUncertain() const override;
+  bool QueueFull() const override;
   std::vector<JobFate> FatesOf(const std::vector<std::string>& jobKeys) override;
   std::vector<LostJob> LostJobs() override;
 

@@ -128,6 +128,13 @@ struct Table {
       return 0;
     }
   }
+  static int QueueFull(const envelope_spooling_port* p) {
+    try {
+      return p->port->QueueFull() ? 1 : 0;
+    } catch (...) {
+      return 0;
+    }
+  }
   static void FatesOf(envelope_spooling_port* p, const char* const* keys, std::size_t count, int* fates) {
     std::fill_n(fates, count, static_cast<int>(JobFate::Unknown));
     try {
@@ -151,7 +158,7 @@ struct Table {
 
   static constexpr envelope_spooling_module kTable = {
       ENVELOPE_SPOOLING_VERSION, Create, Open, WriteByte, EndJob, Idle, Close, Describe, Reason, EndOfRunReport,
-      JobKey, LastJobUncertain, FatesOf, LostJobs, Destroy,
+      JobKey, LastJobUncertain, QueueFull, FatesOf, LostJobs, Destroy,
   };
 };
 

@@ -61,6 +61,9 @@ class PrinterPort {
   // having confirmed it (cups: the document went out and no answer came; a network printer
   // that neither hung up nor reset in time). Such an envelope is neither printed nor failed.
   virtual bool LastJobUncertain() const { return false; }
+  // After a failure: whether it was a print queue that takes no more jobs for now (too many
+  // active jobs); the same envelope goes through once some of them are printed.
+  virtual bool QueueFull() const { return false; }
   // What became of jobs of earlier runs, by key, in the same order (bounded in time).
   virtual std::vector<JobFate> FatesOf(const std::vector<std::string>& jobKeys) {
     return std::vector<JobFate>(jobKeys.size(), JobFate::Unknown);

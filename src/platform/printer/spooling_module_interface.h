@@ -81,6 +81,7 @@ struct envelope_spooling_module {
   size_t (*end_of_run_report)(const envelope_spooling_port* port, char* buffer, size_t size);
   size_t (*job_key)(const envelope_spooling_port* port, char* buffer, size_t size);
   int (*last_job_uncertain)(const envelope_spooling_port* port); /* 1: uncertain */
+  int (*queue_full)(const envelope_spooling_port* port);         /* 1: full for now */
   /* fates[i] for keys[i]: 0 kept, 1 gone, 2 unknown. */
   void (*fates_of)(envelope_spooling_port* port, const char* const* keys, size_t count, int* fates);
   /* The run's lost jobs, one "KEY<TAB>REASON" line each; found at the first call, kept after. */

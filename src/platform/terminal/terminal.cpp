@@ -65,6 +65,14 @@ std::optional<TerminalSize> Terminal::Size() const {
   return TerminalSize{ws.ws_row, ws.ws_col};
 }
 
+std::optional<CellPixels> Terminal::CellSize() const {
+  winsize ws{};
+  if (ioctl(fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0 || ws.ws_xpixel == 0 || ws.ws_ypixel == 0) {
+    return std::nullopt;
+  }
+  return CellPixels{ws.ws_xpixel / ws.ws_col, ws.ws_ypixel / ws.ws_row};
+}
+
 bool Terminal::WriteAll(std::string_view bytes) const { return WriteAllToFd(fd_, bytes.data(), bytes.size()); }
 
 }  // namespace envelope::platform

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/screen_picture.hpp"
+
 namespace envelope::platform {
 
 struct TerminalSize {
@@ -40,6 +42,8 @@ class Terminal {
 
   // The window size; nothing when the terminal does not tell (or tells 0 x 0).
   std::optional<TerminalSize> Size() const;
+  // A cell in pixels; nothing when the terminal does not tell its size in pixels.
+  std::optional<CellPixels> CellSize() const;
 
   // Writes every byte, going on after interruptions. False when the terminal refuses (gone).
   bool WriteAll(std::string_view bytes) const;

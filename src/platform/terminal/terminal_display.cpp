@@ -1,5 +1,7 @@
 #include "platform/terminal/terminal_display.hpp"
 
+#include "platform/terminal/picture_placement.hpp"
+
 namespace envelope::platform {
 
 TerminalDisplay::TerminalDisplay(Terminal& terminal, const RenderCaps& caps, RestoreState* restoreState)
@@ -31,16 +33,21 @@ void TerminalDisplay::Present(const ScreenImage& image) {
 
 void TerminalDisplay::Bell() { terminal_.WriteAll("\a"); }
 
-void TerminalDisplay::ShowOverlay(std::string_view bytes) {
-  if (last_) terminal_.WriteAll(bytes);
+void TerminalDisplay::ShowPicture(const ScreenPicture& picture, const PicturePlace& place) {
+  if (!last_) return;
+  terminal_.WriteAll(PlacePicture(picture, place, caps_));
+  picture_ = picture.kind;
 }
 
-void TerminalDisplay::RemoveOverlay(std::string_view erase) {
-  if (!last_) return;
-  if (!erase.empty()) terminal_.WriteAll(erase);
+void TerminalDisplay::RemovePicture() {
+  if (!last_ || !picture_) return;
+  if (const std::string_view erase = PictureErase(*picture_); !erase.empty()) terminal_.WriteAll(erase);
+  picture_.reset();
   renderer_.Invalidate();
   Present(*last_);
 }
+
+std::optional<CellPixels> TerminalDisplay::CellSize() const { return terminal_.CellSize(); }
 
 void TerminalDisplay::Repaint() {
   size_.reset();  // asked for after a resize (and a stop, which may hide one) only

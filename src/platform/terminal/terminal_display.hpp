@@ -23,8 +23,9 @@ class TerminalDisplay final : public Display {
   // first image is asked once to become 80 x 25; a size change repaints everything.
   void Present(const ScreenImage& image) override;
   void Bell() override;  // BEL to the terminal
-  void ShowOverlay(std::string_view bytes) override;
-  void RemoveOverlay(std::string_view erase) override;
+  void ShowPicture(const ScreenPicture& picture, const PicturePlace& place) override;
+  void RemovePicture() override;
+  std::optional<CellPixels> CellSize() const override;
 
   // The terminal's content and size are unknown (resize, continue after a stop): reads the size
   // again and draws the last image, whole. Nothing before the first image.
@@ -45,6 +46,7 @@ class TerminalDisplay final : public Display {
   std::optional<ScreenImage> last_;
   std::optional<TerminalSize> size_;  // read at the first image and after each repaint request
   unsigned restoreGeneration_ = 0;    // of the bytes last handed to restoreState_
+  std::optional<PictureKind> picture_;  // the picture over the image, if one is shown
 };
 
 }  // namespace envelope::platform

@@ -96,7 +96,7 @@ std::string Why(const JobState& job) {
 }
 
 std::string Fate(const JobState* state) {
-  if (state == nullptr) return "is no longer known to the scheduler, which has lost it";
+  if (state == nullptr) return "was lost by the scheduler (its id is another job's now)";
   const std::string how = state->state == IPP_JSTATE_ABORTED ? "was aborted by the scheduler" : "was canceled";
   return how + Why(*state);
 }
@@ -139,8 +139,14 @@ std::vector<GivenUpJob> FindLostJobs(CupsScheduler& scheduler, const std::vector
     const auto queue = seen.find(job.queue);
     if (queue == seen.end()) continue;  // the scheduler could not be asked: nothing is known
     const auto found = queue->second.find(job.id);
-    const JobState* state = found != queue->second.end() && found->second.name == job.name ? &found->second : nullptr;
-    if (state == nullptr || GaveUp(state->state)) lost.push_back({job.envelope, job.key, job.queue + "-" + std::to_string(job.id), Fate(state)});
+    // A job the scheduler no longer lists may have been printed and dropped from its history
+    // since (MaxJobs): not known. One whose id another job has now was lost (a scheduler killed
+    // and restarted gives lost jobs' ids to new ones).
+    if (found == queue->second.end()) continue;
+    const JobState* state = found->second.name == job.name ? &found->second : nullptr;
+    if (state == nullptr || GaveUp(state->state)) {
+      lost.push_back({job.envelope, job.key, job.queue + "-" + std::to_string(job.id), Fate(state)});
+    }
   }
   return lost;
 }

@@ -33,7 +33,8 @@ struct GivenUpJob {
 
 // Asks the scheduler, over `scheduler`'s connection, where the jobs are now; while some are
 // still on their way to the printer (pending or processing on a queue that is not stopped) it
-// asks again, until `limit` from now. The lost ones: aborted, canceled, or gone.
+// asks again, until `limit` from now. The lost ones: aborted, canceled, or lost by the
+// scheduler (its id another job's now).
 std::vector<GivenUpJob> FindLostJobs(CupsScheduler& scheduler, const std::vector<SubmittedJob>& jobs,
                                   std::chrono::milliseconds limit);
 

@@ -51,6 +51,13 @@ constexpr ipp_status_t kDocumentRefusals[] = {
     IPP_STATUS_ERROR_REQUEST_ENTITY, IPP_STATUS_ERROR_REQUEST_VALUE, IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED,
     IPP_STATUS_ERROR_DOCUMENT_FORMAT_ERROR, IPP_STATUS_ERROR_COMPRESSION_ERROR};
 
+// The scheduler's refusal of a job for too many active jobs: server-error-too-many-jobs, or
+// (CUPS 2.4) client-error-not-possible with its own message for it.
+bool RefusesForTooManyJobs(ipp_status_t status, const std::string& message) {
+  return status == IPP_STATUS_ERROR_TOO_MANY_JOBS ||
+         (status == IPP_STATUS_ERROR_NOT_POSSIBLE && message.find("Too many active jobs") != std::string::npos);
+}
+
 bool RefusesTheDocument(ipp_status_t status) {
   return std::find(std::begin(kDocumentRefusals), std::end(kDocumentRefusals), status) != std::end(kDocumentRefusals);
 }
@@ -91,6 +98,8 @@ PortStatus CupsPort::WriteByte(std::uint8_t byte) {
 
 PortStatus CupsPort::BeginEnvelope() {
   queue_.reset();
+  queueFull_ = false;
+  uncertain_ = false;
   if (!scheduler_.Connect(timeouts_.scheduler)) return Fail(PortStatus::Unavailable, scheduler_.Error().reason);
   SchedulerError error;
   queue_ = FindCupsQueue(scheduler_, target_.queue, target_.instance, error);
@@ -151,6 +160,7 @@ PortStatus CupsPort::Spool(const std::string& document, const char* format) {
   }
   if (target_.media) options.count = cupsAddOption("media", PwgMediaName(paper_), options.count, &options.options);
   uncertain_ = false;
+  queueFull_ = false;
   for (bool again = true;;) {
     const Ipp request(ippNewRequest(IPP_OP_PRINT_JOB));
     ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, CupsPrinterUri(queue_->name).c_str());
@@ -201,6 +211,7 @@ PortStatus CupsPort::Spool(const std::string& document, const char* format) {
 PortStatus CupsPort::FailOnTheWay(bool answered) {
   using Kind = SchedulerError::Kind;
   const SchedulerError error = answered ? SchedulerError{Kind::Answered, cupsLastErrorString()} : scheduler_.Error();
+  queueFull_ = answered && RefusesForTooManyJobs(cupsLastError(), error.reason);
   if (error.kind == Kind::Password) return FailAnswered(error);
   const bool documentRefused = error.kind == Kind::Answered && RefusesTheDocument(cupsLastError());
   const bool unavailable = error.kind == Kind::Unreachable || (error.kind == Kind::Answered && !documentRefused);

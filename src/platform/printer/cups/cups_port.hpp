@@ -51,6 +51,8 @@ class CupsPort : public PrinterPort {
   std::string JobKey() const override;
   // The whole document went to the scheduler and no answer came.
   bool LastJobUncertain() const override { return uncertain_; }
+  // The scheduler refused the job for too many active jobs (its MaxJobs, per printer or user).
+  bool QueueFull() const override { return queueFull_; }
   // Get-Jobs with which-jobs=all on the queue: a job whose name ends in the key.
   std::vector<JobFate> FatesOf(const std::vector<std::string>& jobKeys) override;
   // Asks the scheduler about every job of the run (about 2 s at most): one aborted, canceled
@@ -97,6 +99,7 @@ class CupsPort : public PrinterPort {
   std::vector<QueueJobs> jobs_;
   std::string runKey_;                 // this run's, in every job's name
   bool uncertain_ = false;             // the last envelope's outcome is not known
+  bool queueFull_ = false;             // the last envelope was refused for too many jobs
   std::vector<SubmittedJob> submitted_;  // every job of the run
   std::optional<std::vector<GivenUpJob>> lost_;  // once asked for
 };

@@ -1,9 +1,9 @@
-#include "preview/picture_protocol.hpp"
+#include "picture/picture_protocol.hpp"
 
 #include <cctype>
 #include <cstdlib>
 
-namespace envelope::preview {
+namespace envelope::picture {
 namespace {
 
 bool StartsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
@@ -77,6 +77,28 @@ ColorDepth ColorDepthFromEnvironment(const Environment& environment) {
   return ColorDepth::Indexed16;
 }
 
+// The terminals that draw the block sextants themselves; the first rule that matches decides,
+// and multiplexers in between pass no such knowledge on.
+const EnvironmentRule kSextantRules[] = {
+    {"TMUX", "", std::nullopt},
+    {"STY", "", std::nullopt},
+    {"TERM", "xterm-kitty", PictureProtocol::Symbols},
+    {"TERM", "xterm-ghostty", PictureProtocol::Symbols},
+    {"TERM", "foot", PictureProtocol::Symbols},
+    {"KITTY_WINDOW_ID", "", PictureProtocol::Symbols},
+    {"TERM_PROGRAM", "WezTerm", PictureProtocol::Symbols},
+};
+
+bool SextantsDrawn(const Environment& environment) {
+  for (const EnvironmentRule& rule : kSextantRules) {
+    const std::optional<std::string> value = environment(rule.variable);
+    if (value && StartsWith(*value, rule.prefix) && (*rule.prefix != '\0' || !value->empty())) {
+      return rule.protocol.has_value();
+    }
+  }
+  return false;
+}
+
 std::string_view ProtocolQuery() { return kQuery; }
 
 bool AnswerComplete(std::string_view answer) {
@@ -119,4 +141,4 @@ std::optional<PictureProtocol> ProtocolFromName(std::string_view name) {
   return std::nullopt;
 }
 
-}  // namespace envelope::preview
+}  // namespace envelope::picture

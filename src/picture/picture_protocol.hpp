@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace envelope::preview {
+namespace envelope::picture {
 
 enum class PictureProtocol { Kitty, Sixels, Iterm2, Symbols };
 enum class ColorDepth { Direct, Indexed256, Indexed16, Console16 };  // Console16: 8 backgrounds
@@ -21,6 +21,10 @@ Environment ProcessEnvironment();
 // nullopt: the environment does not say, ask the terminal.
 std::optional<PictureProtocol> ProtocolFromEnvironment(const Environment& environment);
 ColorDepth ColorDepthFromEnvironment(const Environment& environment);
+
+// Whether the terminal draws block sextants itself (kitty, foot, WezTerm, Ghostty) rather than
+// from a font, where common monospace fonts have none (DejaVu Sans Mono shows empty boxes).
+bool SextantsDrawn(const Environment& environment);
 
 // The bytes to send: the kitty graphics query, then DA1. Every terminal answers DA1, so its
 // answer ends the wait.
@@ -35,4 +39,4 @@ const char* ProtocolName(PictureProtocol protocol);
 // The forms ENVELOPE_PREVIEW may name: "symbols", "sixel", "kitty" (any letter case).
 std::optional<PictureProtocol> ProtocolFromName(std::string_view name);
 
-}  // namespace envelope::preview
+}  // namespace envelope::picture
