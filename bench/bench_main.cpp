@@ -20,6 +20,7 @@ constexpr int kPdfRounds = 5;
 constexpr int kMergeRounds = 3;
 constexpr int kPreviewPairs = 15;
 constexpr int kCupsRounds = 15;
+constexpr int kIppRounds = 7;
 
 }  // namespace
 
@@ -27,7 +28,8 @@ int main(int argc, char** argv) {
   std::vector<bench::BudgetRow> rows;
   try {
     // ENVELOPE_BENCH_ROWS=cups: the print queue rows alone (their peers are measured with them);
-    // =first-screen: the first screen against the ncurses peer alone; =merge: envelope-merge's rows.
+    // =first-screen: the first screen against the ncurses peer alone; =merge: envelope-merge's rows;
+    // =ipp: the driverless printer's row; =pdf: envelope-preview to PDF against cupsfilter.
     struct Group {
       const char* name;
       std::vector<bench::BudgetRow> (*measure)();
@@ -36,6 +38,8 @@ int main(int argc, char** argv) {
         {"cups", [] { return bench::MeasureCups(kCupsRounds); }},
         {"first-screen", [] { return bench::MeasureFirstScreens(kStartRounds); }},
         {"merge", [] { return bench::MeasureMerge(kMergeRounds); }},
+        {"pdf", [] { return bench::MeasurePreviewPdf(kPreviewPairs); }},
+        {"ipp", [] { return std::vector<bench::BudgetRow>{bench::MeasureIpp(kIppRounds)}; }},
     };
     const char* only = std::getenv("ENVELOPE_BENCH_ROWS");
     for (const Group& g : kGroups) {
@@ -53,6 +57,7 @@ int main(int argc, char** argv) {
     for (const auto& row : bench::MeasureSettings(kSettingsRounds)) rows.push_back(row);
     for (const auto& row : bench::MeasureMerge(kMergeRounds)) rows.push_back(row);
     for (const auto& row : bench::MeasureCups(kCupsRounds)) rows.push_back(row);
+    rows.push_back(bench::MeasureIpp(kIppRounds));
   } catch (const std::exception& e) {
     std::cerr << "envelope_bench: " << e.what() << '\n';
     return 2;

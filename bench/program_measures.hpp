@@ -62,4 +62,9 @@ std::vector<BudgetRow> MeasureMerge(int rounds);
 // raw queue); medians of `rounds` interleaved runs of each.
 std::vector<BudgetRow> MeasureCups(int rounds);
 
+// One envelope to a driverless printer (ippeveprinter on loopback) with LPT1=ipp://, from the
+// start of the program to the printer's end of the job, against lp of the same PDF to a
+// driverless queue of the same printer; medians of `rounds` interleaved runs of each.
+BudgetRow MeasureIpp(int rounds);
+
 }  // namespace bench

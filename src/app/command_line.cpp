@@ -1,5 +1,6 @@
 #include "app/command_line.hpp"
 
+#include "platform/printer/printers_here.hpp"
 #include "version.hpp"
 
 namespace envelope {
@@ -13,6 +14,7 @@ struct InformationOption {
 const InformationOption kInformationOptions[] = {
     {"--help", &HelpText},
     {"--version", &VersionText},
+    {"--printers", &PrintersText},
 };
 
 }  // namespace
@@ -38,6 +40,8 @@ std::string HelpText() {
          "  file:PATH                   a capture file of the PCL job\n"
          "  cups:[QUEUE[/INSTANCE]]     a CUPS print queue (?format=pcl|pdf|auto, &media=NAME)\n"
          "  pdf:PATH[?media=NAME]       a PDF of every envelope of the run\n"
+         "  ipp://HOST[:PORT]/PATH      a driverless printer itself, no queue (ipps:// with\n"
+         "                              TLS; ?media=NAME; HOST may be its DNS-SD name)\n"
          "\n"
          "Files:\n"
          "  ENV.DAT   the settings, read from the current directory: the font mode\n"
@@ -52,10 +56,13 @@ std::string HelpText() {
          "                                screen while \"OK to Print Y/N\" is asked\n"
          "\n"
          "Redirected standard input: its bytes are the keys, in code page 437.\n"
-         "Options: --help, --version; every other argument is ignored.\n"
+         "Options: --help, --version, --printers (the LPT1 values that print here);\n"
+         "every other argument is ignored.\n"
          "\n"
          "See envelope(1).\n";
 }
+
+std::string PrintersText() { return platform::PrintersHere(); }
 
 std::string VersionText() { return std::string("envelope ") + kVersion + "\n"; }
 

@@ -1,5 +1,5 @@
-// The two arguments the program answers: --help and --version print their text on standard
-// output and end the program before anything else happens. Every other argument is ignored,
+// The arguments the program answers: --help, --version and --printers print their text on
+// standard output and end the program before anything else happens. Every other argument is ignored,
 // as the program always has.
 #pragma once
 
@@ -14,5 +14,7 @@ std::optional<std::string> InformationText(const std::vector<std::string>& args)
 
 std::string HelpText();
 std::string VersionText();
+// One line for each LPT1 value that would print here, with what it is.
+std::string PrintersText();
 
 }  // namespace envelope

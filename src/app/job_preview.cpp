@@ -61,6 +61,7 @@ std::optional<platform::ScreenPicture> JobPreview::Draw(const std::string& job, 
   request.rows = kRows;
   request.columns = kColumns;
   request.cell = screen.CellSize().value_or(platform::CellPixels{});
+  request.asciiOnly = screen.PicturesInAscii();
   std::string reason;
   std::optional<platform::ScreenPicture> picture = platform::DrawJobPicture(request, reason);
   if (!picture && reason_.empty()) reason_ = std::move(reason);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,14 +15,19 @@
 namespace envelope::codepage {
 namespace {
 
-constexpr std::array<SymbolSetInfo, 13> kSets = {{
+// Windows 3.1's sets, as LaserJets hold them, predate the euro (and, in Latin 1, the Ž ž of code
+// page 1252).
+constexpr std::array<SymbolSetInfo, kSymbolSetCount> kSets = {{
     {SymbolSet::Pc8, "10U", "PC-8", "CP437", true},
     {SymbolSet::Pc850, "12U", "PC-850 Multilingual", "CP850", true},
     {SymbolSet::Latin1, "0N", "ISO 8859-1 Latin 1", "ISO-8859-1", false},
+    {SymbolSet::WindowsLatin1, "19U", "Windows 3.1 Latin 1", "CP1252", false, U"\u20AC\u017D\u017E"},
     {SymbolSet::Latin2, "2N", "ISO 8859-2 Latin 2", "ISO-8859-2", false},
     {SymbolSet::Pc852, "17U", "PC-852 Latin 2", "CP852", true},
+    {SymbolSet::WindowsLatin2, "9E", "Windows 3.1 Latin 2", "CP1250", false, U"\u20AC"},
     {SymbolSet::Latin5, "5N", "ISO 8859-9 Latin 5", "ISO-8859-9", false},
     {SymbolSet::PcTurkish, "9T", "PC-Turkish", "CP857", true},
+    {SymbolSet::WindowsLatin5, "5T", "Windows 3.1 Latin 5", "CP1254", false, U"\u20AC"},
     {SymbolSet::Latin9, "9N", "ISO 8859-15 Latin 9", "ISO-8859-15", false},
     {SymbolSet::Latin4, "4N", "ISO 8859-4 Latin 4", "ISO-8859-4", false},
     {SymbolSet::WindowsBaltic, "19L", "Windows Baltic", "CP1257", false},
@@ -31,7 +37,13 @@ constexpr std::array<SymbolSetInfo, 13> kSets = {{
 }};
 
 constexpr std::size_t kCount = kSets.size();
-static_assert(kCount == kSymbolSetCount);
+constexpr bool InEnumOrder() {
+  for (std::size_t i = 0; i < kCount; ++i) {
+    if (static_cast<std::size_t>(kSets[i].set) != i) return false;
+  }
+  return true;
+}
+static_assert(InEnumOrder(), "a set's table is found by its enum value");
 
 std::size_t IndexOf(SymbolSet set) { return static_cast<std::size_t>(set); }
 
@@ -71,6 +83,7 @@ struct Tables {
         } else if (cd != reinterpret_cast<iconv_t>(-1)) {
           c = Decoded(cd, byte);
           if (c < 0xA0 && c >= 0x80) c = 0;  // the C1 controls of the ISO sets print nothing
+          if (std::u32string_view(info.lacks).find(c) != std::u32string_view::npos) c = 0;
         }
         t.character[code] = c;
         if (byte >= 0x80 && c != 0) t.codes.emplace_back(c, byte);

@@ -13,16 +13,19 @@
 
 namespace envelope::codepage {
 
-inline constexpr std::size_t kSymbolSetCount = 13;
+inline constexpr std::size_t kSymbolSetCount = 16;
 
 enum class SymbolSet : std::uint8_t {
   Pc8,             // 10U, code page 437
   Pc850,           // 12U, PC-850 Multilingual
   Latin1,          // 0N, ISO 8859-1
+  WindowsLatin1,   // 19U, Windows 3.1 Latin 1 (1252 before the euro)
   Latin2,          // 2N, ISO 8859-2
   Pc852,           // 17U, PC-852 Latin 2
+  WindowsLatin2,   // 9E, Windows 3.1 Latin 2 (1250 before the euro)
   Latin5,          // 5N, ISO 8859-9
   PcTurkish,       // 9T, PC-Turkish (code page 857)
+  WindowsLatin5,   // 5T, Windows 3.1 Latin 5 (1254 before the euro)
   Latin9,          // 9N, ISO 8859-15
   Latin4,          // 4N, ISO 8859-4
   WindowsBaltic,   // 19L, Windows Baltic (1257)
@@ -37,6 +40,7 @@ struct SymbolSetInfo {
   const char* name;    // "ISO 8859-2 Latin 2"
   const char* iconv;   // iconv's name of the same code page
   bool pcGraphics;     // 01h-1Fh and 7Fh print the PC's graphic symbols, as in PC-8
+  const char32_t* lacks = U"";  // characters of iconv's table the printer's set does not have
 };
 
 // Every set, PC-8 first, then in the order envelope-merge prefers them for a line (the sets the

@@ -20,6 +20,7 @@
 #include "platform/standard_descriptors.hpp"
 #include "services/diagnostics.hpp"
 #include "services/failure.hpp"
+#include "platform/printer/printers_here.hpp"
 #include "version.hpp"
 
 namespace {
@@ -88,6 +89,10 @@ int main(int argc, char** argv) {
   }
   if (parsed.options->version) {
     std::printf("envelope-merge %s\n", envelope::kVersion);
+    return EXIT_SUCCESS;
+  }
+  if (parsed.options->printers) {
+    std::fputs(envelope::platform::PrintersHere().c_str(), stdout);
     return EXIT_SUCCESS;
   }
   return Run(*parsed.options);

@@ -59,12 +59,24 @@ Environment ProcessEnvironment() {
   };
 }
 
-std::optional<PictureProtocol> ProtocolFromEnvironment(const Environment& environment) {
-  for (const EnvironmentRule& rule : kRules) {
+namespace {
+
+// The first rule of `rules` whose variable is set and starts with its prefix (any value for
+// an empty prefix, but not an empty one); nothing when none does.
+template <std::size_t N>
+const EnvironmentRule* FirstMatch(const EnvironmentRule (&rules)[N], const Environment& environment) {
+  for (const EnvironmentRule& rule : rules) {
     const std::optional<std::string> value = environment(rule.variable);
-    if (value && StartsWith(*value, rule.prefix) && (*rule.prefix != '\0' || !value->empty())) return rule.protocol;
+    if (value && StartsWith(*value, rule.prefix) && (*rule.prefix != '\0' || !value->empty())) return &rule;
   }
-  return std::nullopt;
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<PictureProtocol> ProtocolFromEnvironment(const Environment& environment) {
+  const EnvironmentRule* rule = FirstMatch(kRules, environment);
+  return rule != nullptr ? rule->protocol : std::nullopt;
 }
 
 ColorDepth ColorDepthFromEnvironment(const Environment& environment) {
@@ -79,6 +91,7 @@ ColorDepth ColorDepthFromEnvironment(const Environment& environment) {
 
 // The terminals that draw the block sextants themselves; the first rule that matches decides,
 // and multiplexers in between pass no such knowledge on.
+namespace {
 const EnvironmentRule kSextantRules[] = {
     {"TMUX", "", std::nullopt},
     {"STY", "", std::nullopt},
@@ -88,15 +101,11 @@ const EnvironmentRule kSextantRules[] = {
     {"KITTY_WINDOW_ID", "", PictureProtocol::Symbols},
     {"TERM_PROGRAM", "WezTerm", PictureProtocol::Symbols},
 };
+}  // namespace
 
 bool SextantsDrawn(const Environment& environment) {
-  for (const EnvironmentRule& rule : kSextantRules) {
-    const std::optional<std::string> value = environment(rule.variable);
-    if (value && StartsWith(*value, rule.prefix) && (*rule.prefix != '\0' || !value->empty())) {
-      return rule.protocol.has_value();
-    }
-  }
-  return false;
+  const EnvironmentRule* rule = FirstMatch(kSextantRules, environment);
+  return rule != nullptr && rule->protocol.has_value();
 }
 
 std::string_view ProtocolQuery() { return kQuery; }

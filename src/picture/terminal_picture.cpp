@@ -173,8 +173,9 @@ void DrawEdge(drawing::PagePixels& pixels) {
 }
 
 // The canvas's cells as text rows, each cell in its colours, the printed text over them.
+// With `asciiOnly` a character beyond ASCII is written as '?'.
 std::vector<std::string> SymbolRows(ChafaCanvas* canvas, ColourForm form, int columns, int rows,
-                                    const TextCells& text) {
+                                    const TextCells& text, bool asciiOnly) {
   std::vector<std::string> out;
   const char* ink = InkOf(form);
   for (int y = 0; y < rows; ++y) {
@@ -183,7 +184,8 @@ std::vector<std::string> SymbolRows(ChafaCanvas* canvas, ColourForm form, int co
     for (int x = 0; x < columns; ++x) {
       if (const auto letter = text.find({y, x}); letter != text.end()) {
         if (pen != ink) row += pen = ink;
-        row += codepage::Utf8Of(letter->second == 0 ? U' ' : letter->second);
+        const char32_t character = letter->second == 0 ? U' ' : letter->second;
+        row += asciiOnly && character >= 0x80 ? std::string("?") : codepage::Utf8Of(character);
         continue;
       }
       int fg = 0, bg = 0;
@@ -195,7 +197,12 @@ std::vector<std::string> SymbolRows(ChafaCanvas* canvas, ColourForm form, int co
       const std::string sgr =
           "\x1b[" + ColourParameters(form, fg, false) + ";" + ColourParameters(form, bg, true) + "m";
       if (sgr != pen) row += pen = sgr;
-      AppendUtf8(row, chafa_canvas_get_char_at(canvas, x, y));
+      const gunichar glyph = chafa_canvas_get_char_at(canvas, x, y);
+      if (asciiOnly && glyph >= 0x80) {
+        row += '?';
+      } else {
+        AppendUtf8(row, glyph);
+      }
     }
     out.push_back(row + "\x1b[0m");
   }
@@ -265,9 +272,10 @@ TerminalPicture DrawForTerminal(const pcl::Page& page, PictureProtocol protocol,
   const DepthMode& depth = DepthModeOf(colors);
   chafa_canvas_config_set_canvas_mode(config.get(), depth.mode);
   std::unique_ptr<ChafaSymbolMap, SymbolMapUnref> map(chafa_symbol_map_new());
-  chafa_symbol_map_add_by_tags(map.get(), area.sextants && depth.depth != ColorDepth::Console16
-                                              ? static_cast<ChafaSymbolTags>(depth.symbols | CHAFA_SYMBOL_TAG_SEXTANT)
-                                              : depth.symbols);
+  ChafaSymbolTags tags = depth.symbols;
+  if (area.sextants && depth.depth != ColorDepth::Console16) tags = static_cast<ChafaSymbolTags>(tags | CHAFA_SYMBOL_TAG_SEXTANT);
+  if (area.asciiOnly) tags = static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_ASCII | CHAFA_SYMBOL_TAG_SPACE);
+  chafa_symbol_map_add_by_tags(map.get(), tags);
   chafa_canvas_config_set_symbol_map(config.get(), map.get());
   chafa_canvas_config_set_bg_color(config.get(), 0xFFFFFF);
 
@@ -277,7 +285,8 @@ TerminalPicture DrawForTerminal(const pcl::Page& page, PictureProtocol protocol,
   picture.columns = columns;
   picture.height = rows;
   if (symbols) {
-    picture.rows = SymbolRows(canvas.get(), depth.colours, columns, rows, PrintedText(page, columns, rows));
+    picture.rows =
+        SymbolRows(canvas.get(), depth.colours, columns, rows, PrintedText(page, columns, rows), area.asciiOnly);
     return picture;
   }
   // Every sequence chafa knows, whatever the terminal database says of TERM: the protocol is

@@ -16,6 +16,7 @@ struct PictureArea {
   int cellWidth = 10;   // pixels of one cell, for the graphics protocols
   int cellHeight = 20;
   bool sextants = false;  // block sextants may be used: the terminal draws them itself
+  bool asciiOnly = false;  // symbols and text in ASCII alone (a locale that is not UTF-8)
 };
 
 struct TerminalPicture {

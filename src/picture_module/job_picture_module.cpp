@@ -97,6 +97,7 @@ bool DrawPicture(const envelope_picture_request& request, Drawn& drawn, envelope
   area.rows = request.rows;
   area.columns = shown > 1 ? (request.columns - 1) / 2 : request.columns;
   area.sextants = SextantsDrawn(environment);
+  area.asciiOnly = request.ascii_only != 0;
 
   std::vector<TerminalPicture> pictures;
   for (std::size_t i = 0; i < shown; ++i) {

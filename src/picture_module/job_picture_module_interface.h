@@ -30,6 +30,7 @@ struct envelope_picture_request {
   const char* protocol;
   int rows, columns;            /* the picture fits in this many cells */
   int cell_width, cell_height;  /* a cell in pixels; 0 where the terminal does not tell */
+  int ascii_only;               /* 1: the terminal takes ASCII only (its locale is not UTF-8) */
 };
 
 /* How the pieces are drawn. */

@@ -25,6 +25,8 @@ class Display {
   virtual void RemovePicture() {}
   // A cell of the display in pixels, where it tells.
   virtual std::optional<CellPixels> CellSize() const { return std::nullopt; }
+  // Whether a picture's text may hold nothing but ASCII (the locale is not UTF-8).
+  virtual bool AsciiOnly() const { return false; }
 };
 
 // The display of a run without a terminal: the model alone.

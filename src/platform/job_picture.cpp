@@ -27,7 +27,7 @@ std::optional<ScreenPicture> DrawJobPicture(const JobPictureRequest& request, st
   if (module == nullptr) return std::nullopt;
   const envelope_picture_request asked{request.job.data(), request.job.size(), request.media.c_str(),
                                        request.protocol.c_str(), request.rows, request.columns,
-                                       request.cell.width, request.cell.height};
+                                       request.cell.width, request.cell.height, request.asciiOnly ? 1 : 0};
   envelope_picture drawn{};
   if (module->draw(&asked, &drawn) == 0) {
     reason = std::string(kPictureModule) + " could not draw the job";

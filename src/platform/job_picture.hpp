@@ -18,6 +18,7 @@ struct JobPictureRequest {
   int rows = 1;          // the picture fits in this many cells
   int columns = 1;
   CellPixels cell;  // 0 x 0 where the terminal does not tell
+  bool asciiOnly = false;  // the terminal takes ASCII only (its locale is not UTF-8)
 };
 
 inline constexpr const char* kPictureModule = "envelope-picture.so";

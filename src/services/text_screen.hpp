@@ -50,6 +50,7 @@ class TextScreen {
   }
   void RemovePicture() { display_.RemovePicture(); }
   std::optional<platform::CellPixels> CellSize() const { return display_.CellSize(); }
+  bool PicturesInAscii() const { return display_.AsciiOnly(); }
 
   // Key label line on row 25.
   void SetKeyLabelLine(bool on);  // flips the flag and draws its state on row 25

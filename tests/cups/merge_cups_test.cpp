@@ -33,9 +33,9 @@ namespace {
 using namespace std::chrono_literals;
 
 // envelope-merge run on club.csv in `dir` against the scheduler, with `environment` added.
-envelope::test::DetachedEnd RunMerge(const PrivateCupsd& cupsd, const envelope::test::TempDir& dir, const std::string& lpt1,
+DetachedEnd RunMerge(const PrivateCupsd& cupsd, const TempDir& dir, const std::string& lpt1,
                         const std::map<std::string, std::string>& environment = {}) {
-  envelope::test::DetachedOptions options;
+  DetachedOptions options;
   options.argv = {ENVELOPE_MERGE_BINARY, "club.csv"};
   options.workingDirectory = dir.Path();
   for (const auto& [name, value] : cupsd.ClientEnvironment()) {
@@ -44,15 +44,40 @@ envelope::test::DetachedEnd RunMerge(const PrivateCupsd& cupsd, const envelope::
   for (const auto& [name, value] : environment) options.environment[name] = value;
   options.environment["LPT1"] = lpt1;
   options.stderrFile = dir / "stderr.txt";
-  options.timeout = envelope::test::Duration{20000};
-  return envelope::test::RunDetached(options);
+  options.timeout = Duration{20000};
+  return RunDetached(options);
 }
 
+// A scheduler with the queue "office" in front of a loopback printer, and a folder with the
+// standard settings and a book of two addresses, club.csv.
+class OfficeBook : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(cupsd_.Start());
+    ASSERT_TRUE(cupsd_.AddRawQueue("office", printer_.DeviceUri()));
+    dir_.Write("ENV.DAT", std::string(kStandardSettings));
+    dir_.Write("club.csv",
+               "Name,Street,City,ZIP\n"
+               "Order Desk,Box 42,Rivertown,1234\n"
+               "Ms Ada Quill,\"Flat 9, 12 Lantern Row\",Oldport,5678\n");
+  }
+  void TearDown() override { cupsd_.Stop(); }
+
+  std::string StandardError() const { return ReadFile(dir_ / "stderr.txt"); }
+
+  PrivateCupsd cupsd_;
+  AppSocketListener printer_;
+  TempDir dir_;
+};
+
+const std::string kFirstJob = StandardJob({"Order Desk", "Box 42", "Rivertown 1234", "", ""});
+const std::string kSecondJob = StandardJob({"Ms Ada Quill", "Flat 9, 12 Lantern Row", "Oldport 5678", "", ""});
+
 // What the dynamic loader loaded for a run (LD_DEBUG=files wrote it to `prefix`.PID).
-std::string LoaderTrace(const envelope::test::TempDir& dir, const std::string& prefix) {
+std::string LoaderTrace(const TempDir& dir, const std::string& prefix) {
   std::string trace;
   for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
-    if (entry.path().filename().string().rfind(prefix + ".", 0) == 0) trace += envelope::test::ReadFile(entry.path());
+    if (entry.path().filename().string().rfind(prefix + ".", 0) == 0) trace += ReadFile(entry.path());
   }
   return trace;
 }
@@ -72,10 +97,10 @@ TEST(ProgramThroughCups, OnlyAQueueThatTakesPdfLoadsTheDrawing) {
   };
   for (const Case& c : {Case{"cups:office", false}, Case{"cups:pdfq", true}}) {
     SCOPED_TRACE(c.lpt1);
-    envelope::test::TempDir dir;
-    dir.Write("ENV.DAT", std::string(envelope::test::kStandardSettings));
+    TempDir dir;
+    dir.Write("ENV.DAT", std::string(kStandardSettings));
     dir.Write("keys", "Order Desk\rBox 42\rRivertown\r\r\ryn");
-    envelope::test::DetachedOptions options;
+    DetachedOptions options;
     options.argv = {ENVELOPE_BINARY};
     options.workingDirectory = dir.Path();
     for (const auto& [name, value] : cupsd.ClientEnvironment()) {
@@ -86,8 +111,8 @@ TEST(ProgramThroughCups, OnlyAQueueThatTakesPdfLoadsTheDrawing) {
     options.environment["LD_DEBUG_OUTPUT"] = (dir / "ld").string();
     options.stdinFile = dir / "keys";
     options.stderrFile = dir / "stderr.txt";
-    options.timeout = envelope::test::Duration{20000};
-    ASSERT_EQ(envelope::test::RunDetached(options).end, envelope::test::Exited(0)) << envelope::test::ReadFile(dir / "stderr.txt") << cupsd.ReadLog();
+    options.timeout = Duration{20000};
+    ASSERT_EQ(RunDetached(options).end, Exited(0)) << ReadFile(dir / "stderr.txt") << cupsd.ReadLog();
     const std::string trace = LoaderTrace(dir, "ld");
     EXPECT_NE(trace.find("envelope-cups.so"), std::string::npos) << trace;
     EXPECT_NE(trace.find("libcups.so"), std::string::npos);
@@ -103,46 +128,34 @@ TEST(ProgramThroughCups, OnlyAQueueThatTakesPdfLoadsTheDrawing) {
 // A job the scheduler gives up before the run ends (canceled while envelope-merge asks for the
 // next envelope): the end of the run says which envelope it was, the run fails, and the next
 // run prints it again.
-TEST(MergeThroughCups, AJobTheSchedulerGaveUpIsToldAtTheEndAndPrintedAgain) {
-  PrivateCupsd cupsd;
-  AppSocketListener printer;
-  ASSERT_TRUE(cupsd.Start());
-  ASSERT_TRUE(cupsd.AddRawQueue("office", printer.DeviceUri()));
-  ASSERT_TRUE(cupsd.Admin({"cupsdisable", "office"}));  // its jobs wait there
-  envelope::test::TempDir dir;
-  dir.Write("ENV.DAT", std::string(envelope::test::kStandardSettings));
-  dir.Write("club.csv",
-            "Name,Street,City,ZIP\n"
-            "Order Desk,Box 42,Rivertown,1234\n"
-            "Ms Ada Quill,\"Flat 9, 12 Lantern Row\",Oldport,5678\n");
-  envelope::test::PtyOptions options;
+TEST_F(OfficeBook, AJobTheSchedulerGaveUpIsToldAtTheEndAndPrintedAgain) {
+  ASSERT_TRUE(cupsd_.Admin({"cupsdisable", "office"}));  // its jobs wait there
+  PtyOptions options;
   options.argv = {ENVELOPE_MERGE_BINARY, "--pause", "club.csv"};
-  options.workingDirectory = dir.Path();
-  options.environment = cupsd.ClientEnvironment();
+  options.workingDirectory = dir_.Path();
+  options.environment = cupsd_.ClientEnvironment();
   options.environment["LPT1"] = "cups:office";
-  options.stderrFile = dir / "stderr.txt";
+  options.stderrFile = dir_ / "stderr.txt";
   {
-    envelope::test::PtySession session(options);
+    PtySession session(options);
     ASSERT_TRUE(session.WaitForText(1, 1, "Envelope 1 of 2, Order Desk: insert it"));
     session.Send("\r");
     ASSERT_TRUE(session.WaitForText(2, 1, "Envelope 2 of 2, Ms Ada Quill: insert it"));
-    ASSERT_TRUE(cupsd.Admin({"cancel", "office-1"}));
+    ASSERT_TRUE(cupsd_.Admin({"cancel", "office-1"}));
     session.Send("q\r");
-    EXPECT_EQ(session.WaitForExit(), envelope::test::Exited(1));
+    EXPECT_EQ(session.WaitForExit(), Exited(1));
   }
-  const std::string said = envelope::test::ReadFile(dir / "stderr.txt");
+  const std::string said = StandardError();
   EXPECT_NE(said.find("envelope-merge: club.csv:2: record 1 (Order Desk) (job office-1) was canceled"), std::string::npos)
       << said;
   EXPECT_NE(said.find("0 envelopes printed to cups:office; 2 not printed"), std::string::npos) << said;
 
   // The next run prints both: the first was given up, not printed.
-  ASSERT_TRUE(cupsd.Admin({"cupsenable", "office"}));
-  ASSERT_EQ(RunMerge(cupsd, dir, "cups:office").end, envelope::test::Exited(0)) << envelope::test::ReadFile(dir / "stderr.txt");
-  EXPECT_NE(envelope::test::ReadFile(dir / "stderr.txt").find("2 envelopes printed to cups:office"), std::string::npos)
-      << envelope::test::ReadFile(dir / "stderr.txt");
-  ASSERT_TRUE(printer.WaitForConnections(2, 10s)) << cupsd.ReadLog();
-  EXPECT_EQ(printer.Connections()[0].bytes, envelope::test::StandardJob({"Order Desk", "Box 42", "Rivertown 1234", "", ""}));
-  cupsd.Stop();
+  ASSERT_TRUE(cupsd_.Admin({"cupsenable", "office"}));
+  ASSERT_EQ(RunMerge(cupsd_, dir_, "cups:office").end, Exited(0)) << StandardError();
+  EXPECT_NE(StandardError().find("2 envelopes printed to cups:office"), std::string::npos) << StandardError();
+  ASSERT_TRUE(printer_.WaitForConnections(2, 10s)) << cupsd_.ReadLog();
+  EXPECT_EQ(printer_.Connections()[0].bytes, kFirstJob);
 }
 
 // A queue that takes no more jobs for now (MaxJobs 2, its printer paused) holds the third
@@ -196,27 +209,16 @@ TEST(MergeThroughCups, AFullQueueIsWaitedFor) {
   }
 }
 
-TEST(MergeThroughCups, EachEnvelopeIsAJobOfItsOwnWithTheProgramsBytes) {
-  PrivateCupsd cupsd;
-  AppSocketListener printer;
-  ASSERT_TRUE(cupsd.Start());
-  ASSERT_TRUE(cupsd.AddRawQueue("office", printer.DeviceUri()));
-  envelope::test::TempDir dir;
-  dir.Write("ENV.DAT", std::string(envelope::test::kStandardSettings));
-  dir.Write("club.csv",
-            "Name,Street,City,ZIP\n"
-            "Order Desk,Box 42,Rivertown,1234\n"
-            "Ms Ada Quill,\"Flat 9, 12 Lantern Row\",Oldport,5678\n");
-  ASSERT_EQ(RunMerge(cupsd, dir, "cups:office").end, envelope::test::Exited(0)) << envelope::test::ReadFile(dir / "stderr.txt") << cupsd.ReadLog();
+TEST_F(OfficeBook, EachEnvelopeIsAJobOfItsOwnWithTheProgramsBytes) {
+  ASSERT_EQ(RunMerge(cupsd_, dir_, "cups:office").end, Exited(0)) << StandardError() << cupsd_.ReadLog();
   // The jobs the queue holds for them, then the summary.
-  EXPECT_EQ(envelope::test::ReadFile(dir / "stderr.txt"),
+  EXPECT_EQ(StandardError(),
             "envelope-merge: 2 envelopes sent to office (jobs office-1 to office-2)\n"
             "envelope-merge: 2 envelopes printed to cups:office\n");
-  ASSERT_TRUE(printer.WaitForConnections(2, 10s)) << cupsd.ReadLog();
-  const auto jobs = printer.Connections();
-  EXPECT_EQ(jobs[0].bytes, envelope::test::StandardJob({"Order Desk", "Box 42", "Rivertown 1234", "", ""}));
-  EXPECT_EQ(jobs[1].bytes, envelope::test::StandardJob({"Ms Ada Quill", "Flat 9, 12 Lantern Row", "Oldport 5678", "", ""}));
-  cupsd.Stop();
+  ASSERT_TRUE(printer_.WaitForConnections(2, 10s)) << cupsd_.ReadLog();
+  const auto jobs = printer_.Connections();
+  EXPECT_EQ(jobs[0].bytes, kFirstJob);
+  EXPECT_EQ(jobs[1].bytes, kSecondJob);
 }
 
 // A way to the scheduler on a local socket of its own that passes everything on, until a client

@@ -148,7 +148,7 @@ const FailureCase kFailureCases[] = {
      [](Scenario& s) { Setting(s, "cups:raw?media=tabloid", "Device unavailable: unknown media tabloid"); }},
     {"CupsUnknownFormat",
      [](Scenario& s) { Setting(s, "cups:raw?format=ps", "Device unavailable: unknown format ps"); }},
-    {"UnknownScheme", [](Scenario& s) { Setting(s, "ipp://printer/raw", "Device unavailable: unknown scheme ipp:"); }},
+    {"UnknownScheme", [](Scenario& s) { Setting(s, "lpd://printer/raw", "Device unavailable: unknown scheme lpd:"); }},
     {"CaptureFileInAMissingDirectory",
      [](Scenario& s) {
        const std::string uri = "file:" + (s.dir / "no" / "job.prn").string();

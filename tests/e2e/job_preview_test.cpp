@@ -3,7 +3,9 @@
 // again, cell for cell. Without the variable the program writes the same bytes as ever.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -169,6 +171,51 @@ TEST_P(PictureAtTheQuestion, FillsThePanelAndTheAddressCanBeRead) {
   ASSERT_TRUE(plain.Session().WaitForQuiet());
   EXPECT_EQ(Take(shown.Session()), Take(plain.Session()));
   (void)plainAsked;
+}
+
+// Where the locale is not UTF-8 the picture is made of ASCII alone, like the rest of the
+// screen there, and its lines are still read as text.
+TEST(JobPreview, OutsideUtf8ThePictureIsAscii) {
+  JobPreviewRun shown(Environment{{"ENVELOPE_PREVIEW", "symbols"}, {"LANG", "C"}}, "");
+  ASSERT_TRUE(shown.ToTheQuestion());
+  const std::string& out = shown.Session().Output();
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    ASSERT_LT(static_cast<unsigned char>(out[i]), 0x80) << "a byte beyond ASCII at " << i;
+  }
+  bool found = false;
+  for (int row = 6; row <= 17 && !found; ++row) {
+    found = shown.Session().Screen().TextAt(row, 1, 80).find("7 Main Street") != std::string::npos &&
+            shown.Session().Screen().TextAt(row, 34, 13) != "7 Main Street";
+  }
+  EXPECT_TRUE(found) << shown.Session().Screen().Dump();
+}
+
+// The picture with symbols is there soon after the fifth Enter (well within 100 ms on an idle
+// machine; the bound here leaves room for a loaded one), and the figure is printed.
+TEST(JobPreview, ThePictureComesSoonAfterTheFifthLine) {
+  JobPreviewRun shown(Environment{{"ENVELOPE_PREVIEW", "symbols"}, {"TERM", "xterm-256color"}});
+  PtySession& session = shown.Session();
+  ASSERT_TRUE(session.WaitForText(12, 24, "#1 -----> "));
+  for (std::size_t k = 0; k + 1 < kLines.size(); ++k) {
+    session.Send(kLines[k] + "\r");
+    ASSERT_TRUE(session.WaitForText(13 + static_cast<int>(k), 24, "#" + std::to_string(k + 2) + " -----> "));
+  }
+  const auto sent = std::chrono::steady_clock::now();
+  session.Send(kLines.back() + "\r");
+  ASSERT_TRUE(session.WaitUntil(
+      [&] {
+        for (int row = 6; row <= 17; ++row) {
+          if (session.Screen().TextAt(row, 1, 80).find("Order Desk") != std::string::npos &&
+              session.Screen().TextAt(row, 34, 10) != "Order Desk") {
+            return true;
+          }
+        }
+        return false;
+      },
+      Duration{5000}, "the picture"));
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+  std::cout << "[ figures  ] picture at the question (symbols, com10): " << took.count() << " ms after the fifth Enter\n";
+  EXPECT_LT(took.count(), 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Papers, PictureAtTheQuestion,

@@ -73,6 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         RecordsCase{"FormatCsvReadsItAsColumns", {"--dry-run", "--format", "csv"}, "list.txt", 0,
                     "list.txt:2: record 1\n  Ed Lane\n  5 Side St\n", {"1 envelope listed"}},
         RecordsCase{"UnknownFormat", {"--format", "xls"}, "book.csv", 2, "", {"--format takes csv, vcard or text"}},
+        RecordsCase{"InputLimitIsASize", {"--input-limit", "lots"}, "book.csv", 2, "",
+                    {"--input-limit takes a size such as 512M or 2G"}},
         RecordsCase{"UnknownHomeCountry", {"--home-country", "Narnia"}, "book.csv", 2, "",
                     {"--home-country takes a country code"}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -59,6 +59,11 @@ void HugeAddressCard(const TempDir& dir) {
                             ";Town;;1;\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:Bo Fine\r\nADR:;;2 Main St;Town;;1;\r\nEND:VCARD\r\n");
 }
 
+// A CSV row whose street is over the limit: that record is the error, named; the next is read.
+void HugeCsvField(const TempDir& dir) {
+  dir.Write("wide.csv", "Name,Street,City\nAnn Wide," + std::string(1'200'000, 'S') + ",Town\nBo Fine,2 Main St,Town\n");
+}
+
 void OneEndlessLine(const TempDir& dir) { dir.Write("line.txt", std::string(3'000'000, 'x')); }
 
 void Utf16WithoutMark(const TempDir& dir) {
@@ -109,6 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "  Ida Long\n  1 Photo Lane\n  0150 Oslo\n  Norway\n"},
         HostileCase{"VcardAddressOverTheLimitNamesTheCardAndLine", HugeAddressCard, "exec \"$0\" --dry-run wide.vcf", 1,
                     "wide.vcf:1: record 1 (Ann Wide): line 3: ADR longer than 1048576 bytes", ""},
+        HostileCase{"CsvFieldOverTheLimitNamesTheRecord", HugeCsvField, "exec \"$0\" --dry-run --skip-bad wide.csv", 1,
+                    "wide.csv:2: record 1: a field longer than 1048576 bytes", "wide.csv:3: record 2\n  Bo Fine\n"},
         HostileCase{"Utf16WithoutItsMark", Utf16WithoutMark, "exec \"$0\" --dry-run wide.csv", 0, "1 envelope listed",
                     "  Al Vance\n  5 Oak Ave\n  Austin\n"},
         HostileCase{"PreviewOfDevZero", Nothing, "exec \"$1\" /dev/zero out.pdf", 1,

@@ -161,12 +161,21 @@ TEST_P(FaultMatrix, EveryEnvelopeOnceAtThePrinterAcrossReruns) {
       EXPECT_EQ(end, Exited(0)) << ReadFile(dir / "first.err");
     }
     if (c.kind == Kind::Pdf) {
-      // Killed: the earlier file. Stopped: a PDF of what the journal counts, nothing more.
-      if (end == KilledBy(SIGKILL)) {
-        EXPECT_EQ(ReadFile(out), "previous");
-        EXPECT_EQ(Occurrences(JournalText(dir), "\ndone "), 0u);
+      // Killed: the earlier file, or the whole new one when the kill came after it was
+      // written. Stopped: a PDF of what the journal counts. Never a journal entry for an
+      // envelope the file does not hold.
+      const std::size_t counted = Occurrences(JournalText(dir), "\ndone ");
+      if (end == KilledBy(SIGKILL) && ReadFile(out) == "previous") {
+        EXPECT_EQ(counted, 0u);
       } else {
-        EXPECT_EQ(PersonsInPdf(out), OneTo(static_cast<int>(Occurrences(JournalText(dir), "\ndone "))));
+        const std::vector<int> persons = PersonsInPdf(out);
+        EXPECT_EQ(persons, OneTo(static_cast<int>(persons.size())));
+        if (end == KilledBy(SIGKILL)) {
+          EXPECT_EQ(persons.size(), static_cast<std::size_t>(count));
+          EXPECT_LE(counted, persons.size());
+        } else {
+          EXPECT_EQ(persons.size(), counted);
+        }
       }
     }
   }

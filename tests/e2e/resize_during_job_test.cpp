@@ -65,6 +65,10 @@ class FifoPrinter final : public SlowPrinter {
 class DeafNetworkPrinter final : public SlowPrinter {
  public:
   DeafNetworkPrinter() : listener_(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)) {
+    // A small receive buffer, taken over by the connection: the kernel's tuning may otherwise
+    // grow it past the whole job (tcp_rmem allows 32 MB here), which then never waits.
+    const int receiveBuffer = 16 * 1024;
+    setsockopt(listener_.Get(), SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

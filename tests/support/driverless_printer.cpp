@@ -81,6 +81,7 @@ std::string DriverlessPrinter::Uri() const { return "ipp://127.0.0.1:" + std::to
   std::vector<std::string> argv = {program, "-p", std::to_string(port_), "-d", (dir_ / "spool").string(), "-k"};
   if (!options_.formats.empty()) argv.insert(argv.end(), {"-f", Joined(options_.formats)});
   if (!options_.command.empty()) argv.insert(argv.end(), {"-c", options_.command});
+  if (options_.authentication) argv.push_back("-A");
   argv.push_back(options_.name);
   UniqueFd log(::open((dir_ / "printer.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
   pid_ = SpawnProcess(argv,
@@ -108,8 +109,8 @@ std::string DriverlessPrinter::Uri() const { return "ipp://127.0.0.1:" + std::to
     if (pid < 0 || !WaitForProcessEnd(pid, 5000ms, &status)) return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   };
-  if (WaitUntil(seen, 10s)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << options_.name << " not announced in 10 s:\n"
+  if (WaitUntil(seen, 20s)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << options_.name << " not announced in 20 s:\n"
                                        << ReadLog() << dnsSd_.ReadLog();
 }
 

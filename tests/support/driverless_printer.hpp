@@ -26,6 +26,8 @@ struct DriverlessPrinterOptions {
   // writes as "STATE: +REASON" lines becomes the printer's state. /bin/true completes each job
   // at once; with none (empty) ippeveprinter lets each job take several seconds.
   std::string command = "/bin/true";
+  // It wants a user name and password for every job (its -A).
+  bool authentication = false;
 };
 
 class DriverlessPrinter {
@@ -37,7 +39,7 @@ class DriverlessPrinter {
 
   // Starts the printer and waits until it takes connections (at most 10 s).
   ::testing::AssertionResult Start();
-  // Waits until the DNS-SD responder lists the printer by its name (at most 10 s).
+  // Waits until the DNS-SD responder lists the printer by its name (at most 20 s).
   ::testing::AssertionResult WaitUntilAnnounced() const;
   void Stop();
   bool Running() const { return pid_ > 0; }

@@ -2,10 +2,16 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <net/if.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -43,30 +49,57 @@ std::string BusConfiguration(const fs::path& socket) {
          "    <allow send_destination=\"*\"/>\n    <allow receive_sender=\"*\"/>\n  </policy>\n</busconfig>\n";
 }
 
-// mDNS on lo over IPv4 only; no wide-area lookups, nothing announced but what is asked for.
-constexpr const char* kAvahiConfiguration =
-    "[server]\nuse-ipv4=yes\nuse-ipv6=no\nallow-interfaces=lo\nenable-dbus=yes\n"
+// mDNS on lo over IPv4 only, under a host name of the test's own (never the machine's); no
+// wide-area lookups, nothing announced but what is asked for.
+std::string AvahiConfiguration(const std::string& hostName) {
+  return "[server]\nhost-name=" + hostName + "\nuse-ipv4=yes\nuse-ipv6=no\nallow-interfaces=lo\nenable-dbus=yes\n"
     "ratelimit-interval-usec=1000000\nratelimit-burst=1000\n"
     "[wide-area]\nenable-wide-area=no\n"
     "[publish]\npublish-hinfo=no\npublish-workstation=no\npublish-aaaa-on-ipv4=no\n"
     "[reflector]\n[rlimits]\n";
+}
+
+// Moves the calling thread into a new network namespace and brings its loopback interface up;
+// the old namespace's descriptor, or -1 with `problem`.
+int NetworkOfItsOwn(std::string& problem) {
+  const int original = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+  if (original < 0 || ::unshare(CLONE_NEWNET) != 0) {
+    problem = std::string("no network namespace of the test's own: ") + std::strerror(errno);
+    if (original >= 0) ::close(original);
+    return -1;
+  }
+  UniqueFd control(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  ifreq request{};
+  std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+  if (!control.IsOpen() || ::ioctl(control.Get(), SIOCGIFFLAGS, &request) != 0 ||
+      (request.ifr_flags |= IFF_UP, ::ioctl(control.Get(), SIOCSIFFLAGS, &request)) != 0) {
+    problem = std::string("the test's own loopback interface does not come up: ") + std::strerror(errno);
+  }
+  return original;
+}
 
 }  // namespace
 
-PrivateDnsSd::PrivateDnsSd() {
+PrivateDnsSd::PrivateDnsSd() : originalNetwork_(NetworkOfItsOwn(networkProblem_)) {
   char pattern[] = "/tmp/envelope-dnssd-XXXXXX";
   if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
   dir_ = pattern;
   ::chmod(dir_.c_str(), 0755);
   fs::create_directories(dir_ / "run" / "avahi-daemon");
   WriteText(dir_ / "bus.conf", BusConfiguration(dir_ / "bus"));
-  WriteText(dir_ / "avahi-daemon.conf", kAvahiConfiguration);
+  static std::atomic<int> made{0};
+  WriteText(dir_ / "avahi-daemon.conf",
+            AvahiConfiguration("envelope-test-" + std::to_string(::getpid()) + "-" + std::to_string(++made)));
 }
 
 PrivateDnsSd::~PrivateDnsSd() {
   Stop();
   std::error_code ignored;
   fs::remove_all(dir_, ignored);
+  if (originalNetwork_ >= 0) {
+    ::setns(originalNetwork_, CLONE_NEWNET);
+    ::close(originalNetwork_);
+  }
 }
 
 std::string PrivateDnsSd::BusAddress() const { return "unix:path=" + (dir_ / "bus").string(); }
@@ -82,6 +115,7 @@ std::map<std::string, std::optional<std::string>> PrivateDnsSd::ClientEnvironmen
   const std::string avahi = FindProgram("avahi-daemon");
   if (dbus.empty()) return ::testing::AssertionFailure() << "dbus-daemon not found (Debian package dbus-daemon)";
   if (avahi.empty()) return ::testing::AssertionFailure() << "avahi-daemon not found (Debian package avahi-daemon)";
+  if (!networkProblem_.empty()) return ::testing::AssertionFailure() << networkProblem_;
 
   UniqueFd busLog(::open((dir_ / "bus.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
   bus_ = SpawnProcess({dbus, "--config-file=" + (dir_ / "bus.conf").string(), "--nofork", "--nopidfile"},

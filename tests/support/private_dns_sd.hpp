@@ -5,9 +5,13 @@
 // seen by it alone), and clients reach it through DBUS_SYSTEM_BUS_ADDRESS. Needs root (the
 // private mount); Start says so otherwise.
 //
-// Several of them may run at once on one machine (tests in parallel): they share the loopback
-// interface's multicast, so each sees what the others announce; tests tell their printers
-// apart by name.
+// Responders on one loopback interface claim the same address records and rename their hosts
+// without end, and tests on this machine run side by side; so the responder, and everything the
+// test does meanwhile, gets a loopback interface of its own: from its construction to its
+// destruction the test's thread is in a network namespace of its own (loopback only, up), and
+// so is every process and socket the thread starts or opens in that time (the printer, the
+// scheduler, the program under test, the listeners). The destructor puts the thread back.
+// Make it before the other fixtures of the test. Needs root.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -42,6 +46,8 @@ class PrivateDnsSd {
 
  private:
   std::filesystem::path dir_;
+  std::string networkProblem_;  // why the namespace of its own could not be made (before the next)
+  int originalNetwork_ = -1;    // the thread's network namespace before, to go back to
   pid_t bus_ = -1;
   pid_t avahi_ = -1;
 };

@@ -50,6 +50,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "Caf\x82 M\x81ller \xCD", nullptr},
         // Western letters code page 437 lacks: PC-850, which LaserJets have held longest.
         EncodeCase{"WesternInPc850", "S\xC3\xA3o Paulo", kAll, false, SymbolSet::Pc850, "S\xC6o Paulo", nullptr},
+        // Typographic quotes (an iPhone's apostrophe): Windows 3.1 Latin 1, held since the LaserJet 4.
+        EncodeCase{"ApostropheInWindowsLatin1", "O\xE2\x80\x99" "Brien \xE2\x80\x9CZum L\xC3\xB6wen\xE2\x80\x9D", kAll, false,
+                   SymbolSet::WindowsLatin1, "O\x92" "Brien \x93Zum L\xF6wen\x94", nullptr},
+        EncodeCase{"PolishWithApostropheInWindowsLatin2", "\xC5\x81\xC3\xB3" "d\xC5\xBA\xE2\x80\x99s", kAll, false,
+                   SymbolSet::WindowsLatin2, "\xA3\xF3" "d\x9F\x92s", nullptr},
         EncodeCase{"CzechInLatin2", "Anton\xC3\xADn Dvo\xC5\x99\xC3\xA1k", kAll, false, SymbolSet::Latin2,
                    "Anton\xEDn Dvo\xF8\xE1k", nullptr},
         EncodeCase{"PolishInLatin2", "\xC5\x81\xC3\xB3" "d\xC5\xBA", kAll, false, SymbolSet::Latin2, "\xA3\xF3" "d\xBC", nullptr},
@@ -105,6 +110,9 @@ TEST(SymbolSets, Pc8IsCodePage437AndTheIsoSetsHaveNoControlsUpstairs) {
   EXPECT_EQ(CharacterOf(SymbolSet::Latin2, 0x01), 0u) << "ISO sets print nothing for control codes";
   EXPECT_EQ(CharacterOf(SymbolSet::Pc852, 0x01), U'\u263A') << "the PC sets print their graphic symbols";
   EXPECT_EQ(CharacterOf(SymbolSet::WindowsCyrillic, 0x88), U'\u20AC');
+  EXPECT_EQ(CharacterOf(SymbolSet::WindowsLatin1, 0x80), 0u) << "Windows 3.1 Latin 1 has no euro";
+  EXPECT_EQ(CharacterOf(SymbolSet::WindowsLatin1, 0x8E), 0u);
+  EXPECT_EQ(CharacterOf(SymbolSet::WindowsLatin1, 0x8C), U'\u0152');
 }
 
 TEST(SymbolSets, CommandsAndIdsNameTheirSets) {

@@ -13,6 +13,7 @@
 #include "merge/input/csv_reader.hpp"
 #include "merge/run/envelope_batch.hpp"
 #include "merge/envelopes/envelope_builder.hpp"
+#include "merge/run/warning_places.hpp"
 #include "merge/input/input_start.hpp"
 #include "merge/envelopes/postal_address.hpp"
 #include "merge/envelopes/line_template.hpp"
@@ -423,6 +424,33 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"AShortFileOfOneLine", "Ann Example", true, "", "", ""},
         StartCase{"CarriageReturnsEndLines", std::string(kStartLookedAt - 1, 'x') + "\r", false, "", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A printer's end-of-run lines with the envelopes named by where they came from: only an
+// "envelope N" that begins a line and names an envelope of the run is replaced.
+TEST(MergeWarnings, NameTheEnvelopesOfAPrintersLines) {
+  const std::string file = "book.csv";
+  Envelope first;
+  first.name = "Ann";
+  Envelope second;
+  second.name = "Bo";
+  WarningPlaces places;
+  EXPECT_EQ(places.Add(BatchItem{3, &file, 4, &first}), 1);
+  EXPECT_EQ(places.Add(BatchItem{7, &file, 9, &second}), 2);
+  const std::string report =
+      "envelope 2 runs onto a second page of com10 (line 5)\n"
+      "envelope 1 line 2 is clipped at the right edge after 61 characters\n"
+      "envelope 3 is not of this run\n"
+      "envelope 99999999999999999999999 is no number of one\n"
+      "the queue holds envelope 1\n"
+      "settings that fit com10 with Courier: examples/com10/courier/ENV.DAT\n";
+  EXPECT_EQ(places.Named(report),
+            "book.csv:9: record 7 (Bo) runs onto a second page of com10 (line 5)\n"
+            "book.csv:4: record 3 (Ann) line 2 is clipped at the right edge after 61 characters\n"
+            "envelope 3 is not of this run\n"
+            "envelope 99999999999999999999999 is no number of one\n"
+            "the queue holds envelope 1\n"
+            "settings that fit com10 with Courier: examples/com10/courier/ENV.DAT\n");
+}
 
 TEST(MergeInput, OnlySelectsRecordNumbers) {
   const auto selection = RecordSelection::Parse("3,7-9");

@@ -145,7 +145,8 @@ TEST(JournalText, ThePrinterOfARun) {
   for (const Case& c : {Case{"socket://printer", "socket://printer:9100", false}, Case{"socket://printer:9100", "socket://printer:9100", false},
                         Case{"socket://[::1]:9101", "socket://[::1]:9101", false}, Case{"file:out.prn", "file:out.prn", true},
                         Case{"pdf:a.pdf?media=a4", "pdf:a.pdf?media=a4", true}, Case{"/dev/usb/lp1", "/dev/usb/lp1", false},
-                        Case{"cups:office", "cups:office?format=auto", false}}) {
+                        Case{"cups:office", "cups:office?format=auto", false},
+                        Case{"ipp://printer.local/ipp/print?media=com10", "ipp://printer.local/ipp/print?media=com10", false}}) {
     const PrinterOfRun printer = PrinterOf(c.lpt1);
     EXPECT_EQ(printer.identity, c.identity) << c.lpt1;
     EXPECT_EQ(printer.wholeFile, c.wholeFile) << c.lpt1;

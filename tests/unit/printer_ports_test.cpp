@@ -133,12 +133,20 @@ TEST(PrinterTarget, Lpt1Forms) {
       {"file:/tmp/envelope.prn", Kind::File, "/tmp/envelope.prn", 9100},
       {"file:///tmp/envelope.prn", Kind::File, "///tmp/envelope.prn", 9100},
       {"file:out.prn", Kind::File, "out.prn", 9100},
+      {"ipp://printer.example/ipp/print", Kind::Ipp, "printer.example", 631},
+      {"ipp://192.0.2.7:8631/printers/desk", Kind::Ipp, "192.0.2.7", 8631},
+      {"ipps://[::1]/ipp/print", Kind::Ipp, "::1", 631},
+      {"ipps://[::1]:8443", Kind::Ipp, "::1", 8443},
+      {"ipp://Desk%20Printer._ipp._tcp.local/", Kind::Ipp, "Desk%20Printer._ipp._tcp.local", 631},
+      {"ipp://", Kind::Invalid, "", 9100},
+      {"ipp://host:0/ipp/print", Kind::Invalid, "", 9100},
+      {"ipp:/host/ipp/print", Kind::Invalid, "", 9100},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value == nullptr ? "(unset)" : c.value);
     const PrinterTarget t = ParsePrinterTarget(c.value);
     EXPECT_EQ(t.kind, c.kind);
-    if (c.kind == Kind::Socket) {
+    if (c.kind == Kind::Socket || c.kind == Kind::Ipp) {
       EXPECT_EQ(t.host, c.where);
       EXPECT_EQ(t.port, c.port);
     } else if (c.kind == Kind::Device || c.kind == Kind::File) {

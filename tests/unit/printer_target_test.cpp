@@ -48,7 +48,12 @@ const RefusedCase kRefused[] = {
     {"socket://host:0", "not socket://HOST[:PORT] with a port from 1 to 65535"},
     {"file:", "empty path"},
     {"", "empty path"},
-    {"ipp://printer/queue", "unknown scheme ipp:"},
+    {"lpd://printer/queue", "unknown scheme lpd:"},
+    {"ipp:/printer/ipp/print", "unknown scheme ipp:"},
+    // the query of ipp:
+    {"ipp://printer/ipp/print?media=tabloid", "unknown media tabloid"},
+    {"ipps://printer/ipp/print?format=pdf", "unknown key format"},
+    {"ipp://printer:99999/ipp/print", "not ipp://HOST[:PORT][/PATH][?media=NAME] with a port from 1 to 65535"},
     {"PDF:x.pdf", "unknown scheme PDF:"},
 };
 
@@ -70,7 +75,8 @@ TEST(Lpt1Refused, EachValueWithItsReason) {
 TEST(Lpt1Refused, NotTheseValues) {
   const char* const usable[] = {nullptr,          "/dev/usb/lp0",      "lp0",          "./a:b",
                                 "file:job.prn",   "socket://host",     "cups:",        "cups:office/duplex",
-                                "pdf:a%3F.pdf",   "pdf:x.pdf?media=DL", "cups:?format=pdf&media=a4"};
+                                "pdf:a%3F.pdf",   "pdf:x.pdf?media=DL", "cups:?format=pdf&media=a4",
+                                "ipp://printer",  "ipps://[::1]:8443/ipp/print?media=com10"};
   for (const char* value : usable) {
     SCOPED_TRACE(value == nullptr ? "(unset)" : value);
     EXPECT_NE(ParsePrinterTarget(value).kind, PrinterTarget::Kind::Invalid);

@@ -145,6 +145,7 @@ const LongOption<Options> kFlags[] = {
        return {};
      }},
     {"--dry-run", false, [](Options& o, const std::string&) -> std::string { o.dryRun = true; return {}; }},
+    {"--printers", false, [](Options& o, const std::string&) -> std::string { o.printers = true; return {}; }},
 };
 
 }  // namespace
@@ -182,15 +183,15 @@ std::string HelpText() {
          "\n"
          "Prints one envelope per address of CSV, vCard or paragraph files, as envelope does.\n"
          "  --line TEMPLATE     an envelope line, such as '{First Name} {Last Name}' (up to 5)\n"
-         "  --encoding NAME     the files' encoding (default: UTF-8, or UTF-16 by its mark)\n"
+         "  --encoding NAME     the files' encoding (default: UTF-8, or UTF-16 by its zero bytes)\n"
          "  --transliterate     where no symbol set holds a line, put the nearest form of what\n"
          "                      is missing (\"EUR\" for the euro sign), never a question mark\n"
          "  --symbol-sets LIST  the symbol sets the printer holds besides PC-8, such as 2N,5N;\n"
-         "                      \"\" for none (default: all of 12U 0N 2N 17U 5N 9T 9N 4N 19L 12N\n"
-         "                      10N 9R)\n"
+         "                      \"\" for none (default: all of 12U 0N 19U 2N 17U 9E 5N 9T 5T 9N\n"
+         "                      4N 19L 12N 10N 9R)\n"
          "  --from FILE         a sender's address (up to 5 lines) in the upper left\n"
-         "  --adr home|work|other  which vCard address, which group of CSV address columns\n"
-         "  --format csv|vcard|text  read the files so (default: by their content)\n"
+         "  --adr KIND          home, work or other: which vCard address, which CSV columns\n"
+         "  --format NAME       csv, vcard or text: read the files so (default: by content)\n"
          "  --join-extended     the extended address (flat, suite) on the street line\n"
          "  --join-streets      the street lines on one line\n"
          "  --home-country CODE no country line on mail to this country (US, DE, ...)\n"
@@ -204,6 +205,7 @@ std::string HelpText() {
          "                      (default: as long as the scheduler answers)\n"
          "  --preview OUT.pdf   draw what the same command would print (--media NAME)\n"
          "  --dry-run           list the lines of what the same command would print\n"
+         "  --printers          list the LPT1 values that print here, print nothing\n"
          "  --help, --version\n"
          "Settings from ENV.DAT in the current directory; the printer from LPT1, as for envelope.\n"
          "Run again, the same command writes a file (file:, pdf:) whole, every envelope once, and\n"
@@ -220,7 +222,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   if (!read.error.empty()) return {std::nullopt, read.error};
   options.help = read.help;
   options.version = read.version;
-  if (read.help || read.version) return {options, {}};
+  if (read.help || read.version || options.printers) return {options, {}};
   options.files = std::move(read.operands);
   if (options.files.empty()) return {std::nullopt, "no FILE given"};
   const int modes = (options.dryRun ? 1 : 0) + (options.preview.empty() ? 0 : 1);

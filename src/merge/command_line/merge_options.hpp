@@ -58,6 +58,7 @@ struct Options {
   bool dryRun = false;
   bool help = false;
   bool version = false;
+  bool printers = false;  // --printers: list the LPT1 values that print here, nothing else
 };
 
 using ParsedOptions = ParsedCommandLine<Options>;

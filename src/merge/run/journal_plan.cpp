@@ -61,6 +61,7 @@ PrinterOfRun PrinterOfTarget(const char* lpt1Value) {
       return {"cups:" + target.queue + (target.instance.empty() ? "" : "/" + target.instance) + "?format=" +
                   kFormats[static_cast<int>(target.format)] + (target.media ? "&media=" + *target.media : ""),
               false};
+    case Kind::Ipp: return {target.path + media, false};
     case Kind::Invalid: break;
   }
   return {lpt1Value == nullptr ? "" : lpt1Value, false};

@@ -18,6 +18,7 @@ std::string OutputFileOfLpt1(const char* lpt1) {
     case Kind::DefaultDevice:
     case Kind::Socket:
     case Kind::Cups:
+    case Kind::Ipp:
     case Kind::Invalid:
       break;
   }

@@ -41,6 +41,7 @@ int FormatNumber(PrinterTarget::Format format) {
 
 std::string DescribeSpoolingTarget(const PrinterTarget& target) {
   if (target.kind == PrinterTarget::Kind::Pdf) return "pdf:" + target.path;
+  if (target.kind == PrinterTarget::Kind::Ipp) return target.path;
   return "cups:" + target.queue + (target.instance.empty() ? "" : "/" + target.instance);
 }
 
@@ -76,7 +77,9 @@ bool ModulePort::Ready() {
     return false;
   }
   envelope_spooling_target target{};
-  target.kind = target_.kind == PrinterTarget::Kind::Pdf ? ENVELOPE_SPOOLING_PDF : ENVELOPE_SPOOLING_CUPS;
+  target.kind = target_.kind == PrinterTarget::Kind::Pdf   ? ENVELOPE_SPOOLING_PDF
+                : target_.kind == PrinterTarget::Kind::Ipp ? ENVELOPE_SPOOLING_IPP
+                                                           : ENVELOPE_SPOOLING_CUPS;
   target.path = target_.path.c_str();
   target.media = target_.media ? target_.media->c_str() : nullptr;
   target.queue = target_.queue.c_str();

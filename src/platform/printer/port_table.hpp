@@ -28,7 +28,9 @@ inline std::string Text(const char* text) { return text != nullptr ? text : ""; 
 
 inline PrinterTarget TargetOf(const envelope_spooling_target& in) {
   PrinterTarget target;
-  target.kind = in.kind == ENVELOPE_SPOOLING_PDF ? PrinterTarget::Kind::Pdf : PrinterTarget::Kind::Cups;
+  target.kind = in.kind == ENVELOPE_SPOOLING_PDF   ? PrinterTarget::Kind::Pdf
+                : in.kind == ENVELOPE_SPOOLING_IPP ? PrinterTarget::Kind::Ipp
+                                                   : PrinterTarget::Kind::Cups;
   target.path = Text(in.path);
   if (in.media != nullptr) target.media = std::string(in.media);
   target.queue = Text(in.queue);

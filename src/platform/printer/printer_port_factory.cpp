@@ -15,9 +15,6 @@
 namespace envelope::platform {
 namespace {
 
-// The usual first printer when LPT1 names none: the parallel port's, else the first USB one.
-const std::vector<std::string> kDefaultDevices = {"/dev/lp0", "/dev/usb/lp0"};
-
 PrinterPortChoice Unusable(std::string describe, std::string reason) {
   return {std::make_unique<UnavailablePort>(std::move(describe), std::move(reason)), false};
 }
@@ -41,12 +38,17 @@ PrinterPortChoice SpoolingPort(const PrinterTarget& target, const PrinterPortTim
 
 }  // namespace
 
+const std::vector<std::string>& DefaultPrinterDevices() {
+  static const std::vector<std::string> devices = {"/dev/lp0", "/dev/usb/lp0"};
+  return devices;
+}
+
 PrinterPortChoice ChoosePrinterPort(const char* lpt1Value, const PrinterPortTimeouts& timeouts,
                                     PrinterWaitWatch* watch) {
   const PrinterTarget target = ParsePrinterTarget(lpt1Value);
   switch (target.kind) {
     case PrinterTarget::Kind::DefaultDevice:
-      return {std::make_unique<DevicePort>(kDefaultDevices, timeouts.notReady, watch)};
+      return {std::make_unique<DevicePort>(DefaultPrinterDevices(), timeouts.notReady, watch)};
     case PrinterTarget::Kind::Device:
       return {std::make_unique<DevicePort>(std::vector<std::string>{target.path}, timeouts.notReady, watch)};
     case PrinterTarget::Kind::Socket:
@@ -55,6 +57,7 @@ PrinterPortChoice ChoosePrinterPort(const char* lpt1Value, const PrinterPortTime
       return {std::make_unique<FilePort>(target.path, timeouts.notReady, watch)};
     case PrinterTarget::Kind::Pdf:
     case PrinterTarget::Kind::Cups:
+    case PrinterTarget::Kind::Ipp:
       return SpoolingPort(target, timeouts);
     case PrinterTarget::Kind::Invalid:
       break;

@@ -7,11 +7,15 @@
 //   pdf:PATH[?media=NAME]  a virtual printer: after each envelope PATH is a PDF of every page
 //                     printed so far (paper: letter unless NAME is a4, com10, monarch, dl, c5)
 //   cups:[QUEUE[/INSTANCE]][?format=pcl|pdf|auto][&media=NAME]   a CUPS queue, one job per envelope
-// The query of pdf: and cups: is KEY=VALUE pairs joined by '&', percent-encoded where needed.
+//   ipp://HOST[:PORT][/PATH][?media=NAME]   a driverless printer reached with IPP, no queue
+//                     between (ipps:// over TLS); HOST may be its DNS-SD service name
+// The query of pdf:, cups: and ipp: is KEY=VALUE pairs joined by '&', percent-encoded where needed.
 // Making a port opens nothing; the target is reached at Open().
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/printer/printer_port.hpp"
 #include "platform/printer/printer_timeouts.hpp"
@@ -26,6 +30,10 @@ struct PrinterPortChoice {
   std::unique_ptr<PrinterPort> port;
   bool usable = true;
 };
+
+// The printers LPT1 unset prints to, the first present one: the parallel port's, else the
+// first USB one.
+const std::vector<std::string>& DefaultPrinterDevices();
 
 // `lpt1Value` is getenv("LPT1"), null when unset. It is never handed to a shell. `watch`, when
 // given, is what the descriptor ports watch while a printer takes no byte.

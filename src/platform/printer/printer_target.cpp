@@ -16,8 +16,11 @@ constexpr std::string_view kSocketScheme = "socket://";
 constexpr std::string_view kFileScheme = "file:";
 constexpr std::string_view kPdfScheme = "pdf:";
 constexpr std::string_view kCupsScheme = "cups:";
+constexpr std::string_view kIppScheme = "ipp://";
+constexpr std::string_view kIppsScheme = "ipps://";
 constexpr const char* kSocketForm = "not socket://HOST[:PORT] with a port from 1 to 65535";
 constexpr const char* kCupsForm = "not cups:[QUEUE[/INSTANCE]][?format=pcl|pdf|auto][&media=NAME]";
+constexpr const char* kIppForm = "not ipp://HOST[:PORT][/PATH][?media=NAME] with a port from 1 to 65535";
 
 PrinterTarget Invalid(std::string problem) {
   PrinterTarget target;
@@ -34,22 +37,22 @@ bool ParsePort(std::string_view text, std::uint16_t& port) {
 }
 
 // HOST, HOST:PORT, [V6ADDRESS] or [V6ADDRESS]:PORT.
-PrinterTarget ParseSocket(std::string_view authority) {
+PrinterTarget ParseSocket(std::string_view authority, const char* form = kSocketForm) {
   std::string_view host = authority;
   std::string_view rest;
   if (!authority.empty() && authority.front() == '[') {
     const auto close = authority.find(']');
-    if (close == std::string_view::npos) return Invalid(kSocketForm);
+    if (close == std::string_view::npos) return Invalid(form);
     host = authority.substr(1, close - 1);
     rest = authority.substr(close + 1);
-    if (!rest.empty() && rest.front() != ':') return Invalid(kSocketForm);
+    if (!rest.empty() && rest.front() != ':') return Invalid(form);
   } else if (const auto colon = authority.find(':'); colon != std::string_view::npos) {
     host = authority.substr(0, colon);
     rest = authority.substr(colon);
   }
   PrinterTarget target;
-  if (host.empty()) return Invalid(kSocketForm);
-  if (!rest.empty() && !ParsePort(rest.substr(1), target.port)) return Invalid(kSocketForm);
+  if (host.empty()) return Invalid(form);
+  if (!rest.empty() && !ParsePort(rest.substr(1), target.port)) return Invalid(form);
   target.kind = PrinterTarget::Kind::Socket;
   target.host = std::string(host);
   return target;
@@ -88,6 +91,7 @@ bool ApplyFormat(const std::string& value, PrinterTarget& target, std::string& p
 
 constexpr KnownKey kPdfKeys[] = {{"media", ApplyMedia}};
 constexpr KnownKey kCupsKeys[] = {{"format", ApplyFormat}, {"media", ApplyMedia}};
+constexpr KnownKey kIppKeys[] = {{"media", ApplyMedia}};
 
 // Everything after the first '?' as the query of a scheme that knows `keys`.
 template <std::size_t N>
@@ -154,6 +158,29 @@ PrinterTarget ParseCups(std::string_view rest) {
   return target;
 }
 
+// HOST[:PORT][/PATH][?QUERY] after ipp:// or ipps://; HOST may be a DNS-SD service name
+// ("Desk%20Printer._ipp._tcp.local"), which is looked up when the printer is opened.
+PrinterTarget ParseIpp(std::string_view scheme, std::string_view rest) {
+  const auto question = rest.find('?');
+  const std::string_view address = rest.substr(0, question);
+  const auto slash = address.find('/');
+  PrinterTarget target = ParseSocket(address.substr(0, slash), kIppForm);
+  if (target.kind == PrinterTarget::Kind::Invalid) return target;
+  if (address.substr(0, slash).find(':') == std::string_view::npos ||
+      address.substr(0, slash).back() == ']') {
+    target.port = kIppPort;
+  }
+  target.kind = PrinterTarget::Kind::Ipp;
+  target.tls = scheme == kIppsScheme;
+  target.resource = slash == std::string_view::npos ? "/ipp/print" : std::string(address.substr(slash));
+  target.path = std::string(scheme) + std::string(address);
+  std::string problem;
+  if (question != std::string_view::npos && !ApplyQuery(rest.substr(question + 1), kIppKeys, target, problem)) {
+    return Invalid(problem);
+  }
+  return target;
+}
+
 // SCHEME: as a URI starts (a letter, then letters, digits, '+', '-', '.'), for a scheme this
 // program does not know; a device path has no such start ("/dev/lp0", "lp0", "./a:b").
 bool StartsWithScheme(std::string_view value) {
@@ -175,6 +202,9 @@ PrinterTarget ParsePrinterTarget(const char* lpt1Value) {
   if (value.substr(0, kSocketScheme.size()) == kSocketScheme) return ParseSocket(value.substr(kSocketScheme.size()));
   if (value.substr(0, kCupsScheme.size()) == kCupsScheme) return ParseCups(value.substr(kCupsScheme.size()));
   if (value.substr(0, kPdfScheme.size()) == kPdfScheme) return ParsePdf(value.substr(kPdfScheme.size()));
+  for (const std::string_view scheme : {kIppScheme, kIppsScheme}) {
+    if (value.substr(0, scheme.size()) == scheme) return ParseIpp(scheme, value.substr(scheme.size()));
+  }
   if (value.substr(0, kFileScheme.size()) == kFileScheme) {
     target.kind = PrinterTarget::Kind::File;
     target.path = std::string(value.substr(kFileScheme.size()));

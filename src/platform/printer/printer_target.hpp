@@ -8,6 +8,7 @@
 namespace envelope::platform {
 
 inline constexpr std::uint16_t kAppSocketPort = 9100;
+inline constexpr std::uint16_t kIppPort = 631;
 
 struct PrinterTarget {
   enum class Kind : std::uint8_t {
@@ -17,14 +18,17 @@ struct PrinterTarget {
     File,           // file:PATH
     Pdf,            // pdf:PATH[?media=NAME]
     Cups,           // cups:[QUEUE[/INSTANCE]][?format=pcl|pdf|auto][&media=NAME]
+    Ipp,            // ipp://HOST[:PORT][/PATH][?media=NAME], ipps://... (TLS)
     Invalid,        // a value that names no printer: `problem` says why
   };
   enum class Format : std::uint8_t { Auto, Pcl, Pdf };  // what a print queue is sent
   Kind kind = Kind::DefaultDevice;
-  std::string path;  // Device, File, Pdf
-  std::optional<std::string> media;  // Pdf, Cups: the paper NAME (a known one), when given
-  std::string host;  // Socket (without brackets)
-  std::uint16_t port = kAppSocketPort;
+  std::string path;  // Device, File, Pdf; Ipp: the whole printer URI without the query
+  std::optional<std::string> media;  // Pdf, Cups, Ipp: the paper NAME (a known one), when given
+  std::string host;  // Socket, Ipp (without brackets): a DNS-SD service name for Ipp too
+  std::uint16_t port = kAppSocketPort;  // Ipp: kIppPort unless given
+  std::string resource;  // Ipp: the printer's path on its host, "/ipp/print" unless given
+  bool tls = false;      // Ipp: ipps://
   std::string queue;     // Cups: empty for the user's default destination
   std::string instance;  // Cups
   Format format = Format::Auto;

@@ -2,8 +2,10 @@
  * runtime and the program's never share an object, a string or an exception. envelope-cups.so
  * (libcups and nothing else) has the cups: printer and exports envelope_cups_table;
  * envelope-spooling.so (cairo, fontconfig) has the pdf: printer and exports
- * envelope_spooling_table, and the drawing of an envelope as PDF for a queue that takes PDF,
- * envelope_drawing_table. Each is a function that returns its table; the program uses a table
+ * envelope_spooling_table (and the ipp: printer, which draws its envelopes as PDF or raster
+ * and sends them with libcups), and the drawing of an envelope as PDF for a queue that takes PDF,
+ * envelope_drawing_table; envelope-cups.so also lists the printers that answer,
+ * envelope_printers_table. Each is a function that returns its table; the program uses a table
  * only when its version is the one it was built with.
  * Statuses are the program's port statuses as numbers (0: ok). Texts out of the module are
  * copied into the caller's buffer, snprintf-style: the return value is the text's length, and
@@ -22,8 +24,9 @@ extern "C" {
 #define ENVELOPE_SPOOLING_SYMBOL "envelope_spooling_table"
 #define ENVELOPE_CUPS_SYMBOL "envelope_cups_table"
 #define ENVELOPE_DRAWING_SYMBOL "envelope_drawing_table"
+#define ENVELOPE_PRINTERS_SYMBOL "envelope_printers_table"
 
-enum envelope_spooling_kind { ENVELOPE_SPOOLING_PDF = 1, ENVELOPE_SPOOLING_CUPS = 2 };
+enum envelope_spooling_kind { ENVELOPE_SPOOLING_PDF = 1, ENVELOPE_SPOOLING_CUPS = 2, ENVELOPE_SPOOLING_IPP = 3 };
 enum envelope_spooling_format { ENVELOPE_SPOOLING_AUTO = 0, ENVELOPE_SPOOLING_PCL = 1, ENVELOPE_SPOOLING_PDF_FORMAT = 2 };
 
 /* Envelopes drawn as PDF, for a print queue that takes PDF; one per run of a port. */
@@ -48,12 +51,12 @@ struct envelope_drawing_module {
  * reason in the buffer, when it cannot be. */
 typedef const struct envelope_drawing_module* (*envelope_drawing_loader)(void* context, char* reason, size_t size);
 
-/* What the printer is: a PDF file or a CUPS queue. Texts are NUL-terminated; media is NULL
+/* What the printer is: a PDF file, a CUPS queue or a printer reached with IPP. Texts are NUL-terminated; media is NULL
  * when none was given. Times in milliseconds. */
 struct envelope_spooling_target {
   int kind;
-  const char* path;     /* pdf */
-  const char* media;    /* pdf, cups; NULL: the default paper */
+  const char* path;     /* pdf; ipp: the printer's URI, without the query */
+  const char* media;    /* pdf, cups, ipp; NULL: the default paper */
   const char* queue;    /* cups: "" for the default destination */
   const char* instance; /* cups */
   int format;           /* cups */
@@ -89,9 +92,21 @@ struct envelope_spooling_module {
   void (*destroy)(envelope_spooling_port* port);
 };
 
+/* The printers that answer here, for --printers (envelope-cups.so): each told to `found` as the
+ * LPT1 value that prints to it and what it is. */
+typedef void (*envelope_printer_found)(void* context, const char* lpt1, const char* what);
+
+struct envelope_printers_module {
+  uint32_t version; /* ENVELOPE_SPOOLING_VERSION */
+  /* The scheduler's queues (it is given scheduler_ms for each request) and the driverless
+   * printers DNS-SD finds in browse_ms. */
+  void (*list)(int64_t browse_ms, int64_t scheduler_ms, envelope_printer_found found, void* context);
+};
+
 /* The types of the exported functions. */
 typedef const struct envelope_spooling_module* (*envelope_spooling_entry)(void);
 typedef const struct envelope_drawing_module* (*envelope_drawing_entry)(void);
+typedef const struct envelope_printers_module* (*envelope_printers_entry)(void);
 
 #ifdef __cplusplus
 }

@@ -26,6 +26,7 @@ class TerminalDisplay final : public Display {
   void ShowPicture(const ScreenPicture& picture, const PicturePlace& place) override;
   void RemovePicture() override;
   std::optional<CellPixels> CellSize() const override;
+  bool AsciiOnly() const override { return !caps_.utf8; }
 
   // The terminal's content and size are unknown (resize, continue after a stop): reads the size
   // again and draws the last image, whole. Nothing before the first image.

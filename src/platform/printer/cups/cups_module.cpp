@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/printer/cups/cups_port.hpp"
+#include "platform/printer/cups/printer_listing.hpp"
 #include "platform/printer/port_table.hpp"
 
 namespace {
@@ -27,8 +28,28 @@ std::unique_ptr<envelope::platform::PrinterPort> MakeCupsPort(const envelope_spo
       }));
 }
 
+// The printers that answer: the scheduler's queues first. Nothing of C++ leaves here.
+void ListPrinters(int64_t browseMs, int64_t schedulerMs, envelope_printer_found found, void* context) {
+  try {
+    using std::chrono::milliseconds;
+    bool schedulerRuns = false;
+    auto listed = envelope::platform::ListSchedulerQueues(milliseconds(schedulerMs), schedulerRuns);
+    for (auto& printer : envelope::platform::ListDriverlessPrinters(milliseconds(browseMs), schedulerRuns)) {
+      listed.push_back(std::move(printer));
+    }
+    for (const auto& printer : listed) found(context, printer.lpt1.c_str(), printer.what.c_str());
+  } catch (...) {
+  }
+}
+
+constexpr envelope_printers_module kPrinters = {ENVELOPE_SPOOLING_VERSION, ListPrinters};
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const envelope_spooling_module* envelope_cups_table(void) {
   return &envelope::platform::port_table::Table<MakeCupsPort>::kTable;
+}
+
+extern "C" __attribute__((visibility("default"))) const envelope_printers_module* envelope_printers_table(void) {
+  return &kPrinters;
 }

@@ -8,29 +8,16 @@
 #include <utility>
 
 #include "platform/printer/cups/cups_languages.hpp"
+#include "platform/printer/cups/pwg_media.hpp"
+#include "platform/printer/cups/temporary_queue.hpp"
 
 namespace envelope::platform {
 namespace {
 
 constexpr const char* kPdfFormat = "application/pdf";
 
-// The standard (PWG) media name a job carries for each paper a media option may name.
-struct PwgMedia {
-  pcl::Paper paper;
-  const char* name;
-};
-constexpr PwgMedia kPwgMedia[] = {
-    {pcl::Paper::Letter, "na_letter_8.5x11in"},      {pcl::Paper::A4, "iso_a4_210x297mm"},
-    {pcl::Paper::Com10, "na_number-10_4.125x9.5in"}, {pcl::Paper::Monarch, "na_monarch_3.875x7.5in"},
-    {pcl::Paper::DL, "iso_dl_110x220mm"},            {pcl::Paper::C5, "iso_c5_162x229mm"},
-};
-
-const char* PwgMediaName(pcl::Paper paper) {
-  for (const auto& media : kPwgMedia) {
-    if (media.paper == paper) return media.name;
-  }
-  return nullptr;
-}
+// How long DNS-SD is given to find a driverless printer named as a queue.
+constexpr std::chrono::milliseconds kPrinterBrowseTime{1000};
 
 // How long the end of a run waits for the scheduler to say where the run's jobs are.
 constexpr std::chrono::milliseconds kJobCheckTime{2000};
@@ -103,6 +90,13 @@ PortStatus CupsPort::BeginEnvelope() {
   if (!scheduler_.Connect(timeouts_.scheduler)) return Fail(PortStatus::Unavailable, scheduler_.Error().reason);
   SchedulerError error;
   queue_ = FindCupsQueue(scheduler_, target_.queue, target_.instance, error);
+  if (!queue_ && !target_.queue.empty() && target_.instance.empty() && error.kind == SchedulerError::Kind::Answered) {
+    // No such queue: a driverless printer of that name gets a temporary one.
+    std::string why;
+    if (const auto temporary = MakeTemporaryQueue(target_.queue, kPrinterBrowseTime, timeouts_.scheduler, why)) {
+      queue_ = FindCupsQueue(scheduler_, *temporary, "", error);
+    }
+  }
   if (!queue_) return FailAnswered(error);
   if (!queue_->acceptingJobs) {
     return Fail(PortStatus::Unavailable,

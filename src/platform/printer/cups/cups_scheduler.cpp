@@ -52,10 +52,9 @@ int ConnectOnce(const sockaddr* address, socklen_t length) {
   return error;
 }
 
-// Tries the scheduler's address as libcups would reach it: "" when something takes the
-// connection, else the system's reason why nothing does.
-std::string ProbeReason() {
-  const std::string server = cupsServer();
+// Tries the address as libcups would reach it: "" when something takes the connection, else
+// the system's reason why nothing does.
+std::string ProbeReason(const std::string& server, int serverPort) {
   int error = 0;
   if (!server.empty() && server.front() == '/') {
     sockaddr_un address{};
@@ -69,7 +68,7 @@ std::string ProbeReason() {
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_NUMERICSERV;
     addrinfo* found = nullptr;
-    const std::string port = std::to_string(ippPort());
+    const std::string port = std::to_string(serverPort);
     const std::string host = server.size() > 2 && server.front() == '[' && server.back() == ']'
                                  ? server.substr(1, server.size() - 2)
                                  : server;
@@ -117,13 +116,22 @@ bool CupsScheduler::UpgradeToTls() {
 }
 
 bool CupsScheduler::Connect(std::chrono::milliseconds limit) {
+  printer_.clear();
   return ConnectTo(cupsServer(), ippPort(), cupsEncryption(), limit);
+}
+
+bool CupsScheduler::ConnectToPrinter(const std::string& host, int port, bool tls, std::chrono::milliseconds limit) {
+  const bool bracketed = host.find(':') != std::string::npos;
+  printer_ = (bracketed ? "[" + host + "]" : host) + ":" + std::to_string(port);
+  return ConnectTo(host, port, tls ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED, limit);
 }
 
 bool CupsScheduler::ConnectTo(const std::string& host, int port, http_encryption_t encryption,
                               std::chrono::milliseconds limit) {
   Disconnect();
   cupsSetPasswordCB2(&NoPassword, nullptr);
+  host_ = host;
+  port_ = port;
   deadline_ = Clock::now() + limit;
   timedOut_ = false;
   const int msec = static_cast<int>(std::max<std::chrono::milliseconds::rep>(1, limit.count()));
@@ -149,15 +157,17 @@ std::string CupsScheduler::Name() {
   return server + ":" + std::to_string(ippPort());
 }
 
+std::string CupsScheduler::Label() const { return printer_.empty() ? "scheduler " + Name() : "printer " + printer_; }
+
 SchedulerError CupsScheduler::Error() {
   using Kind = SchedulerError::Kind;
-  const std::string scheduler = "scheduler " + Name();
+  const std::string scheduler = Label();
   if (timedOut_) return {Kind::Broken, scheduler + ": no answer in time"};  // libcups then reports errno, often "Success"
   const char* said = cupsLastErrorString();
   const std::string libcups = said != nullptr ? said : "";
   if (WantsPassword(http_)) return {Kind::Password, libcups};
   if (!ConnectionFailed(http_)) return {Kind::Answered, libcups};
-  const std::string probe = ProbeReason();
+  const std::string probe = ProbeReason(host_, port_);
   if (!probe.empty()) return {Kind::Unreachable, scheduler + " not reachable: " + probe};
   if (http_ == nullptr) return {Kind::Unreachable, scheduler + " not reachable: " + libcups};
   return {Kind::Broken, scheduler + ": " + (httpError(http_) != 0 ? std::strerror(httpError(http_)) : libcups)};

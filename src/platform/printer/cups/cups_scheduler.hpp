@@ -39,12 +39,17 @@ class CupsScheduler {
   bool Connect(std::chrono::milliseconds limit);
   // The same to another IPP server (a printer the scheduler sends to).
   bool ConnectTo(const std::string& host, int port, http_encryption_t encryption, std::chrono::milliseconds limit);
+  // The same with a printer the program prints to itself: HOST, PORT, TLS or not. Its failures
+  // are told as the printer's ("printer HOST:PORT not reachable: ...").
+  bool ConnectToPrinter(const std::string& host, int port, bool tls, std::chrono::milliseconds limit);
   void Extend(std::chrono::milliseconds limit);
   void Disconnect();
 
   http_t* Http() const { return http_; }
   // "/run/cups/cups.sock", "printhost:631": the scheduler libcups finds.
   static std::string Name();
+  // "scheduler NAME", or "printer HOST:PORT" when connected to a printer.
+  std::string Label() const;
   // Why the last call failed. A failure of the connection itself is told in the system's
   // words, found by trying the scheduler's address once more (libcups' own report of a failed
   // connect loses them); an answer of the scheduler is told as it gave it.
@@ -60,6 +65,9 @@ class CupsScheduler {
   static int KeepWaiting(http_t* http, void* self);
 
   http_t* http_ = nullptr;
+  std::string printer_;  // HOST:PORT of a printer connected to; empty for the scheduler
+  std::string host_;     // what a second try goes to: a host or a local socket
+  int port_ = 0;
   std::chrono::steady_clock::time_point deadline_;
   bool timedOut_ = false;
 };
