@@ -1,14 +1,18 @@
 // Fuzz target for the PCL interpreter: any bytes as a print job. The pages must not depend on
 // how the bytes are chunked, every page holds marks, glyphs stay on the page, and the output is
 // bounded by the input (no more glyphs than bytes, no more pages than glyphs). The first byte
-// chooses the paper setting and where the stream is cut for the chunked read.
+// chooses the paper setting and where the stream is cut for the chunked read. Read through the
+// page pump, the same pages come out one at a time, and its warnings stay a few lines.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "pcl/interpreter.hpp"
+#include "pcl/page_pump.hpp"
 
 namespace {
 
@@ -60,5 +64,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (Page& page : chunked.Finish()) pages.push_back(std::move(page));
   Check(pages == whole, "the pages depend on the chunking");
+
+  // Through the pump, in the same pieces: each page handed on as it is ejected, the same pages,
+  // and the warnings a few lines however many the job gives.
+  std::vector<Page> pumped;
+  envelope::pcl::PagePump pump(media, nullptr, [&](const Page& page) {
+    pumped.push_back(page);
+    return true;
+  });
+  for (std::size_t at = 0; at < bytes.size(); at += step) pump.Feed(bytes.substr(at, step));
+  pump.Finish();
+  Check(pumped == whole, "the pump hands on other pages");
+  Check(pump.Pages() == static_cast<long>(whole.size()), "the pump miscounts its pages");
+  const std::string lines = pump.Warnings().Lines("");
+  const auto count = static_cast<std::size_t>(std::count(lines.begin(), lines.end(), '\n'));
+  // The first of each kind, a count of each, a settings file for each paper and typeface.
+  Check(count <= 2 * envelope::pcl::LayoutWarningTally::kToldInFull + 2 + 12, "the warnings grow with the job");
   return 0;
 }

@@ -72,6 +72,10 @@ class DeafNetworkPrinter final : public SlowPrinter {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // A small fixed window: a receive buffer left to grow on its own (up to 32 MB on loopback)
+    // could take the whole job while the program was kept off the processor for a moment.
+    const int window = 16384;
+    setsockopt(listener_.Get(), SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
     if (bind(listener_.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         listen(listener_.Get(), 1) != 0) {
       return;

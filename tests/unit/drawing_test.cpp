@@ -18,6 +18,7 @@
 #include "drawing/page_render.hpp"
 #include "drawing/pdf_document.hpp"
 #include "codepage/pc8_glyphs.hpp"
+#include "codepage/symbol_sets.hpp"
 #include "drawing/printed_pages.hpp"
 #include "pdf_words.hpp"
 #include "codepage/screen_glyphs.hpp"
@@ -91,6 +92,33 @@ TEST(FontFaces, EveryPrintedByteHasAGlyph) {
       EXPECT_GT(glyph.advanceEm, 0.0) << Name(typeface) << " " << std::hex << code;
     }
   }
+}
+
+// The same in every other symbol set: each code with ink in the set has a glyph, the set's own
+// character (the substitutes' Latin 2, Greek and Cyrillic, or a fallback's), in both weights.
+TEST(FontFaces, EveryPrintedCodeOfEverySymbolSetHasAGlyph) {
+  const FontFaces& faces = DefaultFaces();
+  for (const codepage::SymbolSetInfo& info : codepage::AllSymbolSets()) {
+    for (const Typeface typeface : {Typeface::Courier, Typeface::CgTimes}) {
+      for (const Weight weight : {Weight::Medium, Weight::Bold}) {
+        Font font;
+        font.typeface = typeface;
+        font.weight = weight;
+        font.symbolSet = info.set;
+        for (int code = 0x21; code <= 0xFF; ++code) {
+          if (!codepage::LeavesInk(info.set, static_cast<std::uint8_t>(code))) continue;
+          const FaceGlyph& glyph = faces.Glyph(font, static_cast<std::uint8_t>(code));
+          EXPECT_TRUE(glyph.face != nullptr && glyph.index != 0)
+              << Name(typeface) << " in " << info.id << " has no glyph for " << std::hex << code << " (U+"
+              << static_cast<unsigned>(codepage::CharacterOf(info.set, static_cast<std::uint8_t>(code))) << ")";
+        }
+      }
+    }
+  }
+  // A code PC-8 and Latin 2 give different characters draws different glyphs: F8h is ° and ř.
+  Font latin2;
+  latin2.symbolSet = codepage::SymbolSet::Latin2;
+  EXPECT_NE(faces.Glyph(latin2, 0xF8).index, faces.Glyph(Typeface::Courier, 0xF8).index);
 }
 
 // An installed family with letters but without the smiling face (01h), if there is one.

@@ -45,6 +45,11 @@ bool RefusesForTooManyJobs(ipp_status_t status, const std::string& message) {
          (status == IPP_STATUS_ERROR_NOT_POSSIBLE && message.find("Too many active jobs") != std::string::npos);
 }
 
+// The answer was 426 Upgrade Required (libcups, reading it, may have set up TLS already).
+bool WantsTls(http_t* http) {
+  return httpGetStatus(http) == HTTP_STATUS_UPGRADE_REQUIRED || cupsLastError() == IPP_STATUS_ERROR_CUPS_UPGRADE_REQUIRED;
+}
+
 bool RefusesTheDocument(ipp_status_t status) {
   return std::find(std::begin(kDocumentRefusals), std::end(kDocumentRefusals), status) != std::end(kDocumentRefusals);
 }
@@ -180,7 +185,7 @@ PortStatus CupsPort::Spool(const std::string& document, const char* format) {
     }
     scheduler_.Extend(timeouts_.scheduler);  // for its answer
     const Ipp response(cupsGetResponse(http, "/"));
-    if (response == nullptr && httpGetStatus(http) == HTTP_STATUS_UPGRADE_REQUIRED && again) {
+    if (response == nullptr && WantsTls(http) && again) {
       again = false;
       if (scheduler_.UpgradeToTls()) continue;
     }

@@ -102,17 +102,18 @@ bool WantsPassword(http_t* http) {
 
 }  // namespace
 
+// libcups, reading the 426, reconnects with TLS itself; where it did not, a connection of its
+// own, upgraded to TLS at once (HTTP Upgrade, as libcups does), within the time left.
 bool CupsScheduler::UpgradeToTls() {
   if (http_ == nullptr) return false;
-  // libcups itself may have reconnected with TLS on reading the 426.
-  if (!httpIsEncrypted(http_)) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now());
-    if (httpReconnect2(http_, static_cast<int>(std::max<std::chrono::milliseconds::rep>(1, left.count())), nullptr) != 0) {
-      return false;
-    }
-    httpEncryption(http_, HTTP_ENCRYPTION_REQUIRED);
-  }
-  return httpIsEncrypted(http_);
+  if (httpIsEncrypted(http_)) return true;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now());
+  if (left.count() <= 0) return false;
+  const std::string host = host_;
+  const std::string printer = printer_;
+  const bool connected = ConnectTo(host, port_, HTTP_ENCRYPTION_REQUIRED, left);
+  printer_ = printer;
+  return connected && httpIsEncrypted(http_);
 }
 
 bool CupsScheduler::Connect(std::chrono::milliseconds limit) {
