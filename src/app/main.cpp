@@ -41,11 +41,10 @@ int main(int argc, char** argv) {
   // failure line. A job the scheduler gave up on is a failure.
   EnvelopeRun* endOfRun = nullptr;
   const JobPreview* shown = nullptr;
-  bool jobsLost = false;
-  AtProgramEnd([&endOfRun, &shown, &jobsLost] {
+  AtProgramEnd([&endOfRun, &shown] {
     if (shown != nullptr && !shown->Reason().empty()) Say("ENVELOPE_PREVIEW: no picture: " + shown->Reason());
     if (endOfRun == nullptr) return;
-    jobsLost = !endOfRun->LostJobs().empty();
+    if (!endOfRun->LostJobs().empty()) MarkProgramEndFailed();
     endOfRun->SayEndOfRun();
   });
   auto console = platform::Console::Open();
@@ -68,7 +67,7 @@ int main(int argc, char** argv) {
   Session session{screen, keyboard, run, preview.get()};
   const std::optional<Failure> failure = RunProgramFlow(session);
   RunProgramEndActions();
-  if (!failure) return jobsLost ? EXIT_FAILURE : EXIT_SUCCESS;
+  if (!failure) return ProgramEndFailed() ? EXIT_FAILURE : EXIT_SUCCESS;
   ReportFailure(*failure);  // after the terminal is handed back
   return EXIT_FAILURE;
 }

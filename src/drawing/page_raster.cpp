@@ -7,22 +7,12 @@
 #include <memory>
 #include <numbers>
 
+#include "drawing/cairo_handles.hpp"
 #include "drawing/page_drawing.hpp"
 #include "drawing/page_render.hpp"
 #include "drawing/paper_points.hpp"
 
 namespace envelope::drawing {
-namespace {
-
-struct SurfaceDeleter {
-  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-struct ContextDeleter {
-  void operator()(cairo_t* c) const { cairo_destroy(c); }
-};
-
-}  // namespace
-
 PageRaster RenderRaster(const pcl::Page& page, int dpi, const FontFaces& faces) {
   PageRaster raster;
   if (dpi < kMinDpi || dpi > kMaxDpi) return raster;
@@ -30,10 +20,9 @@ PageRaster RenderRaster(const pcl::Page& page, int dpi, const FontFaces& faces) 
   const double scale = dpi / 72.0;
   const int width = static_cast<int>(std::lround(upright.width * scale));
   const int height = static_cast<int>(std::lround(upright.height * scale));
-  const std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+  const Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
   {
-    const std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
+    const Context cr(cairo_create(surface.get()));
     cairo_scale(cr.get(), scale, scale);
     if (page.orientation == pcl::Orientation::Landscape) {
       // The page's top-left corner at the paper's bottom-left, its top running up the left edge.

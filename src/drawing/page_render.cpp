@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "drawing/cairo_handles.hpp"
 #include "drawing/page_drawing.hpp"
 #include "drawing/pdf_document.hpp"
 #include "drawing/paper_points.hpp"
@@ -10,14 +11,6 @@
 namespace envelope::drawing {
 namespace {
 
-struct SurfaceDeleter {
-  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-struct ContextDeleter {
-  void operator()(cairo_t* c) const { cairo_destroy(c); }
-};
-using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
-using Context = std::unique_ptr<cairo_t, ContextDeleter>;
 
 cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
@@ -31,7 +24,7 @@ std::string RenderPdf(const std::vector<pcl::Page>& pages, const FontFaces& face
   PdfDocument document(
       [&pdf](std::string_view bytes) {
         pdf.append(bytes);
-        return true;
+        return 0;
       },
       faces);
   for (const pcl::Page& page : pages) {

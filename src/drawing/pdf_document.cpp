@@ -2,6 +2,8 @@
 
 #include <cairo-pdf.h>
 
+#include <cerrno>
+
 #include <utility>
 
 #include "drawing/page_drawing.hpp"
@@ -38,15 +40,23 @@ cairo_status_t PdfDocument::Write(void* closure, const unsigned char* data, unsi
 bool PdfDocument::Flush() {
   if (failed_) return false;
   if (pending_.empty()) return true;
-  bool kept = false;
+  int error = 0;
   try {
-    kept = sink_(pending_);
+    error = sink_(pending_);
   } catch (...) {
-    kept = false;
+    error = EIO;
   }
   pending_.clear();
-  if (!kept) failed_ = true;
-  return kept;
+  if (error != 0) {
+    sinkError_ = error;
+    failed_ = true;
+  }
+  return error == 0;
+}
+
+int PdfDocument::Error() const {
+  if (!failed_) return 0;
+  return sinkError_ != 0 ? sinkError_ : ENOMEM;
 }
 
 bool PdfDocument::AddPage(const pcl::Page& page) {

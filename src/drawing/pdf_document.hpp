@@ -21,9 +21,9 @@ namespace envelope::drawing {
 
 class PdfDocument {
  public:
-  // Takes the document's bytes in order; false when they could not be kept (the document then
-  // fails).
-  using Sink = std::function<bool(std::string_view bytes)>;
+  // Takes the document's bytes in order: 0, or the errno of why they could not be kept (the
+  // document then fails).
+  using Sink = std::function<int(std::string_view bytes)>;
 
   explicit PdfDocument(Sink sink, const FontFaces& faces = DefaultFaces());
   ~PdfDocument();
@@ -37,6 +37,9 @@ class PdfDocument {
   bool Finish();
 
   int Pages() const { return pages_; }
+  // Why the document failed: the sink's errno, or ENOMEM where cairo failed by itself (it fails
+  // so only for want of memory); 0 while it has not.
+  int Error() const;
 
   static constexpr std::size_t kSinkPiece = 64 * 1024;
 
@@ -53,6 +56,7 @@ class PdfDocument {
   PointSize size_{};  // of the last page
   int pages_ = 0;
   bool failed_ = false;
+  int sinkError_ = 0;
 };
 
 }  // namespace envelope::drawing

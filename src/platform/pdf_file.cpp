@@ -9,14 +9,7 @@ namespace envelope::platform {
 void KeepPageBuffersInTheHeap() { ::mallopt(M_TRIM_THRESHOLD, 1 << 20); }
 
 PdfFile::PdfFile(const drawing::FontFaces& faces)
-    : document_(
-          [this](std::string_view bytes) {
-            writeError_ = file_.Write(bytes);
-            return writeError_ == 0;
-          },
-          faces) {}
-
-int PdfFile::Failure() const { return writeError_ != 0 ? writeError_ : ENOMEM; }
+    : document_([this](std::string_view bytes) { return file_.Write(bytes); }, faces) {}
 
 int PdfFile::Begin(const std::string& path) {
   const int error = file_.Begin(path);
@@ -26,13 +19,13 @@ int PdfFile::Begin(const std::string& path) {
 
 int PdfFile::AddPage(const pcl::Page& page) {
   if (!begun_) return EBADF;
-  return document_.AddPage(page) ? 0 : Failure();
+  return document_.AddPage(page) ? 0 : document_.Error();
 }
 
 int PdfFile::Commit() {
   if (!begun_) return EBADF;
   if (document_.Pages() == 0) return EINVAL;
-  if (!document_.Finish()) return Failure();
+  if (!document_.Finish()) return document_.Error();
   begun_ = false;
   return file_.Commit();
 }

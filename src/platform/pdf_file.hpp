@@ -7,8 +7,7 @@
 //   for (...) if (error == 0) error = pdf.AddPage(page);
 //   if (error == 0) error = pdf.Commit();
 //
-// A write that fails gives its own errno; cairo failing by itself can only be out of memory,
-// and gives ENOMEM.
+// A write that fails gives its own errno; cairo failing by itself gives ENOMEM (PdfDocument).
 #pragma once
 
 #include <string>
@@ -40,10 +39,7 @@ class PdfFile {
   int Pages() const { return document_.Pages(); }
 
  private:
-  int Failure() const;
-
   FileReplacement file_;
-  int writeError_ = 0;  // of the last write into file_
   bool begun_ = false;
   drawing::PdfDocument document_;
 };

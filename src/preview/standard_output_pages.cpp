@@ -66,24 +66,19 @@ class TerminalOutput : public PageFiles {
 // The PDF written to standard output as cairo makes it.
 class PdfOutput : public PageFiles {
  public:
-  PdfOutput()
-      : document_([this](std::string_view bytes) {
-          error_ = WriteAll(bytes);
-          return error_ == 0;
-        }) {}
+  PdfOutput() : document_([](std::string_view bytes) { return WriteAll(bytes); }) {}
 
   std::optional<FileFailure> Add(const pcl::Page& page) override {
     if (document_.AddPage(page)) return std::nullopt;
-    return Failure(error_ != 0 ? error_ : ENOMEM);
+    return Failure(document_.Error());
   }
 
   std::optional<FileFailure> Finish() override {
     if (document_.Finish()) return std::nullopt;
-    return Failure(error_ != 0 ? error_ : ENOMEM);
+    return Failure(document_.Error());
   }
 
  private:
-  int error_ = 0;
   drawing::PdfDocument document_;
 };
 

@@ -12,7 +12,16 @@ std::vector<std::function<void()>>& Actions() {
   return actions;
 }
 
+bool& Failed() {
+  static bool failed = false;
+  return failed;
+}
+
 }  // namespace
+
+void MarkProgramEndFailed() { Failed() = true; }
+
+bool ProgramEndFailed() { return Failed(); }
 
 void AtProgramEnd(std::function<void()> action) { Actions().push_back(std::move(action)); }
 
@@ -27,7 +36,7 @@ void RunProgramEndActions() {
 
 [[noreturn]] void EndProgram() {
   RunProgramEndActions();
-  std::exit(0);
+  std::exit(ProgramEndFailed() ? 1 : 0);
 }
 
 }  // namespace envelope

@@ -420,7 +420,24 @@ INSTANTIATE_TEST_SUITE_P(
                                      "envelope: 2 envelopes sent to raw (jobs raw-1 to raw-2); held\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The Ctrl-C end tells it too, after the console's last question.
+// The Ctrl-C end tells it too, after the console's last question; a job given up on by then
+// makes that end a failure as well.
+TEST_F(CupsProgram, AJobGivenUpIsToldAfterABreakWhichFails) {
+  ASSERT_TRUE(cupsd_.Admin({"cupsdisable", "raw"}));
+  UseLpt1("cups:raw");
+  ASSERT_TRUE(program_.StartAtFirstPrompt());
+  TypeAndPrint(kAddress);
+  ASSERT_TRUE(AtAnotherEnvelope()) << cupsd_.ReadLog();
+  program_.Session().Send("y");
+  ASSERT_TRUE(program_.WaitForPrompt(1));
+  ASSERT_TRUE(cupsd_.Admin({"cancel", "raw-1"}));
+  program_.Session().Send("Mr\x03");
+  ASSERT_TRUE(program_.Session().WaitForText(envelope::test::PromptRow(2), 1, "Hit any key to return to system"));
+  EXPECT_EQ(envelope::test::HitAnyKey(program_.Session()), Exited(1));
+  EXPECT_NE(ReadStandardError().find("\nenvelope: envelope 1 (job raw-1) was canceled"), std::string::npos)
+      << ReadStandardError();
+}
+
 TEST_F(CupsProgram, APausedQueueIsToldAfterABreakToo) {
   ASSERT_TRUE(cupsd_.Admin({"cupsdisable", "raw"}));
   UseLpt1("cups:raw");

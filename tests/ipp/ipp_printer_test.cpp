@@ -185,6 +185,19 @@ TEST_F(IppPrinting, APrinterThatListsOnlyPclGetsTheProgramsPclByteForByte) {
             StandardJob({"Order Desk", "Box 42", "7 Main Street", "Rivertown", "North Region"}));
 }
 
+TEST_F(IppPrinting, IppsReachesThePrinterOverTls) {
+  DriverlessPrinter& printer = StartPrinter();
+  std::string uri = printer.Uri();
+  uri.replace(0, 3, "ipps");
+  const MergeRun run = Merge(uri);
+  ASSERT_EQ(run.end, Exited(0)) << run.err << printer.ReadLog();
+  ASSERT_TRUE(printer.WaitForDocuments(1));
+  EXPECT_EQ(ReadFile(printer.Documents()[0]).substr(0, 5), "%PDF-");
+  // The printer took the connection over TLS before the first request.
+  const std::string log = printer.ReadLog();
+  EXPECT_LT(log.find("Connection now encrypted."), log.find("Get-Printer-Attributes")) << log;
+}
+
 TEST_F(IppPrinting, ThePrinterFoundByItsDnsSdNameIsPrintedToWithoutAQueue) {
   DriverlessPrinter& printer = StartPrinter();
   ASSERT_TRUE(printer.WaitUntilAnnounced());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -293,7 +294,7 @@ TEST(PdfDocument, HandsTheSinkLargePieces) {
   PdfDocument document([&](std::string_view bytes) {
     pieces.push_back(bytes.size());
     pdf.append(bytes);
-    return true;
+    return 0;
   });
   for (int i = 0; i < kPages; ++i) {
     ASSERT_TRUE(document.AddPage(LandscapePage(Paper::Com10, {MakeRun(kTimes, 660, 887, "Envelope " + std::to_string(i)),
@@ -309,17 +310,19 @@ TEST(PdfDocument, HandsTheSinkLargePieces) {
   EXPECT_EQ(MediaBoxes(pdf).size(), static_cast<std::size_t>(kPages));
 }
 
-// A sink that fails fails the document: nothing more is handed to it.
+// A sink that fails fails the document with the sink's reason: nothing more is handed to it.
 TEST(PdfDocument, AFailingSinkFailsTheDocument) {
   int calls = 0;
   PdfDocument document([&](std::string_view) {
     ++calls;
-    return false;
+    return ENOSPC;
   });
+  EXPECT_EQ(document.Error(), 0);
   bool added = true;
   for (int i = 0; i < 200 && added; ++i) added = document.AddPage(LandscapePage(Paper::Letter, {MakeRun(kCourier, 600, 300, "Page")}));
   EXPECT_FALSE(added && document.Finish());
   EXPECT_EQ(calls, 1);
+  EXPECT_EQ(document.Error(), ENOSPC);  // the sink's own reason, not cairo's
 }
 
 // The typed characters come back out of the PDF at the places the page model gives them.

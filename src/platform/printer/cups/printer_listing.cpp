@@ -10,16 +10,13 @@
 #include "platform/printer/cups/cups_languages.hpp"
 #include "platform/printer/cups/cups_queue.hpp"
 #include "platform/printer/cups/cups_scheduler.hpp"
+#include "platform/printer/cups/ipp_message.hpp"
 #include "platform/printer/cups/ipp_printer.hpp"
 
 namespace envelope::platform {
 namespace {
 
 constexpr std::chrono::milliseconds kResolveTime{3000};
-
-struct IppDelete {
-  void operator()(ipp_t* ipp) const { ippDelete(ipp); }
-};
 
 std::string Option(const cups_dest_t& dest, const char* name) {
   const char* value = cupsGetOption(name, dest.num_options, dest.options);
@@ -70,7 +67,7 @@ std::string Describe(cups_dest_t& dest, Clock::time_point deadline) {
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                 static_cast<int>(kIppPrinterAttributes.size()), nullptr, kIppPrinterAttributes.data());
-  const std::unique_ptr<ipp_t, IppDelete> response(cupsDoRequest(http, request, resource));
+  const IppMessage response(cupsDoRequest(http, request, resource));
   httpClose(http);
   what += " at " + uri;
   if (response == nullptr || cupsLastError() > IPP_STATUS_OK_CONFLICTING) return what + ", not answering";

@@ -8,17 +8,13 @@
 
 #include "drawing/page_render.hpp"
 #include "drawing/printed_pages.hpp"
+#include "platform/printer/cups/ipp_message.hpp"
 #include "platform/printer/spooling/pwg_raster.hpp"
 
 namespace envelope::platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct IppDelete {
-  void operator()(ipp_t* ipp) const { ippDelete(ipp); }
-};
-using Ipp = std::unique_ptr<ipp_t, IppDelete>;
 
 // How often a job is asked after: soon at first (a small job ends within milliseconds), then
 // less often, as lp's own backend does.
@@ -141,7 +137,7 @@ PortStatus IppPort::BeginEnvelope() {
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                 static_cast<int>(kIppPrinterAttributes.size()), nullptr, kIppPrinterAttributes.data());
-  const Ipp response(cupsDoRequest(printer_.Http(), request, uri_.substr(uri_.find('/', uri_.find("//") + 2)).c_str()));
+  const IppMessage response(cupsDoRequest(printer_.Http(), request, uri_.substr(uri_.find('/', uri_.find("//") + 2)).c_str()));
   if (response == nullptr || cupsLastError() > IPP_STATUS_OK_CONFLICTING) return Refused("the printer's description");
   attributes_ = ReadPrinterAttributes(response.get());
   const std::string state = PrinterStateText(attributes_.stateMessage, attributes_.stateReasons);
@@ -178,20 +174,14 @@ PortStatus IppPort::EndJob() {
   // it, the page's own where the printer has it, else the printer's default paper.
   const pcl::Paper paper = paper_.value_or(pages.front().paper);
   const std::optional<std::string> media = MatchMedia(paper, attributes_.media);
+  // What may print wrong where the program draws the envelope; PCL prints as it is.
+  if (format_->document != IppDocument::Pcl) {
+    for (const pcl::Page& page : pages) warnings_.Add(page, envelopes_);  // each envelope is read on its own
+  }
   std::string document;
   switch (format_->document) {
-    case IppDocument::Pdf:
-      for (pcl::LayoutWarning w : pcl::FindLayoutWarnings(pages)) {
-        w.envelope = envelopes_;
-        warnings_.push_back(w);
-      }
-      document = drawing::RenderPdf(pages);
-      break;
+    case IppDocument::Pdf: document = drawing::RenderPdf(pages); break;
     case IppDocument::PwgRaster:
-      for (pcl::LayoutWarning w : pcl::FindLayoutWarnings(pages)) {
-        w.envelope = envelopes_;
-        warnings_.push_back(w);
-      }
       document = RenderPwgRaster(pages, media.value_or(PwgMediaName(paper)), ChooseRasterResolution(attributes_.rasterResolutions),
                                  ChooseRasterType(attributes_.rasterTypes));
       break;
@@ -205,7 +195,7 @@ PortStatus IppPort::EndJob() {
 // Print-Job: the job's attributes and its document in one request.
 PortStatus IppPort::Send(const std::string& document, const std::optional<std::string>& media) {
   const std::string title = "envelope " + std::to_string(envelopes_);  // never any address text
-  const Ipp request(ippNewRequest(IPP_OP_PRINT_JOB));
+  const IppMessage request(ippNewRequest(IPP_OP_PRINT_JOB));
   ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri_.c_str());
   ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
   ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
@@ -221,7 +211,7 @@ PortStatus IppPort::Send(const std::string& document, const std::optional<std::s
   printer_.Extend(timeouts_.notReady);  // the whole document in the not-ready time
   if (cupsWriteRequestData(http, document.data(), document.size()) != HTTP_STATUS_CONTINUE) return Refused("the job");
   printer_.Extend(timeouts_.scheduler);
-  const Ipp response(cupsGetResponse(http, resource.c_str()));
+  const IppMessage response(cupsGetResponse(http, resource.c_str()));
   if (response == nullptr || cupsLastError() > IPP_STATUS_OK_CONFLICTING) return Refused("the job");
   const int jobId = ippGetInteger(ippFindAttribute(response.get(), "job-id", IPP_TAG_INTEGER), 0);
   if (firstJob_ == 0) firstJob_ = jobId;
@@ -245,7 +235,7 @@ PortStatus IppPort::Follow(int jobId) {
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                   static_cast<int>(std::size(kJobAttributes)), nullptr, kJobAttributes);
     printer_.Extend(timeouts_.scheduler);
-    const Ipp response(cupsDoRequest(printer_.Http(), request, resource.c_str()));
+    const IppMessage response(cupsDoRequest(printer_.Http(), request, resource.c_str()));
     if (response == nullptr || cupsLastError() > IPP_STATUS_OK_CONFLICTING) return Refused("the job's state");
     const int state = ippGetInteger(ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM), 0);
     if (state == IPP_JSTATE_COMPLETED) {
@@ -260,7 +250,7 @@ PortStatus IppPort::Follow(int jobId) {
       ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri_.c_str());
       static const char* const kState[] = {"printer-state-message", "printer-state-reasons"};
       ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, kState);
-      const Ipp printer(cupsDoRequest(printer_.Http(), ask, resource.c_str()));
+      const IppMessage printer(cupsDoRequest(printer_.Http(), ask, resource.c_str()));
       std::vector<std::string> printerReasons = Keywords(printer.get(), "printer-state-reasons");
       const std::string said = PrinterStateText(Text(printer.get(), "printer-state-message"), printerReasons);
       reasons.insert(reasons.end(), printerReasons.begin(), printerReasons.end());
@@ -309,7 +299,7 @@ std::string IppPort::EndOfRunReport() const {
     report = std::to_string(printed_) + (printed_ == 1 ? " envelope" : " envelopes") + " printed by " + given_ +
              " (" + jobs + ")\n";
   }
-  return report + pcl::LayoutWarningLines(warnings_, "");
+  return report + warnings_.Lines("");
 }
 
 void IppPort::Close() {

@@ -73,7 +73,7 @@ class IppPort : public PrinterPort {
   int lastJob_ = 0;
   int printed_ = 0;
   std::string reason_;
-  std::vector<pcl::LayoutWarning> warnings_;
+  pcl::LayoutWarningTally warnings_;
 };
 
 }  // namespace envelope::platform
