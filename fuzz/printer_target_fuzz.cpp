@@ -1,6 +1,6 @@
-// Fuzz target for the LPT1 value: any bytes as the value, and any bytes as the query of pdf:
-// and cups:. A value names a printer or is refused with a reason; a pdf: path never holds the
-// query; a query that parses reads back the same when its items are written out again.
+// Fuzz target for the LPT1 value: any bytes as the value, and any bytes as the query of pdf:,
+// cups: and ipp:. A value names a printer or is refused with a reason; a pdf: path or an ipp:
+// URI never holds the query, and an ipp: printer has a host, a port and a path; a query that parses reads back the same when its items are written out again.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +50,12 @@ void CheckValue(const std::string& value) {
   if (target.kind == PrinterTarget::Kind::Pdf) {
     Check(!target.path.empty(), "an empty pdf: path");
     Check(target.path.find('?') == std::string::npos, "the query left in the pdf: path");
+  }
+  if (target.kind == PrinterTarget::Kind::Ipp) {
+    Check(!target.host.empty() && target.port != 0, "an ipp: printer without a host or port");
+    Check(target.path.rfind(target.tls ? "ipps://" : "ipp://", 0) == 0, "an ipp: URI of another scheme");
+    Check(target.path.find('?') == std::string::npos, "the query left in the ipp: URI");
+    Check(!target.resource.empty() && target.resource.front() == '/', "an ipp: path not from the root");
   }
   if (target.media) Check(envelope::pcl::PaperFromName(*target.media).has_value(), "an unknown media accepted");
 }

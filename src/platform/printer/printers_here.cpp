@@ -60,7 +60,10 @@ Lines PrinterDeviceFiles(const std::vector<std::filesystem::path>& deviceFolders
         here.push_back(entry.path().string());
       }
     }
-    std::sort(here.begin(), here.end());
+    // By number: lp2 before lp10.
+    std::sort(here.begin(), here.end(), [](const std::string& a, const std::string& b) {
+      return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
     paths.insert(paths.end(), here.begin(), here.end());
   }
   const auto unset = std::find_if(unsetDevices.begin(), unsetDevices.end(), [&paths](const std::string& device) {

@@ -54,6 +54,11 @@ std::vector<std::string> Keywords(ipp_t* response, const char* name) {
 
 const char* PaperName(pcl::Paper paper) { return pcl::SizeOf(paper).name; }
 
+// libcups asks on the way whether to go on resolving a DNS-SD name: until the deadline.
+int BeforeDeadline(void* deadline, unsigned, cups_dest_t*) {
+  return Clock::now() < *static_cast<const Clock::time_point*>(deadline) ? 1 : 0;
+}
+
 }  // namespace
 
 IppPort::IppPort(std::string uri, std::optional<std::string> media, const PrinterPortTimeouts& timeouts)
@@ -99,8 +104,9 @@ bool IppPort::Resolve() {
     const std::string service = given_.substr(0, given_.find('/', given_.find("//") + 2)) + "/";
     dest.num_options = cupsAddOption("device-uri", service.c_str(), 0, &dest.options);
     const int msec = static_cast<int>(timeouts_.connect.count());
+    Clock::time_point deadline = Clock::now() + timeouts_.connect;
     char path[1024] = "";
-    http_t* http = cupsConnectDest(&dest, CUPS_DEST_FLAGS_DEVICE, msec, nullptr, path, sizeof path, nullptr, nullptr);
+    http_t* http = cupsConnectDest(&dest, CUPS_DEST_FLAGS_DEVICE, msec, nullptr, path, sizeof path, BeforeDeadline, &deadline);
     const char* resolved = cupsGetOption("device-uri", dest.num_options, dest.options);
     const std::string found = resolved != nullptr && service != resolved ? resolved : "";
     if (http != nullptr) httpClose(http);
@@ -120,6 +126,7 @@ bool IppPort::Resolve() {
   }
   host_ = host;
   port_ = port;
+  resource_ = resource;
   const bool bracketed = host.find(':') != std::string::npos;
   uri_ = std::string(tls_ ? "ipps://" : "ipp://") + (bracketed ? "[" + host + "]" : host) + ":" +
          std::to_string(port) + resource;
@@ -137,7 +144,7 @@ PortStatus IppPort::BeginEnvelope() {
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                 static_cast<int>(kIppPrinterAttributes.size()), nullptr, kIppPrinterAttributes.data());
-  const IppMessage response(cupsDoRequest(printer_.Http(), request, uri_.substr(uri_.find('/', uri_.find("//") + 2)).c_str()));
+  const IppMessage response(cupsDoRequest(printer_.Http(), request, resource_.c_str()));
   if (response == nullptr || cupsLastError() > IPP_STATUS_OK_CONFLICTING) return Refused("the printer's description");
   attributes_ = ReadPrinterAttributes(response.get());
   const std::string state = PrinterStateText(attributes_.stateMessage, attributes_.stateReasons);
@@ -202,16 +209,15 @@ PortStatus IppPort::Send(const std::string& document, const std::optional<std::s
   ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, format_->mimeType.c_str());
   if (media) ippAddString(request.get(), IPP_TAG_JOB, IPP_TAG_KEYWORD, "media", nullptr, media->c_str());
   http_t* http = printer_.Http();
-  const std::string resource = uri_.substr(uri_.find('/', uri_.find("//") + 2));
   printer_.Extend(timeouts_.scheduler);
-  if (cupsSendRequest(http, request.get(), resource.c_str(), ippLength(request.get()) + document.size()) !=
+  if (cupsSendRequest(http, request.get(), resource_.c_str(), ippLength(request.get()) + document.size()) !=
       HTTP_STATUS_CONTINUE) {
     return Refused("the job");
   }
   printer_.Extend(timeouts_.notReady);  // the whole document in the not-ready time
   if (cupsWriteRequestData(http, document.data(), document.size()) != HTTP_STATUS_CONTINUE) return Refused("the job");
   printer_.Extend(timeouts_.scheduler);
-  const IppMessage response(cupsGetResponse(http, resource.c_str()));
+  const IppMessage response(cupsGetResponse(http, resource_.c_str()));
   if (response == nullptr || cupsLastError() > IPP_STATUS_OK_CONFLICTING) return Refused("the job");
   const int jobId = ippGetInteger(ippFindAttribute(response.get(), "job-id", IPP_TAG_INTEGER), 0);
   if (firstJob_ == 0) firstJob_ = jobId;
@@ -224,7 +230,6 @@ PortStatus IppPort::Send(const std::string& document, const std::optional<std::s
 // Asks after the job until the printer has ended it, within the not-ready time.
 PortStatus IppPort::Follow(int jobId) {
   static const char* const kJobAttributes[] = {"job-state", "job-state-reasons", "job-state-message"};
-  const std::string resource = uri_.substr(uri_.find('/', uri_.find("//") + 2));
   const auto deadline = Clock::now() + timeouts_.notReady;
   std::chrono::milliseconds look = kFirstLook;
   for (;;) {
@@ -235,7 +240,7 @@ PortStatus IppPort::Follow(int jobId) {
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                   static_cast<int>(std::size(kJobAttributes)), nullptr, kJobAttributes);
     printer_.Extend(timeouts_.scheduler);
-    const IppMessage response(cupsDoRequest(printer_.Http(), request, resource.c_str()));
+    const IppMessage response(cupsDoRequest(printer_.Http(), request, resource_.c_str()));
     if (response == nullptr || cupsLastError() > IPP_STATUS_OK_CONFLICTING) return Refused("the job's state");
     const int state = ippGetInteger(ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM), 0);
     if (state == IPP_JSTATE_COMPLETED) {
@@ -250,7 +255,7 @@ PortStatus IppPort::Follow(int jobId) {
       ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri_.c_str());
       static const char* const kState[] = {"printer-state-message", "printer-state-reasons"};
       ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, kState);
-      const IppMessage printer(cupsDoRequest(printer_.Http(), ask, resource.c_str()));
+      const IppMessage printer(cupsDoRequest(printer_.Http(), ask, resource_.c_str()));
       std::vector<std::string> printerReasons = Keywords(printer.get(), "printer-state-reasons");
       const std::string said = PrinterStateText(Text(printer.get(), "printer-state-message"), printerReasons);
       reasons.insert(reasons.end(), printerReasons.begin(), printerReasons.end());

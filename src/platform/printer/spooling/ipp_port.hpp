@@ -63,6 +63,7 @@ class IppPort : public PrinterPort {
   std::string uri_;        // the printer's own, resolved
   std::string host_;
   int port_ = 0;
+  std::string resource_;  // the printer's path on its host: "/ipp/print"
   IppPrinterAttributes attributes_;
   std::optional<IppDocumentFormat> format_;
   std::optional<pcl::Paper> paper_;  // media=NAME
