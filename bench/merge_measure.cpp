@@ -114,16 +114,16 @@ BudgetRow Linear(const char* measure, double small, double large) {
 // The same against a network printer on the loopback interface, one connection per envelope:
 // the journal on the disk says "sent" before each envelope's last byte and is made durable
 // once the printer has hung up (fsynced per envelope, as paper is spent).
-BudgetRow AgainstKeysAtANetworkPrinter(const e2e::TempDir& dir, int rounds) {
+BudgetRow AgainstKeysAtANetworkPrinter(const envelope::test::TempDir& dir, int rounds) {
   BudgetRow row{"envelope-merge: 10,000 envelopes from a CSV to socket:// (journal on the disk)", "", "",
                 "<= " + FormatFixed(kSocketAgainstKeysRatio, 1) + " x keys", false};
   double bestTyped = std::numeric_limits<double>::infinity();
   double bestMerge = bestTyped;
   bool same = true;
   for (int i = 0; i < rounds && same; ++i) {
-    cups_test::AppSocketListener typedPrinter;
+    envelope::test::AppSocketListener typedPrinter;
     const ChildEnd t = RunTimed(ProgramWithKeys(dir.Path().string(), typedPrinter.DeviceUri()));
-    cups_test::AppSocketListener mergePrinter;
+    envelope::test::AppSocketListener mergePrinter;
     const ChildEnd m = RunTimed(Merge(dir, {"--restart", "--journal", (dir / "socket-journal").string(), "10000.csv"}, mergePrinter.DeviceUri()));
     if (!t.exitedZero || !m.exitedZero || !typedPrinter.WaitForConnections(10000, std::chrono::seconds(10)) ||
         !mergePrinter.WaitForConnections(10000, std::chrono::seconds(10))) {
