@@ -121,9 +121,9 @@ BudgetRow AgainstKeysAtANetworkPrinter(const envelope::test::TempDir& dir, int r
   double bestMerge = bestTyped;
   bool same = true;
   for (int i = 0; i < rounds && same; ++i) {
-    cups_test::AppSocketListener typedPrinter;
+    envelope::test::AppSocketListener typedPrinter;
     const ChildEnd t = RunTimed(ProgramWithKeys(dir.Path().string(), typedPrinter.DeviceUri()));
-    cups_test::AppSocketListener mergePrinter;
+    envelope::test::AppSocketListener mergePrinter;
     const ChildEnd m = RunTimed(Merge(dir, {"--restart", "--journal", (dir / "socket-journal").string(), "10000.csv"}, mergePrinter.DeviceUri()));
     if (!t.exitedZero || !m.exitedZero || !typedPrinter.WaitForConnections(10000, std::chrono::seconds(10)) ||
         !mergePrinter.WaitForConnections(10000, std::chrono::seconds(10))) {
