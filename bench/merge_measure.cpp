@@ -1,12 +1,14 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "appsocket_listener.hpp"
 #include "program_measures.hpp"
 #include "temp_dir.hpp"
 #include "timed_child.hpp"
@@ -15,6 +17,7 @@ namespace bench {
 namespace {
 
 constexpr double kAgainstKeysRatio = 1.2;
+constexpr double kSocketAgainstKeysRatio = 1.5;
 constexpr double kLinearRatio = 11.0;  // ten times the envelopes
 constexpr double kLatin2Ratio = 1.1;
 constexpr double kPdfAgainstFileRatio = 1.5;
@@ -108,6 +111,39 @@ BudgetRow Linear(const char* measure, double small, double large) {
   return row;
 }
 
+// The same against a network printer on the loopback interface, one connection per envelope:
+// the journal on the disk says "sent" before each envelope's last byte and is made durable
+// once the printer has hung up (fsynced per envelope, as paper is spent).
+BudgetRow AgainstKeysAtANetworkPrinter(const envelope::test::TempDir& dir, int rounds) {
+  BudgetRow row{"envelope-merge: 10,000 envelopes from a CSV to socket:// (journal on the disk)", "", "",
+                "<= " + FormatFixed(kSocketAgainstKeysRatio, 1) + " x keys", false};
+  double bestTyped = std::numeric_limits<double>::infinity();
+  double bestMerge = bestTyped;
+  bool same = true;
+  for (int i = 0; i < rounds && same; ++i) {
+    envelope::test::AppSocketListener typedPrinter;
+    const ChildEnd t = RunTimed(ProgramWithKeys(dir.Path().string(), typedPrinter.DeviceUri()));
+    envelope::test::AppSocketListener mergePrinter;
+    const ChildEnd m = RunTimed(Merge(dir, {"--restart", "--journal", (dir / "socket-journal").string(), "10000.csv"}, mergePrinter.DeviceUri()));
+    if (!t.exitedZero || !m.exitedZero || !typedPrinter.WaitForConnections(10000, std::chrono::seconds(10)) ||
+        !mergePrinter.WaitForConnections(10000, std::chrono::seconds(10))) {
+      same = false;
+      break;
+    }
+    const auto typedJobs = typedPrinter.Connections();
+    const auto mergeJobs = mergePrinter.Connections();
+    same = typedJobs.size() == mergeJobs.size() &&
+           std::equal(typedJobs.begin(), typedJobs.end(), mergeJobs.begin(), [](const auto& a, const auto& b) { return a.bytes == b.bytes; });
+    bestTyped = std::min(bestTyped, t.seconds);
+    bestMerge = std::min(bestMerge, m.seconds);
+  }
+  row.measured = same ? FormatSeconds(bestMerge) + " = " + FormatFixed(bestMerge / bestTyped, 2) + " x keys"
+                      : "error: not the jobs of the typed envelopes";
+  row.floor = FormatSeconds(bestTyped) + " (envelope, same keys)";
+  row.pass = same && bestMerge / bestTyped <= kSocketAgainstKeysRatio;
+  return row;
+}
+
 }  // namespace
 
 std::vector<BudgetRow> MeasureMerge(int rounds) {
@@ -119,22 +155,14 @@ std::vector<BudgetRow> MeasureMerge(int rounds) {
   dir.Write("keys", Keys(10000));
   const std::string job = (dir / "job.prn").string();
 
-  // Against the interactive program fed the same addresses as keys, the same bytes to file:.
+  // Against the interactive program fed the same addresses as keys, the same bytes to file:,
+  // the journal on the disk: a file is written whole by every run, so it needs no fsync per
+  // envelope, only one when the file is.
   const ChildSpec typed = ProgramWithKeys(dir.Path().string(), "file:" + (dir / "typed.prn").string());
-  // The journal's fsync after each envelope costs what the disk's cache flush costs (a quarter
-  // of a millisecond on a virtual disk, 10,000 of them here), the same for any program: the
-  // budget row keeps the journal in memory (tmpfs), the row after it on the disk.
-  std::error_code noShm;
-  const bool shm = std::filesystem::is_directory("/dev/shm", noShm);
-  std::string memoryJournal = (dir / "journal").string();
-  if (shm) {
-    std::string pattern = "/dev/shm/envelope-bench.XXXXXX";
-    if (::mkdtemp(pattern.data()) != nullptr) memoryJournal = pattern + "/journal";
-  }
-  const ChildSpec merge10k = Merge(dir, {"--restart", "--journal", memoryJournal, "10000.csv"}, "file:" + job);
-  const ChildSpec merge10kDisk = Merge(dir, {"--restart", "--journal", (dir / "journal").string(), "10000.csv"}, "file:" + job);
+  const std::string journal = (dir / "journal").string();
+  const ChildSpec merge10k = Merge(dir, {"--restart", "--journal", journal, "10000.csv"}, "file:" + job);
   const auto [bestTyped, bestMerge] = BestInTurn(typed, merge10k, rounds);
-  BudgetRow against{std::string("envelope-merge: 10,000 envelopes from a CSV to file:") + (shm ? " (journal on tmpfs)" : ""), "", "",
+  BudgetRow against{"envelope-merge: 10,000 envelopes from a CSV to file: (journal on the disk)", "", "",
                     "<= " + FormatFixed(kAgainstKeysRatio, 1) + " x keys", false};
   const bool same = envelope::test::ReadFile(job) == envelope::test::ReadFile(dir / "typed.prn") && !envelope::test::ReadFile(job).empty();
   against.measured = same ? FormatSeconds(bestMerge) + " = " + FormatFixed(bestMerge / bestTyped, 2) + " x keys"
@@ -142,18 +170,15 @@ std::vector<BudgetRow> MeasureMerge(int rounds) {
   against.floor = FormatSeconds(bestTyped) + " (envelope, same keys)";
   against.pass = same && bestMerge / bestTyped <= kAgainstKeysRatio;
   rows.push_back(against);
-  const double onDisk = Best(merge10kDisk, rounds);
-  rows.push_back({"the same, journal on the disk (one fsync per envelope)",
-                  FormatSeconds(onDisk) + " = " + FormatFixed(onDisk / bestTyped, 2) + " x keys", "-", "-",
-                  onDisk < std::numeric_limits<double>::infinity()});
+  rows.push_back(AgainstKeysAtANetworkPrinter(dir, rounds));
 
   // Names beyond code page 437: a line in ISO 8859-2 selects its set and goes back to PC-8, 9
   // bytes more, each its own write, as every byte of the job.
   dir.Write("ascii.csv", NamesCsv(10000, Czech::None));
   dir.Write("latin2.csv", NamesCsv(10000, Czech::Names));
   dir.Write("czech.csv", NamesCsv(10000, Czech::Everything));
-  const ChildSpec ascii = Merge(dir, {"--restart", "--journal", memoryJournal, "ascii.csv"}, "file:" + job);
-  const ChildSpec latin2 = Merge(dir, {"--restart", "--journal", memoryJournal, "latin2.csv"}, "file:" + job);
+  const ChildSpec ascii = Merge(dir, {"--restart", "--journal", journal, "ascii.csv"}, "file:" + job);
+  const ChildSpec latin2 = Merge(dir, {"--restart", "--journal", journal, "latin2.csv"}, "file:" + job);
   const auto [bestAscii, bestLatin2] = BestInTurn(ascii, latin2, rounds);
   const bool selected = envelope::test::ReadFile(job).find("\x1B(2NAnton\xEDn 10000 Dvo\xF8\xE1k\x1B(10U\r\n") != std::string::npos;
   BudgetRow names{"envelope-merge: 10,000 Latin 2 names (ISO 8859-2) against the same book in ASCII", "",
@@ -162,19 +187,19 @@ std::vector<BudgetRow> MeasureMerge(int rounds) {
                             : "error: the lines are not in ISO 8859-2";
   names.pass = selected && bestLatin2 / bestAscii <= kLatin2Ratio;
   rows.push_back(names);
-  const double czech = Best(Merge(dir, {"--restart", "--journal", memoryJournal, "czech.csv"}, "file:" + job), rounds);
+  const double czech = Best(Merge(dir, {"--restart", "--journal", journal, "czech.csv"}, "file:" + job), rounds);
   rows.push_back({"the same with street and town in Latin 2 too (27 bytes more an envelope)",
                   FormatSeconds(czech) + " = " + FormatFixed(czech / bestAscii, 2) + " x", "-", "-",
                   czech < std::numeric_limits<double>::infinity()});
 
-  const ChildSpec merge1k = Merge(dir, {"--restart", "--journal", memoryJournal, "1000.csv"}, "file:" + job);
+  const ChildSpec merge1k = Merge(dir, {"--restart", "--journal", journal, "1000.csv"}, "file:" + job);
   rows.push_back(Linear("envelope-merge to file:, 10,000 against 1,000 envelopes (journal as above)", Best(merge1k, rounds), bestMerge));
 
-  // The same 1,000 envelopes to pdf: against file:, each with a fresh journal on tmpfs.
+  // The same 1,000 envelopes to pdf: against file:, each with a journal of its own.
   {
-    const ChildSpec toFile = Merge(dir, {"--restart", "--journal", memoryJournal + ".file", "1000.csv"}, "file:" + job);
+    const ChildSpec toFile = Merge(dir, {"--restart", "--journal", journal + ".file", "1000.csv"}, "file:" + job);
     const ChildSpec toPdf =
-        Merge(dir, {"--restart", "--journal", memoryJournal + ".pdf", "1000.csv"}, "pdf:" + (dir / "merge.pdf").string());
+        Merge(dir, {"--restart", "--journal", journal + ".pdf", "1000.csv"}, "pdf:" + (dir / "merge.pdf").string());
     const PairedRuns runs = RunPairs(toPdf, toFile, kPdfPairs);
     std::error_code noFile;
     const auto pdfBytes = std::filesystem::file_size(dir / "merge.pdf", noFile);
@@ -215,9 +240,6 @@ std::vector<BudgetRow> MeasureMerge(int rounds) {
     memory.pass = end.exitedZero && end.peakKilobytes < kMostKilobytes;
     rows.push_back(memory);
     std::filesystem::remove(big);
-  }
-  if (shm && memoryJournal != (dir / "journal").string()) {
-    std::filesystem::remove_all(std::filesystem::path(memoryJournal).parent_path(), noShm);
   }
   return rows;
 }

@@ -30,13 +30,15 @@ constexpr int kUsageStatus = 2;
 int Run(const envelope::merge::Options& options) {
   using namespace envelope::merge;
   envelope::EnvelopeSettings settings;
-  if (!options.dryRun) {  // a listing needs no settings
-    try {
-      settings = envelope::LoadSettings();
-    } catch (const envelope::Failure& f) {
+  bool haveSettings = true;
+  try {
+    settings = envelope::LoadSettings();
+  } catch (const envelope::Failure& f) {
+    if (!options.dryRun) {
       envelope::Say(f.Detail());
       return EXIT_FAILURE;
     }
+    haveSettings = false;  // a listing needs none; without them, what printed before is not known
   }
   try {
     EnvelopeBatch batch(options);
@@ -54,7 +56,7 @@ int Run(const envelope::merge::Options& options) {
       return EXIT_FAILURE;
     }
     int status = EXIT_SUCCESS;
-    if (options.dryRun) status = ListBatch(batch, options);
+    if (options.dryRun) status = ListBatch(batch, options, haveSettings ? &settings : nullptr);
     else if (!options.preview.empty()) status = PreviewBatch(batch, options, settings);
     else status = PrintBatch(batch, options, settings, check);
     ListSkipped(check);

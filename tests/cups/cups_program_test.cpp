@@ -77,6 +77,20 @@ class CupsProgram : public ::testing::Test {
     if (!asked) asked << "\nstandard error: " << ReadStandardError();
     return asked;
   }
+  // One envelope printed to the paused queue "raw", the next begun, and Ctrl-C in its first
+  // line, `meanwhile` run just before it. Returns once the program asks for the last key.
+  ::testing::AssertionResult BreakAfterOneEnvelope(const std::function<void()>& meanwhile) {
+    if (!cupsd_.Admin({"cupsdisable", "raw"})) return ::testing::AssertionFailure() << "cupsdisable";
+    UseLpt1("cups:raw");
+    if (!program_.StartAtFirstPrompt()) return ::testing::AssertionFailure() << "no first prompt";
+    TypeAndPrint(kAddress);
+    if (auto asked = AtAnotherEnvelope(); !asked) return asked;
+    program_.Session().Send("y");
+    if (!program_.WaitForPrompt(1)) return ::testing::AssertionFailure() << "no prompt for the next envelope";
+    meanwhile();
+    program_.Session().Send("Mr\x03");
+    return program_.Session().WaitForText(envelope::test::PromptRow(2), 1, "Hit any key to return to system");
+  }
   void ExpectNoAddressInTheSpool() {
     for (const std::string& file : cupsd_.JobControlFiles()) {
       for (const AddressText* lines : {&kAddress, &kOtherAddress}) {
@@ -420,37 +434,20 @@ INSTANTIATE_TEST_SUITE_P(
                                      "envelope: 2 envelopes sent to raw (jobs raw-1 to raw-2); held\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The Ctrl-C end tells it too, after the console's last question; a job given up on by then
-// makes that end a failure as well.
-TEST_F(CupsProgram, AJobGivenUpIsToldAfterABreakWhichFails) {
-  ASSERT_TRUE(cupsd_.Admin({"cupsdisable", "raw"}));
-  UseLpt1("cups:raw");
-  ASSERT_TRUE(program_.StartAtFirstPrompt());
-  TypeAndPrint(kAddress);
-  ASSERT_TRUE(AtAnotherEnvelope()) << cupsd_.ReadLog();
-  program_.Session().Send("y");
-  ASSERT_TRUE(program_.WaitForPrompt(1));
-  ASSERT_TRUE(cupsd_.Admin({"cancel", "raw-1"}));
-  program_.Session().Send("Mr\x03");
-  ASSERT_TRUE(program_.Session().WaitForText(envelope::test::PromptRow(2), 1, "Hit any key to return to system"));
-  EXPECT_EQ(envelope::test::HitAnyKey(program_.Session()), Exited(1));
-  EXPECT_NE(ReadStandardError().find("\nenvelope: envelope 1 (job raw-1) was canceled"), std::string::npos)
-      << ReadStandardError();
-}
-
+// The Ctrl-C end tells it too, after the console's last question.
 TEST_F(CupsProgram, APausedQueueIsToldAfterABreakToo) {
-  ASSERT_TRUE(cupsd_.Admin({"cupsdisable", "raw"}));
-  UseLpt1("cups:raw");
-  ASSERT_TRUE(program_.StartAtFirstPrompt());
-  TypeAndPrint(kAddress);
-  ASSERT_TRUE(AtAnotherEnvelope()) << cupsd_.ReadLog();
-  program_.Session().Send("y");
-  ASSERT_TRUE(program_.WaitForPrompt(1));
-  program_.Session().Send("Mr\x03");
-  ASSERT_TRUE(program_.Session().WaitForText(envelope::test::PromptRow(2), 1, "Hit any key to return to system"));
+  ASSERT_TRUE(BreakAfterOneEnvelope([] {}));
   EXPECT_EQ(ReadStandardError(), "") << "nothing while the terminal is the program's";
   EXPECT_EQ(envelope::test::HitAnyKey(program_.Session()), Exited(0));
   EXPECT_EQ(ReadStandardError(), "envelope: 1 envelope sent to raw (job raw-1); the queue is paused\n");
+}
+
+// A job given up on by the break makes that end a failure.
+TEST_F(CupsProgram, AJobGivenUpIsToldAfterABreakWhichFails) {
+  ASSERT_TRUE(BreakAfterOneEnvelope([this] { ASSERT_TRUE(cupsd_.Admin({"cancel", "raw-1"})); }));
+  EXPECT_EQ(envelope::test::HitAnyKey(program_.Session()), Exited(1));
+  EXPECT_NE(ReadStandardError().find("\nenvelope: envelope 1 (job raw-1) was canceled"), std::string::npos)
+      << ReadStandardError();
 }
 
 // A job of 33 MB: sixteen million empty lines before the address.

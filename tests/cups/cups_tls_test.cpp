@@ -2,24 +2,17 @@
 // asks first for the connection to be encrypted (426 Upgrade Required), and the program follows
 // with TLS before it tells that a password is wanted. Scheduler and program share a network
 // namespace of the test's own, the scheduler's address an alias of its loopback interface.
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <net/if.h>
-#include <netinet/in.h>
 #include <sched.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "appsocket_listener.hpp"
 #include "e2e.hpp"
+#include "network_of_its_own.hpp"
+#include "platform/unique_fd.hpp"
 #include "private_cupsd.hpp"
 
 namespace envelope::test {
@@ -34,27 +27,8 @@ constexpr int kPort = 8631;
 // address kAddress beside 127.0.0.1; put back at the end.
 class NetworkOfItsOwn {
  public:
-  NetworkOfItsOwn() : original_(::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC)) {
-    if (!original_.IsOpen() || ::unshare(CLONE_NEWNET) != 0) {
-      problem_ = std::string("no network namespace of the test's own: ") + std::strerror(errno);
-      return;
-    }
-    UniqueFd control(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    ifreq request{};
-    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-    if (!control.IsOpen() || ::ioctl(control.Get(), SIOCGIFFLAGS, &request) != 0 ||
-        (request.ifr_flags |= IFF_UP, ::ioctl(control.Get(), SIOCSIFFLAGS, &request)) != 0) {
-      problem_ = std::string("the loopback interface does not come up: ") + std::strerror(errno);
-      return;
-    }
-    ifreq alias{};
-    std::strncpy(alias.ifr_name, "lo:1", IFNAMSIZ - 1);
-    auto* address = reinterpret_cast<sockaddr_in*>(&alias.ifr_addr);
-    address->sin_family = AF_INET;
-    ::inet_pton(AF_INET, kAddress, &address->sin_addr);
-    if (::ioctl(control.Get(), SIOCSIFADDR, &alias) != 0) {
-      problem_ = std::string("no address ") + kAddress + ": " + std::strerror(errno);
-    }
+  NetworkOfItsOwn() : original_(EnterNetworkOfItsOwn(problem_)) {
+    if (problem_.empty()) problem_ = AddLoopbackAlias(kAddress);
   }
   ~NetworkOfItsOwn() {
     if (original_.IsOpen()) ::setns(original_.Get(), CLONE_NEWNET);
@@ -65,8 +39,8 @@ class NetworkOfItsOwn {
   const std::string& Problem() const { return problem_; }
 
  private:
-  UniqueFd original_;
   std::string problem_;
+  UniqueFd original_;
 };
 
 // Under a policy that wants a password on an encrypted connection, and under one that wants a

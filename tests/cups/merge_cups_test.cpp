@@ -1,10 +1,19 @@
 // envelope-merge and the program through a CUPS scheduler of the test's own: one job per
 // envelope reaches the printer behind the queue, each the interactive program's job for that
 // address, and a queue costs the libraries its printer needs.
+#include <signal.h>
+#include <unistd.h>
+#include <sys/un.h>
+#include <sys/socket.h>
+#include <poll.h>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <chrono>
+#include <vector>
+#include <thread>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -13,6 +22,7 @@
 
 #include "appsocket_listener.hpp"
 #include "e2e.hpp"
+#include "platform/unique_fd.hpp"
 #include "pty_session.hpp"
 #include "private_cupsd.hpp"
 #include "program_on_terminal.hpp"
@@ -209,6 +219,114 @@ TEST_F(OfficeBook, EachEnvelopeIsAJobOfItsOwnWithTheProgramsBytes) {
   const auto jobs = printer_.Connections();
   EXPECT_EQ(jobs[0].bytes, kFirstJob);
   EXPECT_EQ(jobs[1].bytes, kSecondJob);
+}
+
+// A way to the scheduler on a local socket of its own that passes everything on, until a client
+// has sent `marker` (a document's text): from then on the scheduler's answers are held back, as
+// from a scheduler that stopped answering once it had the whole document.
+class SilencingProxy {
+ public:
+  SilencingProxy(std::string server, std::string path, std::string marker)
+      : server_(std::move(server)), path_(std::move(path)), marker_(std::move(marker)) {
+    listen_ = UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const sockaddr_un address = Address(path_);
+    ::bind(listen_.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    ::listen(listen_.Get(), 16);
+    accepting_ = std::thread([this] {
+      for (;;) {
+        const int client = ::accept4(listen_.Get(), nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) return;
+        pumps_.emplace_back([this, client] { Pump(UniqueFd(client)); });
+      }
+    });
+  }
+  ~SilencingProxy() {
+    ::shutdown(listen_.Get(), SHUT_RDWR);
+    accepting_.join();
+    stop_ = true;
+    for (auto& pump : pumps_) pump.join();
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  static sockaddr_un Address(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    return address;
+  }
+  void Pump(UniqueFd client) {
+    UniqueFd server(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const sockaddr_un address = Address(server_);
+    if (::connect(server.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return;
+    std::string seen;
+    char buffer[65536];
+    while (!stop_) {
+      pollfd ends[] = {{client.Get(), POLLIN, 0}, {server.Get(), POLLIN, 0}};
+      if (::poll(ends, 2, 100) <= 0) continue;
+      for (int k = 0; k < 2; ++k) {
+        if ((ends[k].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+        const ssize_t got = ::read(ends[k].fd, buffer, sizeof buffer);
+        if (got <= 0) return;
+        if (k == 0) {
+          seen.append(buffer, static_cast<std::size_t>(got));
+          if (seen.find(marker_) != std::string::npos) silent_ = true;
+          seen.erase(0, seen.size() > marker_.size() ? seen.size() - marker_.size() : 0);
+        }
+        if (k == 1 && silent_) continue;  // the answer held back
+        if (!WriteAll(ends[1 - k].fd, buffer, static_cast<std::size_t>(got))) return;
+      }
+    }
+  }
+  static bool WriteAll(int fd, const char* bytes, std::size_t size) {
+    for (std::size_t at = 0; at < size;) {
+      const ssize_t put = ::write(fd, bytes + at, size - at);
+      if (put <= 0) return false;
+      at += static_cast<std::size_t>(put);
+    }
+    return true;
+  }
+
+  std::string server_;
+  std::string path_;
+  std::string marker_;
+  UniqueFd listen_;
+  std::atomic<bool> silent_{false};
+  std::atomic<bool> stop_{false};
+  std::thread accepting_;
+  std::vector<std::thread> pumps_;
+};
+
+// A scheduler that stops answering once an envelope's document went out may have made its job:
+// the envelope is told as uncertain, and the next run asks the scheduler for the job by its
+// key. The scheduler has it, so the envelope counts as printed and is not printed twice.
+TEST(MergeThroughCups, AnEnvelopeTheSchedulerMayHaveIsAskedForNotPrintedTwice) {
+  PrivateCupsd cupsd;
+  AppSocketListener printer;
+  ASSERT_TRUE(cupsd.Start());
+  ASSERT_TRUE(cupsd.AddRawQueue("office", printer.DeviceUri()));
+  TempDir dir;
+  dir.Write("ENV.DAT", std::string(kStandardSettings));
+  dir.Write("club.csv",
+            "Name,Street,City,ZIP\n"
+            "Order Desk,Box 42,Rivertown,1234\n"
+            "Ms Ada Quill,\"Flat 9, 12 Lantern Row\",Oldport,5678\n");
+  {
+    const SilencingProxy proxy(cupsd.Server(), (dir / "proxy.sock").string(), "Ada Quill");
+    std::map<std::string, std::string> environment = {{"CUPS_SERVER", proxy.Path()}};
+    EXPECT_EQ(RunMerge(cupsd, dir, "cups:office", environment).end, Exited(1));
+  }
+  const std::string first = ReadFile(dir / "stderr.txt");
+  EXPECT_NE(first.find("1 envelope printed to cups:office, 1 may have printed"), std::string::npos) << first;
+  ASSERT_TRUE(printer.WaitForConnections(2, 20s)) << first << cupsd.ReadLog();  // the scheduler had made the job
+
+  ASSERT_EQ(RunMerge(cupsd, dir, "cups:office").end, Exited(0)) << ReadFile(dir / "stderr.txt");
+  EXPECT_EQ(ReadFile(dir / "stderr.txt"), "envelope-merge: 0 envelopes printed to cups:office, 2 printed before\n");
+  EXPECT_EQ(cupsd.Run({"lpstat", "-o"}).output, "");
+  const auto jobs = printer.Connections();
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_EQ(jobs[1].bytes, StandardJob({"Ms Ada Quill", "Flat 9, 12 Lantern Row", "Oldport 5678", "", ""}));
+  cupsd.Stop();
 }
 
 }  // namespace

@@ -76,7 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
         RecordsCase{"InputLimitIsASize", {"--input-limit", "lots"}, "book.csv", 2, "",
                     {"--input-limit takes a size such as 512M or 2G"}},
         RecordsCase{"UnknownHomeCountry", {"--home-country", "Narnia"}, "book.csv", 2, "",
-                    {"--home-country takes a country code"}}),
+                    {"--home-country takes a country code"}},
+        RecordsCase{"FullQueueWaitIsSeconds", {"--full-queue-wait", "1m"}, "book.csv", 2, "",
+                    {"--full-queue-wait takes a number of seconds, not '1m'"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -13,12 +13,15 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "e2e.hpp"
+#include "merge_steps.hpp"
+#include "network_printer.hpp"
 #include "pdf_words.hpp"
 
 namespace envelope::test {
@@ -27,100 +30,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::filesystem::path kFixtures = std::filesystem::path(ENVELOPE_SOURCE_DIR) / "tests/fixtures/merge";
-constexpr const char* kFixedSettings = "FIXED,0,10\r\n";
-
-// The job of one envelope with kFixedSettings.
-std::string FixedJob(const std::vector<std::string>& lines) {
-  std::string job = "\x1b(s0P\r\n\x1b(s3T\r\n\x1b&l1O\r\n\x1b&a 10 L\r\n";
-  for (std::size_t k = 0; k < 5; ++k) job += (k < lines.size() ? lines[k] : "") + "\r\n";
-  return job + "\x1b&l0H\r\n\x1b" "E\r\n";
-}
-
-// Ten short addresses, as paragraphs, and their jobs.
-std::string TenAddresses() {
-  std::string text;
-  for (int k = 1; k <= 10; ++k) text += "Person " + std::to_string(k) + "\nStreet " + std::to_string(k) + "\n\n";
-  return text;
-}
-std::string TenthJob(int k) { return FixedJob({"Person " + std::to_string(k), "Street " + std::to_string(k)}); }
-
-struct MergeRun {
-  ProcessEnd end;
-  std::string out;
-  std::string err;
-};
-
-MergeRun RunMerge(const TempDir& dir, const std::vector<std::string>& args, const std::string& lpt1 = {}) {
-  // Without a terminal, in `dir`, with standard output and error kept in files there.
-  DetachedOptions options;
-  options.workingDirectory = dir.Path();
-  options.environment = {{"PATH", "/usr/bin:/bin"}};
-  if (!lpt1.empty()) options.environment["LPT1"] = lpt1;
-  options.stdoutFile = dir / "merge.out";
-  options.stderrFile = dir / "merge.err";
-  options.argv = {ENVELOPE_MERGE_BINARY};
-  options.argv.insert(options.argv.end(), args.begin(), args.end());
-  options.timeout = Duration{20000};
-  const DetachedEnd end = RunDetached(options);
-  return {end.end, ReadFile(dir / "merge.out"), ReadFile(dir / "merge.err")};
-}
-
-// A network printer on the loopback interface: one connection per envelope, read to its end.
-// The connection numbered `resetAt` (from 1) is reset instead of hung up, its bytes not kept.
-class NetworkPrinter {
- public:
-  explicit NetworkPrinter(int resetAt = 0, Duration hold = Duration{0}) : resetAt_(resetAt), hold_(hold) {
-    listen_ = UniqueFd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listen_.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listen_.Get(), 16);
-    socklen_t length = sizeof address;
-    getsockname(listen_.Get(), reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~NetworkPrinter() {
-    shutdown(listen_.Get(), SHUT_RDWR);  // wakes the accept
-    thread_.join();
-  }
-  std::string Uri() const { return "socket://127.0.0.1:" + std::to_string(port_); }
-  std::vector<std::string> Jobs() const {
-    std::lock_guard lock(mutex_);
-    return jobs_;
-  }
-  int Connections() const { return connections_; }
-
- private:
-  void Serve() {
-    for (;;) {
-      const UniqueFd peer(accept4(listen_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
-      if (!peer.IsOpen()) return;
-      const int number = ++connections_;
-      std::this_thread::sleep_for(hold_);
-      std::string bytes;
-      char buffer[4096];
-      for (ssize_t got; (got = read(peer.Get(), buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(got));
-      if (number == resetAt_) {
-        const linger abort{1, 0};
-        setsockopt(peer.Get(), SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-        continue;  // closing now resets the connection
-      }
-      std::lock_guard lock(mutex_);
-      jobs_.push_back(bytes);
-    }
-  }
-
-  int resetAt_;
-  Duration hold_;
-  UniqueFd listen_;
-  int port_ = 0;
-  std::atomic<int> connections_{0};
-  mutable std::mutex mutex_;
-  std::vector<std::string> jobs_;
-  std::thread thread_;
-};
 
 struct UsageCase {
   const char* name;
@@ -185,8 +94,10 @@ TEST(Merge, APrinterFailingAtTheThirdEnvelopeThenARerunPrintsThreeToTenOnce) {
   TempDir dir;
   dir.Write("ENV.DAT", kFixedSettings);
   dir.Write("ten.txt", TenAddresses());
+  int port = 0;  // the rerun's printer is the same printer
   {
     NetworkPrinter printer(3);
+    port = printer.Port();
     const MergeRun run = RunMerge(dir, {"ten.txt"}, printer.Uri());
     EXPECT_EQ(run.end, Exited(1));
     EXPECT_NE(run.err.find("envelope 3 of 10"), std::string::npos) << run.err;
@@ -195,7 +106,7 @@ TEST(Merge, APrinterFailingAtTheThirdEnvelopeThenARerunPrintsThreeToTenOnce) {
     EXPECT_EQ(printer.Jobs(), (std::vector<std::string>{TenthJob(1), TenthJob(2)}));
     EXPECT_EQ(printer.Connections(), 3);
   }
-  NetworkPrinter printer;
+  NetworkPrinter printer(NetworkPrinterFaults{0, 0, Duration{0}, port});
   const MergeRun rerun = RunMerge(dir, {"ten.txt"}, printer.Uri());
   EXPECT_EQ(rerun.end, Exited(0)) << rerun.err;
   EXPECT_NE(rerun.err.find("8 envelopes printed to " + printer.Uri() + ", 2 printed before"), std::string::npos)
@@ -259,24 +170,26 @@ TEST(Merge, ProgressLineAndCtrlCStopAfterTheCurrentEnvelope) {
   TempDir dir;
   dir.Write("ENV.DAT", kFixedSettings);
   dir.Write("ten.txt", TenAddresses());
-  NetworkPrinter printer(0, Duration{300});  // each envelope takes a while
+  auto printer = std::make_unique<NetworkPrinter>(0, Duration{300});  // each envelope takes a while
   PtyOptions options;
   options.argv = {ENVELOPE_MERGE_BINARY, "ten.txt"};
   options.workingDirectory = dir.Path();
-  options.environment["LPT1"] = printer.Uri();
+  options.environment["LPT1"] = printer->Uri();
   PtySession session(options);
   ASSERT_TRUE(session.WaitForText(1, 1, "envelope 2 of 10, Person 2"));
   session.Signal(SIGINT);
   EXPECT_EQ(session.WaitForExit(Duration{10000}), Exited(1));
-  const auto jobs = printer.Jobs();
+  const auto jobs = printer->Jobs();
+  const int port = printer->Port();
+  printer.reset();
   ASSERT_GE(jobs.size(), 2u);
   ASSERT_LE(jobs.size(), 3u);  // the envelope under way when Ctrl-C came is completed
   for (std::size_t k = 0; k < jobs.size(); ++k) EXPECT_EQ(jobs[k], TenthJob(static_cast<int>(k) + 1));
   const std::string rows = session.Screen().TextAt(1, 1, 80) + session.Screen().TextAt(2, 1, 80);
   EXPECT_NE(rows.find("stopped: " + std::to_string(jobs.size()) + " envelopes printed"), std::string::npos) << rows;
 
-  // The journal knows them: the rerun prints the rest.
-  NetworkPrinter rest;
+  // The journal knows them: the rerun to the same printer prints the rest.
+  NetworkPrinter rest(NetworkPrinterFaults{0, 0, Duration{0}, port});
   const MergeRun rerun = RunMerge(dir, {"ten.txt"}, rest.Uri());
   EXPECT_EQ(rerun.end, Exited(0)) << rerun.err;
   EXPECT_EQ(rest.Jobs().size(), 10 - jobs.size());

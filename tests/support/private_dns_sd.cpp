@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "child_process.hpp"
+#include "network_of_its_own.hpp"
 #include "platform/unique_fd.hpp"
 
 namespace envelope::test {
@@ -59,28 +60,9 @@ std::string AvahiConfiguration(const std::string& hostName) {
     "[reflector]\n[rlimits]\n";
 }
 
-// Moves the calling thread into a new network namespace and brings its loopback interface up;
-// the old namespace's descriptor, or -1 with `problem`.
-int NetworkOfItsOwn(std::string& problem) {
-  const int original = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
-  if (original < 0 || ::unshare(CLONE_NEWNET) != 0) {
-    problem = std::string("no network namespace of the test's own: ") + std::strerror(errno);
-    if (original >= 0) ::close(original);
-    return -1;
-  }
-  UniqueFd control(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-  ifreq request{};
-  std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-  if (!control.IsOpen() || ::ioctl(control.Get(), SIOCGIFFLAGS, &request) != 0 ||
-      (request.ifr_flags |= IFF_UP, ::ioctl(control.Get(), SIOCSIFFLAGS, &request)) != 0) {
-    problem = std::string("the test's own loopback interface does not come up: ") + std::strerror(errno);
-  }
-  return original;
-}
-
 }  // namespace
 
-PrivateDnsSd::PrivateDnsSd() : originalNetwork_(NetworkOfItsOwn(networkProblem_)) {
+PrivateDnsSd::PrivateDnsSd() : originalNetwork_(EnterNetworkOfItsOwn(networkProblem_)) {
   char pattern[] = "/tmp/envelope-dnssd-XXXXXX";
   if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
   dir_ = pattern;

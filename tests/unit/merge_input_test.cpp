@@ -13,7 +13,6 @@
 #include "merge/input/csv_reader.hpp"
 #include "merge/run/envelope_batch.hpp"
 #include "merge/envelopes/envelope_builder.hpp"
-#include "merge/run/journal.hpp"
 #include "merge/run/warning_places.hpp"
 #include "merge/input/input_start.hpp"
 #include "merge/envelopes/postal_address.hpp"
@@ -459,31 +458,6 @@ TEST(MergeInput, OnlySelectsRecordNumbers) {
   for (std::size_t n : {3u, 7u, 8u, 9u}) EXPECT_TRUE(selection->Contains(n)) << n;
   for (std::size_t n : {1u, 4u, 10u}) EXPECT_FALSE(selection->Contains(n)) << n;
   for (const char* bad : {"", "0", "3,", "9-7", "a", "1-", "-2"}) EXPECT_FALSE(RecordSelection::Parse(bad)) << bad;
-}
-
-TEST(MergeJournal, HoldsWhatWasRecordedAndRefusesOtherContent) {
-  const ScratchDir dir;
-  const std::string path = (dir.Path() / "journal").string();
-  {
-    Journal journal(path, "abc", false);
-    journal.Record(2);
-    journal.Record(5);
-  }
-  {
-    // A line torn by a crash is not a record.
-    FILE* f = std::fopen(path.c_str(), "ab");
-    std::fputs("7", f);
-    std::fclose(f);
-  }
-  Journal again(path, "abc", false);
-  EXPECT_TRUE(again.Holds(2));
-  EXPECT_TRUE(again.Holds(5));
-  EXPECT_FALSE(again.Holds(7));
-  EXPECT_EQ(again.Count(), 2u);
-  again.Record(8);
-  EXPECT_TRUE(Journal(path, "abc", false).Holds(8));
-  EXPECT_THROW(Journal(path, "other", false), InputError);
-  EXPECT_FALSE(Journal(path, "other", true).Holds(2));
 }
 
 }  // namespace

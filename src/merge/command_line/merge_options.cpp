@@ -111,7 +111,17 @@ const LongOption<Options> kFlags[] = {
      [](Options& o, const std::string& value) -> std::string {
        auto selection = RecordSelection::Parse(value);
        if (!selection) return "--only takes record numbers and ranges such as 3,7-9, not '" + value + "'";
+       if (o.reprint) return "--reprint chooses the records itself: not with --only";
        o.only = std::move(*selection);
+       return {};
+     }},
+    {"--reprint", true,
+     [](Options& o, const std::string& value) -> std::string {
+       auto selection = RecordSelection::Parse(value);
+       if (!selection) return "--reprint takes record numbers and ranges such as 3,7-9, not '" + value + "'";
+       if (!o.only.All() && !o.reprint) return "--reprint chooses the records itself: not with --only";
+       o.only = std::move(*selection);
+       o.reprint = true;
        return {};
      }},
     {"--pause", false, [](Options& o, const std::string&) -> std::string { o.pause = true; return {}; }},
@@ -188,15 +198,19 @@ std::string HelpText() {
          "  --skip-bad          print the good records, list the others at the end (status 1)\n"
          "  --input-limit SIZE  most kept of a pipe or device (default 256M)\n"
          "  --journal FILE      where printed envelopes are recorded; --restart forgets them\n"
-         "  --only LIST         only these records, such as 3,7-9\n"
+         "  --only LIST         only these records, such as 3,7-9, even if they may have printed\n"
+         "  --reprint LIST      these again, though printed before (a jammed envelope)\n"
          "  --pause             ask before each envelope, for printers fed one at a time\n"
          "  --full-queue-wait S a full print queue waited for at most S seconds an envelope\n"
          "                      (default: as long as the scheduler answers)\n"
-         "  --preview OUT.pdf   draw the envelopes into a PDF (--media NAME), print nothing\n"
-         "  --dry-run           list the envelopes' lines, print nothing\n"
+         "  --preview OUT.pdf   draw what the same command would print (--media NAME)\n"
+         "  --dry-run           list the lines of what the same command would print\n"
          "  --printers          list the LPT1 values that print here, print nothing\n"
          "  --help, --version\n"
          "Settings from ENV.DAT in the current directory; the printer from LPT1, as for envelope.\n"
+         "Run again, the same command writes a file (file:, pdf:) whole, every envelope once, and\n"
+         "gives a printer only the envelopes it did not take. One that may have printed (the run\n"
+         "ended as the printer took it) is told and left out: --only N prints it again.\n"
          "See envelope-merge(1).\n";
 }
 

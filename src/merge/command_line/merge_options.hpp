@@ -48,6 +48,7 @@ struct Options {
   std::string journal;  // empty: the default place
   bool restart = false;
   RecordSelection only;
+  bool reprint = false;  // --reprint: the records of `only` print again even if printed before
   bool pause = false;
   // --full-queue-wait: the most an envelope waits for a print queue that takes no more jobs for
   // now; none: as long as the scheduler answers.

@@ -1,6 +1,5 @@
 #include "merge/run/batch_check.hpp"
 
-#include "merge/run/journal.hpp"
 #include "merge/command_line/messages.hpp"
 
 namespace envelope::merge {
@@ -26,17 +25,8 @@ class ListedLines {
 
 }  // namespace
 
-CheckResult CheckBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSettings& settings) {
+CheckResult CheckBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSettings& /*settings*/) {
   CheckResult result;
-  ContentHash hash;
-  hash.Add(settings.fontMode);
-  hash.Add(std::string_view(reinterpret_cast<const char*>(&settings.blankLines), sizeof settings.blankLines));
-  hash.Add(std::string_view(reinterpret_cast<const char*>(&settings.leftMargin), sizeof settings.leftMargin));
-  for (const SetLine& line : batch.Sender()) {
-    hash.Add(codepage::InfoOf(line.set).id);
-    hash.Add(line.bytes);
-    hash.Add("\n");
-  }
   ListedLines errors(options.skipBad ? &result.deferred : nullptr);
   ListedLines notices;
   batch.ForEach(
@@ -52,13 +42,6 @@ CheckResult CheckBatch(EnvelopeBatch& batch, const Options& options, const Envel
             if (selected) notices.Add(place + ": no address, not printed");
             break;
           case Envelope::State::Ready:
-            hash.Add(item.record);
-            for (int k = 0; k < kAddressLineCount; ++k) {
-              // The same bytes in another set print otherwise; a book in PC-8 keeps its journal.
-              if (e.sets[k] != codepage::SymbolSet::Pc8) hash.Add(codepage::InfoOf(e.sets[k]).id);
-              hash.Add(e.lines[k]);
-              hash.Add("\n");
-            }
             if (selected) ++result.selected;
             break;
         }
@@ -73,7 +56,6 @@ CheckResult CheckBatch(EnvelopeBatch& batch, const Options& options, const Envel
   if (errors.Unlisted() > 0 && options.skipBad) result.deferred.push_back(more);
   if (errors.Unlisted() > 0 && !options.skipBad) Say(more);
   result.errors = errors.Count() + result.inputProblems;
-  result.hash = hash.Hex();
   return result;
 }
 

@@ -18,7 +18,6 @@ inline constexpr std::size_t kErrorsListed = 20;
 struct CheckResult {
   std::size_t errors = 0;
   std::size_t selected = 0;  // envelopes to print: ready and chosen by --only
-  std::string hash;          // of the settings and every envelope: names the journal
   std::vector<std::string> deferred;  // --skip-bad: the error lines to list at the end
   std::size_t inputProblems = 0;      // of inputs as a whole: these stop even --skip-bad
 };

@@ -7,6 +7,7 @@
 #include "job/envelope_run.hpp"
 #include "drawing/face_metrics.hpp"
 #include "merge/command_line/messages.hpp"
+#include "merge/run/next_run_view.hpp"
 #include "merge/run/warning_places.hpp"
 #include "pcl/page_pump.hpp"
 #include "platform/pdf_file.hpp"
@@ -35,9 +36,10 @@ int PreviewBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSet
   std::size_t envelopes = 0;
   WarningPlaces places;
   bool failed = false;
+  NextRunView next(batch, options, &settings);
   batch.ForEach(
       [&](const BatchItem& item) {
-        if (item.envelope->state != Envelope::State::Ready || !options.only.Contains(item.record)) return true;
+        if (!next.Prints(item)) return true;
         pump.TellAsEnvelope(places.Add(item));
         run.Print(settings, batch.JobOf(*item.envelope));
         ++envelopes;
@@ -61,7 +63,7 @@ int PreviewBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSet
   }
   // What may print wrong: drawing goes on whatever these say.
   SayLines(places.Named(pump.Warnings().Lines("")));
-  Say(std::to_string(envelopes) + (envelopes == 1 ? " envelope" : " envelopes") + " drawn into " + Printable(options.preview));
+  Say(std::to_string(envelopes) + (envelopes == 1 ? " envelope" : " envelopes") + " drawn into " + Printable(options.preview) + next.Counts());
   return EXIT_SUCCESS;
 }
 

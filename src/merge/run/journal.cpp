@@ -1,12 +1,14 @@
 #include "merge/run/journal.hpp"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "merge/input/input_error.hpp"
@@ -16,20 +18,14 @@ namespace envelope::merge {
 namespace {
 
 constexpr const char* kFolder = ".envelope-merge";
-constexpr const char* kHeading = "envelope-merge journal ";
+constexpr const char* kElsewhere = " (--journal FILE puts it elsewhere)";
+constexpr off_t kLargestJournal = off_t{256} << 20;
+constexpr std::size_t kReservedPerLine = 64;
 
-[[noreturn]] void Fail(const std::string& path, const std::string& what) { throw InputError("journal " + path + ": " + what); }
-
-std::string ReadAll(int fd, const std::string& path) {
-  std::string text;
-  char buffer[1 << 14];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) Fail(path, std::strerror(errno));
-    if (got == 0) return text;
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -52,62 +48,155 @@ std::string ContentHash::Hex() const {
   return buffer;
 }
 
-std::string Journal::DefaultPath(const std::string& folder, const std::string& hash) {
-  const std::string dir = (folder == "/" ? std::string() : folder) + "/" + kFolder;
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) Fail(dir, std::strerror(errno) + std::string(" (--journal FILE puts it elsewhere)"));
-  return dir + "/" + hash;
+std::vector<FileIdentity> InputIdentities(const std::vector<std::string>& names) {
+  std::vector<FileIdentity> identities;
+  for (const auto& name : names) {
+    struct stat st {};
+    const int got = name == "-" ? ::fstat(STDIN_FILENO, &st) : ::stat(name.c_str(), &st);
+    if (got == 0) identities.push_back({st.st_dev, st.st_ino, name});
+  }
+  return identities;
 }
 
-Journal::Journal(const std::string& path, const std::string& hash, bool restart) : path_(path) {
-  const int flags = O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | (restart ? O_TRUNC : 0);
-  fd_ = platform::UniqueFd(::open(path.c_str(), flags, 0600));
-  if (!fd_.IsOpen()) Fail(path, std::strerror(errno));
-  const std::string text = ReadAll(fd_.Get(), path);
-  const std::string heading = kHeading + hash + "\n";
-  if (text.empty()) {
-    Write(heading);
+std::vector<std::string> BookNames(const std::vector<std::string>& names) {
+  std::vector<std::string> book;
+  for (const auto& name : names) {
+    char* real = name == "-" ? nullptr : ::realpath(name.c_str(), nullptr);
+    book.push_back(real != nullptr ? real : name);
+    std::free(real);
+  }
+  return book;
+}
+
+std::string Journal::DefaultPath(const std::string& folder, const std::vector<std::string>& book, Use use) {
+  const std::string dir = (folder == "/" ? std::string() : folder) + "/" + kFolder;
+  if (use == Use::Run && ::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+    throw InputError("journal folder " + dir + ": " + std::strerror(errno) + kElsewhere);
+  ContentHash hash;
+  for (const auto& name : book) {
+    hash.Add(name);
+    hash.Add(std::string_view("\0", 1));
+  }
+  return dir + "/" + hash.Hex();
+}
+
+Journal::Journal(std::string path, bool chosen, const std::vector<std::string>& book, const std::vector<FileIdentity>& inputs,
+                 Use use, bool restart)
+    : path_(std::move(path)) {
+  CheckFolder(chosen);
+  if (use == Use::Run) {
+    OpenForRun(inputs, restart, book);
+  } else {
+    OpenToLook(inputs);
+  }
+}
+
+void Journal::Fail(const std::string& what) const { throw InputError("journal " + path_ + ": " + what); }
+
+// The folder must be one nobody else can swap the journal in: the default one its owner's
+// alone; a chosen one the user's or the superuser's, written by nobody else or sticky.
+void Journal::CheckFolder(bool chosen) const {
+  const std::string folder = FolderOf(path_);
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return;  // the open says what is wrong
+  const uid_t me = ::geteuid();
+  const bool othersWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  const bool mine = st.st_uid == me || (chosen && st.st_uid == 0);
+  const bool safe = mine && (!othersWrite || (chosen && (st.st_mode & S_ISVTX) != 0));
+  if (safe) return;
+  const std::string why = !mine ? "belongs to another user (" + std::to_string(st.st_uid) + ")" : "can be written by other users";
+  throw InputError("journal folder " + folder + " " + why + ": not used" + kElsewhere);
+}
+
+void Journal::CheckOpened(const std::vector<FileIdentity>& inputs) const {
+  struct stat st {};
+  if (::fstat(fd_.Get(), &st) != 0) Fail(std::strerror(errno));
+  for (const auto& input : inputs) {
+    if (input.device == st.st_dev && input.inode == st.st_ino)
+      Fail("is the input " + input.name + ", not a journal" + kElsewhere);
+  }
+  if (!S_ISREG(st.st_mode)) Fail(std::string("not a regular file") + kElsewhere);
+  if (st.st_uid != ::geteuid()) Fail("belongs to another user (" + std::to_string(st.st_uid) + "): not used" + kElsewhere);
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) Fail(std::string("can be written by other users: not used") + kElsewhere);
+  if (st.st_size > kLargestJournal) Fail("larger than 256 MiB (--restart begins it anew)");
+}
+
+std::string Journal::ReadAll() const {
+  std::string text;
+  char buffer[1 << 16];
+  if (::lseek(fd_.Get(), 0, SEEK_SET) != 0) Fail(std::strerror(errno));
+  for (;;) {
+    const ssize_t got = ::read(fd_.Get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) Fail(std::strerror(errno));
+    if (got == 0) return text;
+    text.append(buffer, static_cast<std::size_t>(got));
+    if (static_cast<off_t>(text.size()) > kLargestJournal) Fail("larger than 256 MiB (--restart begins it anew)");
+  }
+}
+
+void Journal::OpenForRun(const std::vector<FileIdentity>& inputs, bool restart, const std::vector<std::string>& book) {
+  struct stat st {};
+  if (::lstat(path_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) Fail(std::string("a symbolic link: not used") + kElsewhere);
+  // Opened without O_TRUNC: what it is must be known before anything in it changes.
+  fd_ = platform::UniqueFd(::open(path_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600));
+  if (!fd_.IsOpen()) Fail(std::strerror(errno) + std::string(kElsewhere));
+  CheckOpened(inputs);
+  if (::flock(fd_.Get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) Fail("another envelope-merge run is using it; let that run end, or give this one another --journal");
+    Fail(std::strerror(errno));
+  }
+  const std::string text = ReadAll();
+  JournalReading reading = ReadJournalText(text);
+  if (!reading.state && !restart)
+    Fail("line " + std::to_string(reading.line) + ": " + reading.problem + " (--restart begins it anew)");
+  if (!reading.state || text.empty()) {
+    if (::ftruncate(fd_.Get(), 0) != 0) Fail(std::strerror(errno));
+    Append(JournalHeading() + BookLine(book), Durability::Now);
     return;
   }
-  if (text.compare(0, heading.size(), heading) != 0)
-    Fail(path, "kept for other addresses or settings (--restart forgets it)");
-  // One record number per line, "-" before it for one taken back; a line cut short by a
-  // crash is no record.
-  std::size_t at = heading.size();
-  while (at < text.size()) {
-    const auto end = text.find('\n', at);
-    if (end == std::string::npos) break;
-    const bool forget = text[at] == '-';
-    std::size_t record = 0;
-    const auto [stop, error] = std::from_chars(text.data() + at + (forget ? 1 : 0), text.data() + end, record);
-    if (error == std::errc() && stop == text.data() + end) Mark(record, !forget);
-    at = end + 1;
+  state_ = std::move(*reading.state);
+  tornLine_ = reading.tornLine;
+  if (tornLine_ != 0) {
+    // The cut line goes, so that the next line starts on a line of its own.
+    const auto kept = static_cast<off_t>(text.rfind('\n') + 1);
+    if (::ftruncate(fd_.Get(), kept) != 0) Fail(std::strerror(errno));
   }
-  // A torn last line is finished so that the next record starts on a line of its own.
-  if (text.back() != '\n') Write("\n");
 }
 
-void Journal::Write(const std::string& text) {
-  if (!platform::WriteAllToFd(fd_.Get(), text.data(), text.size())) Fail(path_, std::strerror(errno));
-  if (::fsync(fd_.Get()) != 0) Fail(path_, std::strerror(errno));
-}
-
-void Journal::Mark(std::size_t record, bool done) {
-  if (record >= done_.size()) {
-    if (!done) return;
-    done_.resize(record + 1);
+void Journal::OpenToLook(const std::vector<FileIdentity>& inputs) {
+  fd_ = platform::UniqueFd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY));
+  if (!fd_.IsOpen()) {
+    if (errno == ENOENT) return;  // nothing printed yet
+    Fail(std::strerror(errno) + std::string(kElsewhere));
   }
-  if (done_[record] != done) count_ = done ? count_ + 1 : count_ - 1;
-  done_[record] = done;
+  CheckOpened(inputs);
+  JournalReading reading = ReadJournalText(ReadAll());
+  if (!reading.state) Fail("line " + std::to_string(reading.line) + ": " + reading.problem + " (--restart begins it anew)");
+  state_ = std::move(*reading.state);
+  tornLine_ = reading.tornLine;
 }
 
-void Journal::Record(std::size_t record) {
-  Write(std::to_string(record) + "\n");
-  Mark(record, true);
+void Journal::Reserve(std::size_t lines) {
+  struct stat st {};
+  if (::fstat(fd_.Get(), &st) != 0) Fail(std::strerror(errno));
+  const auto room = static_cast<off_t>((lines + 4) * kReservedPerLine);
+  if (::fallocate(fd_.Get(), FALLOC_FL_KEEP_SIZE, st.st_size, room) != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
+    Fail(std::strerror(errno) + std::string(kElsewhere));
 }
 
-void Journal::Forget(std::size_t record) {
-  Write("-" + std::to_string(record) + "\n");
-  Mark(record, false);
+void Journal::Append(const std::string& lines, Durability durability) {
+  if (!platform::WriteAllToFd(fd_.Get(), lines.data(), lines.size())) Fail(std::strerror(errno) + std::string(kElsewhere));
+  const bool due = durability == Durability::Now ||
+                   (durability == Durability::Soon && std::chrono::steady_clock::now() - lastSync_ >= kSyncInterval);
+  if (due) Sync();
+  struct stat st {};
+  if (::fstat(fd_.Get(), &st) == 0 && st.st_nlink == 0) Fail("deleted during the run; what it printed from here on is recorded nowhere");
+}
+
+void Journal::Sync() {
+  if (::fdatasync(fd_.Get()) != 0) Fail(std::strerror(errno));
+  lastSync_ = std::chrono::steady_clock::now();
 }
 
 }  // namespace envelope::merge

@@ -13,7 +13,9 @@ namespace {
 volatile std::sig_atomic_t asked = 0;
 int pipeRead = -1;
 int pipeWrite = -1;
-struct sigaction previous {};
+// The signals that ask a run to stop: Ctrl-C, a termination request, a terminal gone.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction previous[3] {};
 
 constexpr char kAbortMessage[] = "\nenvelope-merge: stopped in the middle of an envelope; it is not recorded as printed\n";
 
@@ -39,11 +41,11 @@ StopRequest::StopRequest() {
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  ::sigaction(SIGINT, &action, &previous);
+  for (int k = 0; k < 3; ++k) ::sigaction(kStopSignals[k], &action, &previous[k]);
 }
 
 StopRequest::~StopRequest() {
-  ::sigaction(SIGINT, &previous, nullptr);
+  for (int k = 0; k < 3; ++k) ::sigaction(kStopSignals[k], &previous[k], nullptr);
   if (pipeRead >= 0) ::close(pipeRead);
   if (pipeWrite >= 0) ::close(pipeWrite);
   pipeRead = pipeWrite = -1;

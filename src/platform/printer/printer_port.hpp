@@ -57,8 +57,9 @@ class PrinterPort {
   // the job's name), and after EndJob the key of the last one; empty for a port that hands on
   // no job. The next run asks about it with FatesOf.
   virtual std::string JobKey() const { return {}; }
-  // After EndJob failed: whether the printer may hold the whole envelope all the same (cups:
-  // the document went out and no answer came).
+  // After EndJob, whatever it returned: whether the printer may hold the whole envelope without
+  // having confirmed it (cups: the document went out and no answer came; a network printer
+  // that neither hung up nor reset in time). Such an envelope is neither printed nor failed.
   virtual bool LastJobUncertain() const { return false; }
   // After a failure: whether it was a print queue that takes no more jobs for now (too many
   // active jobs); the same envelope goes through once some of them are printed.

@@ -64,8 +64,9 @@ std::string ResolverReason(int result) {
 // The envelope is sent: shuts down the sending side and lets the printer read the rest and
 // hang up, for at most `drain`. A printer that resets the connection before its own orderly
 // close has not taken the whole envelope (CUPS' socket backend counts it a failure too); one
-// that neither hangs up nor resets in time is taken to have the job.
-PortStatus AwaitHangUp(int fd, std::chrono::milliseconds drain, std::string& reason) {
+// that neither hangs up nor resets in time is taken to have the job, unconfirmed.
+PortStatus AwaitHangUp(int fd, std::chrono::milliseconds drain, std::string& reason, bool& confirmed) {
+  confirmed = false;
   ::shutdown(fd, SHUT_WR);
   const auto deadline = Clock::now() + drain;
   char discard[512];
@@ -78,7 +79,10 @@ PortStatus AwaitHangUp(int fd, std::chrono::milliseconds drain, std::string& rea
       return PortStatus::Ok;
     }
     const ssize_t got = ::read(fd, discard, sizeof discard);
-    if (got == 0) return PortStatus::Ok;  // the printer hung up
+    if (got == 0) {  // the printer hung up
+      confirmed = true;
+      return PortStatus::Ok;
+    }
     if (got < 0 && errno != EINTR && errno != EAGAIN) {
       reason = SystemReason(errno);
       return StatusFromErrno(errno);
@@ -132,7 +136,9 @@ PortStatus SocketPort::WriteWithoutDescriptor(std::uint8_t byte) {
 
 PortStatus SocketPort::EndJob() {
   if (!fd_.IsOpen()) return PortStatus::Ok;
-  const PortStatus status = AwaitHangUp(fd_.Get(), timeouts_.closeDrain, reason_);
+  bool confirmed = false;
+  const PortStatus status = AwaitHangUp(fd_.Get(), timeouts_.closeDrain, reason_, confirmed);
+  unconfirmed_ = status == PortStatus::Ok && !confirmed;
   fd_.Reset();
   return status;
 }
@@ -140,7 +146,8 @@ PortStatus SocketPort::EndJob() {
 void SocketPort::Close() {
   if (!fd_.IsOpen()) return;
   std::string ignored;
-  AwaitHangUp(fd_.Get(), timeouts_.closeDrain, ignored);
+  bool confirmed = false;
+  AwaitHangUp(fd_.Get(), timeouts_.closeDrain, ignored, confirmed);
   fd_.Reset();
 }
 

@@ -25,6 +25,8 @@ class SocketPort final : public DescriptorPort {
   // Shuts down the sending side, lets the printer hang up (or the drain time pass), closes.
   void Close() override;
   std::string Describe() const override;  // socket://HOST:PORT, an IPv6 address in brackets
+  // The printer neither hung up nor reset the last envelope's connection within the drain time.
+  bool LastJobUncertain() const override { return unconfirmed_; }
 
  private:
   // The first byte of a later envelope connects again, as Open.
@@ -33,6 +35,7 @@ class SocketPort final : public DescriptorPort {
   std::string host_;
   std::uint16_t port_;
   PrinterPortTimeouts timeouts_;
+  bool unconfirmed_ = false;
 };
 
 }  // namespace envelope::platform
