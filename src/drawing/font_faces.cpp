@@ -5,7 +5,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "codepage/symbol_sets.hpp"
@@ -52,6 +56,47 @@ bool HasInk(FT_GlyphSlot slot) {
 
 const cairo_user_data_key_t kFtFaceKey{};
 
+// The folders and caches of the system's fonts.conf, without its rules: enough to find an
+// installed family by its name.
+constexpr std::string_view kFontFolders =
+    "<?xml version=\"1.0\"?><fontconfig>"
+    "<dir>/usr/share/fonts</dir><dir>/usr/local/share/fonts</dir><dir prefix=\"xdg\">fonts</dir>"
+    "<dir>~/.fonts</dir><cachedir>/var/cache/fontconfig</cachedir>"
+    "<cachedir prefix=\"xdg\">fontconfig</cachedir><cachedir>~/.fontconfig</cachedir></fontconfig>";
+
+// Where fontconfig is configured beyond the system's rules: the environment names another
+// configuration, or the administrator or the user adds one of their own (folders or rules).
+bool FontconfigConfiguredElsewhere() {
+  for (const char* variable : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"}) {
+    if (std::getenv(variable) != nullptr) return true;
+  }
+  if (access("/etc/fonts/fonts.conf", R_OK) != 0 || access("/etc/fonts/local.conf", F_OK) == 0) return true;
+  const char* home = std::getenv("HOME");
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  std::string config = xdg != nullptr && *xdg != '\0' ? std::string(xdg) : home != nullptr ? std::string(home) + "/.config" : "";
+  for (const std::string& path : {config + "/fontconfig/fonts.conf", config + "/fontconfig/conf.d"}) {
+    if (!config.empty() && access(path.c_str(), F_OK) == 0) return true;
+  }
+  if (home != nullptr) {
+    for (const char* name : {"/.fonts.conf", "/.fonts.conf.d"}) {
+      if (access((std::string(home) + name).c_str(), F_OK) == 0) return true;
+    }
+  }
+  return false;
+}
+
+FcConfig* FolderConfiguration() {
+  if (FontconfigConfiguredElsewhere()) return nullptr;
+  FcConfig* config = FcConfigCreate();
+  if (config == nullptr) return nullptr;
+  if (FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kFontFolders.data()), FcFalse) != FcTrue ||
+      FcConfigBuildFonts(config) != FcTrue) {
+    FcConfigDestroy(config);
+    return nullptr;
+  }
+  return config;
+}
+
 void DoneFtFace(void* face) { FT_Done_Face(static_cast<FT_Face>(face)); }
 
 }  // namespace
@@ -64,25 +109,37 @@ const std::vector<Substitutes>& StandardSubstitutes() {
   return substitutes;
 }
 
-FontFaces::FontFaces(const std::vector<Substitutes>& substitutes) : substitutes_(substitutes) {
-  // A configuration of its own (the process's default one would never be given back), kept for
-  // the typefaces and weights not asked for yet: a job uses one or two of the four.
-  config_ = FcInitLoadConfigAndFonts();
+FontFaces::FontFaces(const std::vector<Substitutes>& substitutes, FontLookup lookup)
+    : substitutes_(substitutes), lookup_(lookup) {
   FT_Library library = nullptr;
-  if (config_ == nullptr || FT_Init_FreeType(&library) != 0) return;
+  if (FT_Init_FreeType(&library) != 0) return;
   library_ = library;
+  if (lookup_ == FontLookup::FoldersFirst) folders_ = FolderConfiguration();
+}
+
+// A configuration of its own (the process's default one would never be given back), kept for
+// the typefaces and weights not asked for yet: a job uses one or two of the four.
+FcConfig* FontFaces::Configuration() const {
+  if (!configRead_) {
+    configRead_ = true;
+    config_ = FcInitLoadConfigAndFonts();
+  }
+  return config_;
 }
 
 // Faces handed to cairo stay with cairo's font caches; the rest is given back.
 FontFaces::~FontFaces() {
   for (SlotFonts& slot : slots_) {
     if (slot.fonts != nullptr) FcFontSetDestroy(slot.fonts);
+    if (slot.primaryFont != nullptr) FcPatternDestroy(slot.primaryFont);
   }
   ReleaseConfiguration();
 }
 
 void FontFaces::ReleaseConfiguration() const {
+  configRead_ = true;
   if (config_ != nullptr) FcConfigDestroy(std::exchange(config_, nullptr));
+  if (folders_ != nullptr) FcConfigDestroy(std::exchange(folders_, nullptr));
 }
 
 int FontFaces::LoadFace(const std::string& file, int index, const std::string& family) const {
@@ -103,17 +160,47 @@ int FontFaces::LoadFace(const std::string& file, int index, const std::string& f
 
 // The substitute is the first preferred family installed, else what fontconfig gives for the
 // generic family.
-FontFaces::SlotFonts& FontFaces::SortedSlot(int slot) const {
-  SlotFonts& sorted = slots_[slot];
-  if (sorted.sorted) return sorted;
-  sorted.sorted = true;
+const Substitutes* FontFaces::SubstitutesOf(int slot) const {
   const pcl::Typeface typeface = (slot & 1) != 0 ? pcl::Typeface::CgTimes : pcl::Typeface::Courier;
-  const pcl::Weight weight = (slot & 2) != 0 ? pcl::Weight::Bold : pcl::Weight::Medium;
   const Substitutes* entry = nullptr;
   for (const Substitutes& s : substitutes_) {
     if (s.typeface == typeface) entry = &s;
   }
-  if (entry == nullptr || config_ == nullptr || library_ == nullptr) return sorted;
+  return entry;
+}
+
+static pcl::Weight WeightOf(int slot) { return (slot & 2) != 0 ? pcl::Weight::Bold : pcl::Weight::Medium; }
+
+// The face of the first preferred family installed, found through the font folders: the one
+// fontconfig's whole configuration puts first for it too.
+int FontFaces::FolderPrimary(int slot) const {
+  SlotFonts& sorted = slots_[slot];
+  if (sorted.primary != -2) return sorted.primary;
+  sorted.primary = -1;
+  const Substitutes* entry = SubstitutesOf(slot);
+  if (entry == nullptr || folders_ == nullptr || library_ == nullptr) return -1;
+  for (const char* family : entry->families) {
+    std::unique_ptr<FcFontSet, FontSetDeleter> fonts = SortedFonts(folders_, family, WeightOf(slot));
+    if (!fonts || fonts->nfont == 0 || StringOf(fonts->fonts[0], FC_FAMILY) != family) continue;
+    int index = 0;
+    FcPatternGetInteger(fonts->fonts[0], FC_INDEX, 0, &index);
+    sorted.primary = LoadFace(StringOf(fonts->fonts[0], FC_FILE), index, family);
+    if (sorted.primary >= 0) {
+      FcPatternReference(fonts->fonts[0]);
+      sorted.primaryFont = fonts->fonts[0];
+    }
+    break;
+  }
+  return sorted.primary;
+}
+
+FontFaces::SlotFonts& FontFaces::SortedSlot(int slot) const {
+  SlotFonts& sorted = slots_[slot];
+  if (sorted.sorted) return sorted;
+  sorted.sorted = true;
+  const pcl::Weight weight = WeightOf(slot);
+  const Substitutes* entry = SubstitutesOf(slot);
+  if (entry == nullptr || library_ == nullptr || Configuration() == nullptr) return sorted;
   std::unique_ptr<FcFontSet, FontSetDeleter> fonts;
   for (const char* family : entry->families) {
     fonts = SortedFonts(config_, family, weight);
@@ -144,11 +231,16 @@ const FaceGlyph& FontFaces::SetGlyph(int slot, codepage::SymbolSet set, std::uin
 
 // A code's glyph comes from the substitute when it has one, else from the first font in
 // fontconfig's order for the substitute that has it; none for a code the set has no character for.
+// The substitute's face found through the folders answers when it has the glyph; else the fonts
+// in the whole configuration's order are asked.
 FaceGlyph FontFaces::Find(int slot, codepage::SymbolSet set, std::uint8_t code) const {
-  SlotFonts& sorted = SortedSlot(slot);
-  if (sorted.fonts == nullptr) return {};
   const char32_t cp = codepage::CharacterOf(set, code);
   if (cp == 0 && code != 0) return {};
+  if (const int primary = FolderPrimary(slot); primary >= 0 && HasChar(slots_[slot].primaryFont, cp)) {
+    if (FaceGlyph glyph = GlyphIn(primary, set, code, cp); glyph.face != nullptr) return glyph;
+  }
+  SlotFonts& sorted = SortedSlot(slot);
+  if (sorted.fonts == nullptr) return {};
   for (int i = 0; i < sorted.fonts->nfont; ++i) {
     FcPattern* font = sorted.fonts->fonts[i];
     if (!HasChar(font, cp)) continue;
@@ -159,14 +251,18 @@ FaceGlyph FontFaces::Find(int slot, codepage::SymbolSet set, std::uint8_t code) 
     }
     const int id = sorted.loaded[i];
     if (id < 0) continue;
-    const auto ftFace = static_cast<FT_Face>(faces_[id].ftFace);
-    const FT_UInt index = FT_Get_Char_Index(ftFace, cp);
-    if (index == 0 || FT_Load_Glyph(ftFace, index, FT_LOAD_NO_SCALE) != 0) continue;
-    // A face may list a character whose glyph draws nothing: that is no glyph for a printed byte.
-    if (codepage::LeavesInk(set, code) && !HasInk(ftFace->glyph)) continue;
-    return {faces_[id].cairoFace, index, static_cast<double>(ftFace->glyph->advance.x) / ftFace->units_per_EM, id};
+    if (FaceGlyph glyph = GlyphIn(id, set, code, cp); glyph.face != nullptr) return glyph;
   }
   return {};
+}
+
+FaceGlyph FontFaces::GlyphIn(int id, codepage::SymbolSet set, std::uint8_t code, char32_t cp) const {
+  const auto ftFace = static_cast<FT_Face>(faces_[id].ftFace);
+  const FT_UInt index = FT_Get_Char_Index(ftFace, cp);
+  if (index == 0 || FT_Load_Glyph(ftFace, index, FT_LOAD_NO_SCALE) != 0) return {};
+  // A face may list a character whose glyph draws nothing: that is no glyph for a printed byte.
+  if (codepage::LeavesInk(set, code) && !HasInk(ftFace->glyph)) return {};
+  return {faces_[id].cairoFace, index, static_cast<double>(ftFace->glyph->advance.x) / ftFace->units_per_EM, id};
 }
 
 const FontFaces& DefaultFaces() {

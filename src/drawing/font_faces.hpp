@@ -7,6 +7,10 @@
 //
 // A typeface's fonts are sorted, and a code's glyph looked up, when they are first asked for: a
 // job draws a few dozen of the 1,024 glyphs, and looking up one costs as much as drawing a page.
+// The substitute itself is found through a configuration holding only the system's font folders
+// and caches (0.5 ms where reading the whole system configuration takes 3 ms); the system's whole
+// configuration is read only for a glyph the substitute lacks, or where the user or the
+// environment configures fontconfig, and then decides as before.
 #pragma once
 
 #include <cairo.h>
@@ -40,15 +44,20 @@ struct Substitutes {
 // Courier: Nimbus Mono PS, Liberation Mono; CG Times: Nimbus Roman, Liberation Serif.
 const std::vector<Substitutes>& StandardSubstitutes();
 
+// How the substitutes are found: first through the font folders alone, or always through the
+// system's whole configuration.
+enum class FontLookup { FoldersFirst, SystemConfiguration };
+
 class FontFaces {
  public:
-  explicit FontFaces(const std::vector<Substitutes>& substitutes = StandardSubstitutes());
+  explicit FontFaces(const std::vector<Substitutes>& substitutes = StandardSubstitutes(),
+                     FontLookup lookup = FontLookup::FoldersFirst);
   FontFaces(const FontFaces&) = delete;
   FontFaces& operator=(const FontFaces&) = delete;
 
   ~FontFaces();
 
-  // Gives fontconfig's configuration back; the typefaces not sorted yet then have no fonts. At
+  // Gives fontconfig's configurations back; the typefaces not sorted yet then have no fonts. At
   // the end of the process, for the faces that live as long as it.
   void ReleaseConfiguration() const;
 
@@ -84,6 +93,8 @@ class FontFaces {
   }
   // The fonts fontconfig offers for one slot, best first, and which of them are loaded.
   struct SlotFonts {
+    int primary = -2;  // the substitute's face found through the folders: -1 none, -2 not looked for
+    FcPattern* primaryFont = nullptr;  // its font, for the characters fontconfig says it has
     bool sorted = false;
     FcFontSet* fonts = nullptr;
     std::vector<int> loaded;  // per font: the face id, -1 when it failed, -2 not loaded yet
@@ -95,13 +106,20 @@ class FontFaces {
   };
   static constexpr std::size_t kSets = codepage::kSymbolSetCount;
   int LoadFace(const std::string& file, int index, const std::string& family) const;
+  const Substitutes* SubstitutesOf(int slot) const;
+  FcConfig* Configuration() const;
+  int FolderPrimary(int slot) const;
+  FaceGlyph GlyphIn(int id, codepage::SymbolSet set, std::uint8_t code, char32_t cp) const;
   SlotFonts& SortedSlot(int slot) const;
   void Resolve(int slot, std::uint8_t code) const;
   FaceGlyph Find(int slot, codepage::SymbolSet set, std::uint8_t code) const;
   const FaceGlyph& SetGlyph(int slot, codepage::SymbolSet set, std::uint8_t code) const;
 
   std::vector<Substitutes> substitutes_;
-  mutable FcConfig* config_ = nullptr;
+  FontLookup lookup_;
+  mutable bool configRead_ = false;
+  mutable FcConfig* config_ = nullptr;   // the system's whole configuration, read when first needed
+  mutable FcConfig* folders_ = nullptr;  // the font folders and caches alone
   void* library_ = nullptr;  // FT_Library
   mutable std::vector<LoadedFace> faces_;
   mutable std::array<SlotFonts, kSlots> slots_{};

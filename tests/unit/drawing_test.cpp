@@ -122,6 +122,33 @@ TEST(FontFaces, EveryPrintedCodeOfEverySymbolSetHasAGlyph) {
   EXPECT_NE(faces.Glyph(latin2, 0xF8).index, faces.Glyph(Typeface::Courier, 0xF8).index);
 }
 
+// The substitutes found through the font folders alone are the faces the system's whole
+// configuration gives: every code of every symbol set, both typefaces and weights, draws the
+// same glyph of the same file either way.
+TEST(FontFaces, TheFontFoldersGiveTheFacesOfTheWholeConfiguration) {
+  const FontFaces& quick = DefaultFaces();
+  const FontFaces whole(StandardSubstitutes(), FontLookup::SystemConfiguration);
+  for (const codepage::SymbolSetInfo& info : codepage::AllSymbolSets()) {
+    for (const Typeface typeface : {Typeface::Courier, Typeface::CgTimes}) {
+      for (const Weight weight : {Weight::Medium, Weight::Bold}) {
+        Font font;
+        font.typeface = typeface;
+        font.weight = weight;
+        font.symbolSet = info.set;
+        for (int code = 0; code <= 0xFF; ++code) {
+          const FaceGlyph& a = quick.Glyph(font, static_cast<std::uint8_t>(code));
+          const FaceGlyph& b = whole.Glyph(font, static_cast<std::uint8_t>(code));
+          ASSERT_EQ(a.faceId < 0, b.faceId < 0) << Name(typeface) << " " << info.id << " " << std::hex << code;
+          if (a.faceId < 0) continue;
+          EXPECT_EQ(quick.FileOf(a.faceId), whole.FileOf(b.faceId)) << Name(typeface) << " " << info.id << " " << std::hex << code;
+          EXPECT_EQ(a.index, b.index) << Name(typeface) << " " << info.id << " " << std::hex << code;
+          EXPECT_EQ(a.advanceEm, b.advanceEm);
+        }
+      }
+    }
+  }
+}
+
 // An installed family with letters but without the smiling face (01h), if there is one.
 std::string FamilyWithoutSmilingFace() {
   FcPattern* pattern = FcPatternCreate();
