@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <mutex>
 #include <array>
 #include <string>
 #include <string_view>
@@ -65,38 +66,39 @@ struct Table {
   std::vector<std::pair<char32_t, std::uint8_t>> codes;  // the upper half, by character
 };
 
-struct Tables {
-  std::array<Table, kCount> sets;
-  Tables() {
-    for (const SymbolSetInfo& info : kSets) {
-      Table& t = sets[IndexOf(info.set)];
-      iconv_t cd = info.set == SymbolSet::Pc8 ? reinterpret_cast<iconv_t>(-1) : ::iconv_open("UTF-32LE", info.iconv);
-      for (int code = 0x01; code < 0x100; ++code) {
-        const auto byte = static_cast<std::uint8_t>(code);
-        char32_t c = 0;
-        if (byte < 0x20 || byte == 0x7F) {
-          if (info.pcGraphics) c = Cp437Glyph(byte);
-        } else if (byte < 0x80) {
-          c = byte;
-        } else if (info.set == SymbolSet::Pc8) {
-          c = Cp437Glyph(byte);
-        } else if (cd != reinterpret_cast<iconv_t>(-1)) {
-          c = Decoded(cd, byte);
-          if (c < 0xA0 && c >= 0x80) c = 0;  // the C1 controls of the ISO sets print nothing
-          if (std::u32string_view(info.lacks).find(c) != std::u32string_view::npos) c = 0;
-        }
-        t.character[code] = c;
-        if (byte >= 0x80 && c != 0) t.codes.emplace_back(c, byte);
-      }
-      if (cd != reinterpret_cast<iconv_t>(-1)) ::iconv_close(cd);
-      std::sort(t.codes.begin(), t.codes.end());
+// One set's table, made at its first use: a job draws in one or two of the sets, and opening
+// iconv for all of them costs more than drawing a page.
+Table MakeTable(const SymbolSetInfo& info) {
+  Table t;
+  iconv_t cd = info.set == SymbolSet::Pc8 ? reinterpret_cast<iconv_t>(-1) : ::iconv_open("UTF-32LE", info.iconv);
+  for (int code = 0x01; code < 0x100; ++code) {
+    const auto byte = static_cast<std::uint8_t>(code);
+    char32_t c = 0;
+    if (byte < 0x20 || byte == 0x7F) {
+      if (info.pcGraphics) c = Cp437Glyph(byte);
+    } else if (byte < 0x80) {
+      c = byte;
+    } else if (info.set == SymbolSet::Pc8) {
+      c = Cp437Glyph(byte);
+    } else if (cd != reinterpret_cast<iconv_t>(-1)) {
+      c = Decoded(cd, byte);
+      if (c < 0xA0 && c >= 0x80) c = 0;  // the C1 controls of the ISO sets print nothing
+      if (std::u32string_view(info.lacks).find(c) != std::u32string_view::npos) c = 0;
     }
+    t.character[code] = c;
+    if (byte >= 0x80 && c != 0) t.codes.emplace_back(c, byte);
   }
-};
+  if (cd != reinterpret_cast<iconv_t>(-1)) ::iconv_close(cd);
+  std::sort(t.codes.begin(), t.codes.end());
+  return t;
+}
 
-const Tables& TablesOf() {
-  static const Tables tables;
-  return tables;
+const Table& TableOf(SymbolSet set) {
+  static std::array<Table, kCount> tables;
+  static std::array<std::once_flag, kCount> made;
+  const std::size_t i = IndexOf(set);
+  std::call_once(made[i], [i] { tables[i] = MakeTable(kSets[i]); });
+  return tables[i];
 }
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -127,7 +129,7 @@ std::optional<SymbolSet> SymbolSetFromCommand(double value, char letter) {
   return std::nullopt;
 }
 
-char32_t CharacterOf(SymbolSet set, std::uint8_t code) { return TablesOf().sets[IndexOf(set)].character[code]; }
+char32_t CharacterOf(SymbolSet set, std::uint8_t code) { return TableOf(set).character[code]; }
 
 bool LeavesInk(SymbolSet set, std::uint8_t code) {
   if (set == SymbolSet::Pc8) return Pc8Prints(code);
@@ -137,7 +139,7 @@ bool LeavesInk(SymbolSet set, std::uint8_t code) {
 
 std::optional<std::uint8_t> CodeOf(SymbolSet set, char32_t character) {
   if (character < 0x80) return static_cast<std::uint8_t>(character);
-  const auto& codes = TablesOf().sets[IndexOf(set)].codes;
+  const auto& codes = TableOf(set).codes;
   const auto at = std::lower_bound(codes.begin(), codes.end(), std::pair<char32_t, std::uint8_t>(character, 0));
   if (at == codes.end() || at->first != character) return std::nullopt;
   return at->second;

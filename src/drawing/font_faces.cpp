@@ -44,6 +44,19 @@ std::unique_ptr<FcFontSet, FontSetDeleter> SortedFonts(FcConfig* config, const c
   return std::unique_ptr<FcFontSet, FontSetDeleter>(FcFontSort(config, pattern.get(), FcFalse, nullptr, &result));
 }
 
+// The font fontconfig puts first for `family`, without sorting the others.
+Pattern BestFont(FcConfig* config, const char* family, pcl::Weight weight) {
+  Pattern pattern(FcPatternCreate());
+  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+  FcPatternAddInteger(pattern.get(), FC_WEIGHT, weight == pcl::Weight::Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  FcResult result = FcResultNoMatch;
+  return Pattern(FcFontMatch(config, pattern.get(), &result));
+}
+
 bool HasChar(FcPattern* font, char32_t cp) {
   FcCharSet* charset = nullptr;
   if (FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch) return false;
@@ -180,15 +193,12 @@ int FontFaces::FolderPrimary(int slot) const {
   const Substitutes* entry = SubstitutesOf(slot);
   if (entry == nullptr || folders_ == nullptr || library_ == nullptr) return -1;
   for (const char* family : entry->families) {
-    std::unique_ptr<FcFontSet, FontSetDeleter> fonts = SortedFonts(folders_, family, WeightOf(slot));
-    if (!fonts || fonts->nfont == 0 || StringOf(fonts->fonts[0], FC_FAMILY) != family) continue;
+    Pattern font = BestFont(folders_, family, WeightOf(slot));
+    if (!font || StringOf(font.get(), FC_FAMILY) != family) continue;
     int index = 0;
-    FcPatternGetInteger(fonts->fonts[0], FC_INDEX, 0, &index);
-    sorted.primary = LoadFace(StringOf(fonts->fonts[0], FC_FILE), index, family);
-    if (sorted.primary >= 0) {
-      FcPatternReference(fonts->fonts[0]);
-      sorted.primaryFont = fonts->fonts[0];
-    }
+    FcPatternGetInteger(font.get(), FC_INDEX, 0, &index);
+    sorted.primary = LoadFace(StringOf(font.get(), FC_FILE), index, family);
+    if (sorted.primary >= 0) sorted.primaryFont = font.release();
     break;
   }
   return sorted.primary;

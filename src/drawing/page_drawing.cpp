@@ -1,5 +1,7 @@
 #include "drawing/page_drawing.hpp"
 
+#include <array>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -50,19 +52,16 @@ GlyphGroup& GroupOf(PageGroups& groups, cairo_font_face_t* face, double size) {
   return group;
 }
 
-// Each code's character in UTF-8 in each symbol set, the text the PDF gives for its glyph.
+// Each code's character in UTF-8 in each symbol set, the text the PDF gives for its glyph; a
+// set's table made when the set is first drawn.
 const std::string& Utf8OfCode(codepage::SymbolSet set, std::uint8_t code) {
-  static const std::vector<std::string> table = [] {
-    std::vector<std::string> t(codepage::kSymbolSetCount * 256);
-    for (const codepage::SymbolSetInfo& info : codepage::AllSymbolSets()) {
-      for (int c = 0; c < 256; ++c) {
-        t[static_cast<std::size_t>(info.set) * 256 + c] =
-            codepage::Utf8Of(codepage::CharacterOf(info.set, static_cast<std::uint8_t>(c)));
-      }
-    }
-    return t;
-  }();
-  return table[static_cast<std::size_t>(set) * 256 + code];
+  static std::array<std::array<std::string, 256>, codepage::kSymbolSetCount> tables;
+  static std::array<std::once_flag, codepage::kSymbolSetCount> made;
+  const auto i = static_cast<std::size_t>(set);
+  std::call_once(made[i], [set, i] {
+    for (int c = 0; c < 256; ++c) tables[i][c] = codepage::Utf8Of(codepage::CharacterOf(set, static_cast<std::uint8_t>(c)));
+  });
+  return tables[i][code];
 }
 
 void AddRun(PageGroups& groups, const pcl::Run& run, const FontFaces& faces) {
