@@ -31,8 +31,8 @@ std::string StringOf(FcPattern* pattern, const char* object) {
   return reinterpret_cast<const char*>(value);
 }
 
-// Fonts fontconfig offers for `family` (regular or bold weight, upright), best match first.
-std::unique_ptr<FcFontSet, FontSetDeleter> SortedFonts(FcConfig* config, const char* family, pcl::Weight weight) {
+// What is asked of fontconfig for `family`: regular or bold weight, upright, scalable.
+Pattern Wanted(FcConfig* config, const char* family, pcl::Weight weight) {
   Pattern pattern(FcPatternCreate());
   FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
   FcPatternAddInteger(pattern.get(), FC_WEIGHT, weight == pcl::Weight::Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -40,21 +40,20 @@ std::unique_ptr<FcFontSet, FontSetDeleter> SortedFonts(FcConfig* config, const c
   FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
   FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
   FcDefaultSubstitute(pattern.get());
+  return pattern;
+}
+
+// Fonts fontconfig offers for `family`, best match first.
+std::unique_ptr<FcFontSet, FontSetDeleter> SortedFonts(FcConfig* config, const char* family, pcl::Weight weight) {
   FcResult result = FcResultNoMatch;
-  return std::unique_ptr<FcFontSet, FontSetDeleter>(FcFontSort(config, pattern.get(), FcFalse, nullptr, &result));
+  return std::unique_ptr<FcFontSet, FontSetDeleter>(
+      FcFontSort(config, Wanted(config, family, weight).get(), FcFalse, nullptr, &result));
 }
 
 // The font fontconfig puts first for `family`, without sorting the others.
 Pattern BestFont(FcConfig* config, const char* family, pcl::Weight weight) {
-  Pattern pattern(FcPatternCreate());
-  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-  FcPatternAddInteger(pattern.get(), FC_WEIGHT, weight == pcl::Weight::Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
-  FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
-  FcDefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;
-  return Pattern(FcFontMatch(config, pattern.get(), &result));
+  return Pattern(FcFontMatch(config, Wanted(config, family, weight).get(), &result));
 }
 
 bool HasChar(FcPattern* font, char32_t cp) {

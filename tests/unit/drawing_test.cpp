@@ -79,6 +79,23 @@ class TempFile {
 
 std::string Name(Typeface typeface) { return typeface == Typeface::Courier ? "Courier" : "CgTimes"; }
 
+// Both typefaces in both weights in every symbol set.
+std::vector<Font> EveryFont() {
+  std::vector<Font> fonts;
+  for (const codepage::SymbolSetInfo& info : codepage::AllSymbolSets()) {
+    for (const Typeface typeface : {Typeface::Courier, Typeface::CgTimes}) {
+      for (const Weight weight : {Weight::Medium, Weight::Bold}) {
+        Font font;
+        font.typeface = typeface;
+        font.weight = weight;
+        font.symbolSet = info.set;
+        fonts.push_back(font);
+      }
+    }
+  }
+  return fonts;
+}
+
 // Every byte that prints has a glyph to draw, in each typeface: from the substitute, or from a
 // fallback face that has it (box drawing, card suits, notes).
 TEST(FontFaces, EveryPrintedByteHasAGlyph) {
@@ -99,21 +116,14 @@ TEST(FontFaces, EveryPrintedByteHasAGlyph) {
 // character (the substitutes' Latin 2, Greek and Cyrillic, or a fallback's), in both weights.
 TEST(FontFaces, EveryPrintedCodeOfEverySymbolSetHasAGlyph) {
   const FontFaces& faces = DefaultFaces();
-  for (const codepage::SymbolSetInfo& info : codepage::AllSymbolSets()) {
-    for (const Typeface typeface : {Typeface::Courier, Typeface::CgTimes}) {
-      for (const Weight weight : {Weight::Medium, Weight::Bold}) {
-        Font font;
-        font.typeface = typeface;
-        font.weight = weight;
-        font.symbolSet = info.set;
-        for (int code = 0x21; code <= 0xFF; ++code) {
-          if (!codepage::LeavesInk(info.set, static_cast<std::uint8_t>(code))) continue;
-          const FaceGlyph& glyph = faces.Glyph(font, static_cast<std::uint8_t>(code));
-          EXPECT_TRUE(glyph.face != nullptr && glyph.index != 0)
-              << Name(typeface) << " in " << info.id << " has no glyph for " << std::hex << code << " (U+"
-              << static_cast<unsigned>(codepage::CharacterOf(info.set, static_cast<std::uint8_t>(code))) << ")";
-        }
-      }
+  for (const Font& font : EveryFont()) {
+    const char* id = codepage::InfoOf(font.symbolSet).id;
+    for (int code = 0x21; code <= 0xFF; ++code) {
+      if (!codepage::LeavesInk(font.symbolSet, static_cast<std::uint8_t>(code))) continue;
+      const FaceGlyph& glyph = faces.Glyph(font, static_cast<std::uint8_t>(code));
+      EXPECT_TRUE(glyph.face != nullptr && glyph.index != 0)
+          << Name(font.typeface) << " in " << id << " has no glyph for " << std::hex << code << " (U+"
+          << static_cast<unsigned>(codepage::CharacterOf(font.symbolSet, static_cast<std::uint8_t>(code))) << ")";
     }
   }
   // A code PC-8 and Latin 2 give different characters draws different glyphs: F8h is ° and ř.
@@ -128,23 +138,17 @@ TEST(FontFaces, EveryPrintedCodeOfEverySymbolSetHasAGlyph) {
 TEST(FontFaces, TheFontFoldersGiveTheFacesOfTheWholeConfiguration) {
   const FontFaces& quick = DefaultFaces();
   const FontFaces whole(StandardSubstitutes(), FontLookup::SystemConfiguration);
-  for (const codepage::SymbolSetInfo& info : codepage::AllSymbolSets()) {
-    for (const Typeface typeface : {Typeface::Courier, Typeface::CgTimes}) {
-      for (const Weight weight : {Weight::Medium, Weight::Bold}) {
-        Font font;
-        font.typeface = typeface;
-        font.weight = weight;
-        font.symbolSet = info.set;
-        for (int code = 0; code <= 0xFF; ++code) {
-          const FaceGlyph& a = quick.Glyph(font, static_cast<std::uint8_t>(code));
-          const FaceGlyph& b = whole.Glyph(font, static_cast<std::uint8_t>(code));
-          ASSERT_EQ(a.faceId < 0, b.faceId < 0) << Name(typeface) << " " << info.id << " " << std::hex << code;
-          if (a.faceId < 0) continue;
-          EXPECT_EQ(quick.FileOf(a.faceId), whole.FileOf(b.faceId)) << Name(typeface) << " " << info.id << " " << std::hex << code;
-          EXPECT_EQ(a.index, b.index) << Name(typeface) << " " << info.id << " " << std::hex << code;
-          EXPECT_EQ(a.advanceEm, b.advanceEm);
-        }
-      }
+  for (const Font& font : EveryFont()) {
+    for (int code = 0; code <= 0xFF; ++code) {
+      const FaceGlyph& a = quick.Glyph(font, static_cast<std::uint8_t>(code));
+      const FaceGlyph& b = whole.Glyph(font, static_cast<std::uint8_t>(code));
+      const std::string where = Name(font.typeface) + (font.weight == Weight::Bold ? " bold " : " ") +
+                                codepage::InfoOf(font.symbolSet).id + " " + std::to_string(code);
+      ASSERT_EQ(a.faceId < 0, b.faceId < 0) << where;
+      if (a.faceId < 0) continue;
+      EXPECT_EQ(quick.FileOf(a.faceId), whole.FileOf(b.faceId)) << where;
+      EXPECT_EQ(a.index, b.index) << where;
+      EXPECT_EQ(a.advanceEm, b.advanceEm) << where;
     }
   }
 }
