@@ -15,8 +15,11 @@ struct Opened {
   std::string reason;
 };
 
+// Functions are bound at their first call: the libraries a module brings (cairo's X11 and xcb
+// libraries, which drawing PDF never calls) are not bound whole when it loads (5,379
+// relocations at the load of the drawing, 1,370 so). A missing library still fails the load.
 Opened Open(const std::filesystem::path& path, const char* symbol) {
-  void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* module = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (module == nullptr) {
     const char* why = ::dlerror();
     return {nullptr, why != nullptr ? why : "cannot load " + path.string()};
