@@ -4,7 +4,7 @@
 include(GNUInstallDirs)
 install(TARGETS envelope RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The program finds its module in ../lib/envelope from its own folder.
-install(TARGETS envelope-spooling envelope-cups LIBRARY DESTINATION lib/envelope)
+install(TARGETS envelope-spooling envelope-cups envelope-ipp LIBRARY DESTINATION lib/envelope)
 # The picture of a job at "OK to Print Y/N", loaded only with ENVELOPE_PREVIEW set.
 install(TARGETS envelope-picture LIBRARY DESTINATION lib/envelope)
 install(FILES ${CMAKE_SOURCE_DIR}/doc/envelope.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

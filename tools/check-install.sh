@@ -21,6 +21,7 @@ DESTDIR="$scratch/root" cmake --install "$build" --prefix /usr/local >"$scratch/
   echo usr/local/share/man/man1/envelope-merge.1
   echo usr/local/lib/envelope/envelope-spooling.so
   echo usr/local/lib/envelope/envelope-cups.so
+  echo usr/local/lib/envelope/envelope-ipp.so
   echo usr/local/lib/envelope/envelope-picture.so
   echo usr/local/share/doc/envelope/ENV.DAT
   echo usr/local/share/doc/envelope/README.md

@@ -20,7 +20,7 @@ set -- "$scratch"/envelope_*.deb
 deb=$1
 
 dpkg-deb -c "$deb" | awk '{ print $NF }' >"$scratch/contents"
-wanted="./usr/bin/envelope ./usr/bin/envelope-merge ./usr/share/man/man1/envelope-merge.1.gz ./usr/lib/envelope/envelope-spooling.so ./usr/lib/envelope/envelope-cups.so ./usr/share/man/man1/envelope.1.gz ./usr/share/doc/envelope/ENV.DAT ./usr/share/doc/envelope/README.md"
+wanted="./usr/bin/envelope ./usr/bin/envelope-merge ./usr/share/man/man1/envelope-merge.1.gz ./usr/lib/envelope/envelope-spooling.so ./usr/lib/envelope/envelope-cups.so ./usr/lib/envelope/envelope-ipp.so ./usr/share/man/man1/envelope.1.gz ./usr/share/doc/envelope/ENV.DAT ./usr/share/doc/envelope/README.md"
 [ "$with_preview" = 1 ] && wanted="$wanted ./usr/bin/envelope-preview ./usr/share/man/man1/envelope-preview.1.gz"
 for file in $wanted; do
   grep -qx "$file" "$scratch/contents" || { cat "$scratch/contents"; fail "$file is not in the package"; }

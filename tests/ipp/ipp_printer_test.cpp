@@ -231,6 +231,15 @@ TEST_F(IppPrinting, ThePrinterFoundByItsDnsSdNameIsPrintedToByNameThroughTheSche
   ASSERT_TRUE(printer.WaitForDocuments(1, std::chrono::seconds(30))) << cupsd.ReadLog();
   EXPECT_NE(ReadFile(dir_ / "stderr.txt").find("1 envelope sent to " + name), std::string::npos)
       << ReadFile(dir_ / "stderr.txt");
+  // --printers lists the temporary queue once, as the scheduler's queue.
+  DetachedOptions listing = options;
+  listing.argv = {ENVELOPE_BINARY, "--printers"};
+  listing.stdoutFile = dir_ / "printers.txt";
+  ASSERT_EQ(RunDetached(listing).end, Exited(0));
+  const std::string printers = ReadFile(dir_ / "printers.txt");
+  const std::string value = "cups:" + name + " ";
+  EXPECT_EQ(printers.find(value), printers.rfind(value)) << printers;
+  EXPECT_NE(printers.find(value), std::string::npos) << printers;
 }
 
 // Printers that cannot print the envelope: the run fails with the printer's own reason and

@@ -139,6 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "United Kingdom"},
                     {"\xA5" "aki Ort\xA3zar", "Ort\xA3zar y C\xA1" "a", "Plaza Nueva 1", "Sevilla"}}},
         ExportCase{"ThunderbirdGerman", "thunderbird_de.csv", {{"Uwe Kraus", "Am Markt 1", "04109 Leipzig Sachsen", "Deutschland"}}},
+        ExportCase{"ThunderbirdSpanish", "thunderbird_es.csv",
+                   {{"Carmen Ruiz", "Calle Mayor 5", "2\xA7 izquierda", "28013 Madrid Madrid", "Espa\xA4" "a"}}},
         // The city, region and postal code of both addresses have the same names: each group
         // takes those after its street.
         ExportCase{"ThunderbirdFrench", "thunderbird_fr.csv",

@@ -113,7 +113,8 @@ TEST(SpoolingModuleFile, ExportsItsEntriesAndNothingElseOfCxx) {
   };
   const Case cases[] = {
       {ENVELOPE_SPOOLING_MODULE, {ENVELOPE_SPOOLING_SYMBOL, ENVELOPE_DRAWING_SYMBOL}, "_ZN8envelope8platform7PdfPort4OpenEv"},
-      {ENVELOPE_CUPS_MODULE, {ENVELOPE_CUPS_SYMBOL}, "_ZN8envelope8platform8CupsPort4OpenEv"},
+      {ENVELOPE_CUPS_MODULE, {ENVELOPE_CUPS_SYMBOL, ENVELOPE_PRINTERS_SYMBOL}, "_ZN8envelope8platform8CupsPort4OpenEv"},
+      {ENVELOPE_IPP_MODULE, {ENVELOPE_IPP_SYMBOL}, "_ZN8envelope8platform7IppPort4OpenEv"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.module);

@@ -17,7 +17,8 @@ std::string Folded(std::string_view text) {
 }
 
 // The name.
-constexpr std::array kFullName = {"Name", "Full Name", "Display Name", "Anzeigename", "Nom à afficher"};
+constexpr std::array kFullName = {"Name", "Full Name", "Display Name", "Anzeigename", "Nom à afficher",
+                                  "Nombre mostrado"};
 constexpr std::array kPrefix = {"Name Prefix", "Title", "Prefix", "Anrede", "Titre", "Tratamiento"};
 constexpr std::array kFirst = {"First Name", "Given Name", "Vorname", "Prénom", "Nombre"};
 constexpr std::array kMiddle = {"Middle Name", "Additional Name", "Weitere Vornamen", "Deuxième prénom", "Segundo nombre"};
@@ -126,6 +127,12 @@ const std::vector<LocalGroup>& LocalGroups() {
       {"Thunderbird, German", Kind::Work, false,
        {{R::Street, "Dienstlich: Adresse"}, {R::Street, "Dienstlich: Adresse 2"}, {R::City, "Dienstlich: Ort"},
         {R::Region, "Dienstlich: Bundesland"}, {R::Zip, "Dienstlich: PLZ"}, {R::Country, "Dienstlich: Land"}}},
+      {"Thunderbird, Spanish", Kind::Home, false,
+       {{R::Street, "Dirección personal"}, {R::Street, "Dirección personal 2"}, {R::City, "Ciudad donde vive"},
+        {R::Region, "Provincia"}, {R::Zip, "Código postal"}, {R::Country, "País de residencia"}}},
+      {"Thunderbird, Spanish", Kind::Work, false,
+       {{R::Street, "Dirección de trabajo"}, {R::Street, "Dirección de trabajo 2"}, {R::City, "Ciudad (Trabajo)"},
+        {R::Region, "Provincia (Trabajo)"}, {R::Zip, "Código postal (Trabajo)"}, {R::Country, "País (Trabajo)"}}},
       {"Thunderbird, French", Kind::Home, true,
        {{R::Street, "Adresse privée"}, {R::Street, "Adresse privée 2"}, {R::City, "Ville"}, {R::Region, "Pays/État"},
         {R::Zip, "Code postal"}, {R::Country, "Pays/Région (domicile)"}}},

@@ -2,10 +2,10 @@
  * runtime and the program's never share an object, a string or an exception. envelope-cups.so
  * (libcups and nothing else) has the cups: printer and exports envelope_cups_table;
  * envelope-spooling.so (cairo, fontconfig) has the pdf: printer and exports
- * envelope_spooling_table (and the ipp: printer, which draws its envelopes as PDF or raster
- * and sends them with libcups), and the drawing of an envelope as PDF for a queue that takes PDF,
+ * envelope_spooling_table, and the drawing of an envelope as PDF for a queue that takes PDF,
  * envelope_drawing_table; envelope-cups.so also lists the printers that answer,
- * envelope_printers_table. Each is a function that returns its table; the program uses a table
+ * envelope_printers_table; envelope-ipp.so (cairo and libcups) has the ipp: printer and exports
+ * envelope_ipp_table. Each is a function that returns its table; the program uses a table
  * only when its version is the one it was built with.
  * Statuses are the program's port statuses as numbers (0: ok). Texts out of the module are
  * copied into the caller's buffer, snprintf-style: the return value is the text's length, and
@@ -25,6 +25,7 @@ extern "C" {
 #define ENVELOPE_CUPS_SYMBOL "envelope_cups_table"
 #define ENVELOPE_DRAWING_SYMBOL "envelope_drawing_table"
 #define ENVELOPE_PRINTERS_SYMBOL "envelope_printers_table"
+#define ENVELOPE_IPP_SYMBOL "envelope_ipp_table"
 
 enum envelope_spooling_kind { ENVELOPE_SPOOLING_PDF = 1, ENVELOPE_SPOOLING_CUPS = 2, ENVELOPE_SPOOLING_IPP = 3 };
 enum envelope_spooling_format { ENVELOPE_SPOOLING_AUTO = 0, ENVELOPE_SPOOLING_PCL = 1, ENVELOPE_SPOOLING_PDF_FORMAT = 2 };

@@ -5,16 +5,21 @@
 // A program that has the spooling printers linked in (the tests) provides the entries itself.
 extern "C" const envelope_spooling_module* envelope_spooling_table(void) __attribute__((weak));
 extern "C" const envelope_spooling_module* envelope_cups_table(void) __attribute__((weak));
+extern "C" const envelope_spooling_module* envelope_ipp_table(void) __attribute__((weak));
 extern "C" const envelope_drawing_module* envelope_drawing_table(void) __attribute__((weak));
 
 namespace envelope::platform {
 
 const char* SpoolingModuleFile(PrinterTarget::Kind kind) {
-  return kind == PrinterTarget::Kind::Cups ? kCupsModule : kSpoolingModule;
+  return kind == PrinterTarget::Kind::Cups  ? kCupsModule
+         : kind == PrinterTarget::Kind::Ipp ? kIppModule
+                                            : kSpoolingModule;
 }
 
 const char* SpoolingModuleSymbol(PrinterTarget::Kind kind) {
-  return kind == PrinterTarget::Kind::Cups ? ENVELOPE_CUPS_SYMBOL : ENVELOPE_SPOOLING_SYMBOL;
+  return kind == PrinterTarget::Kind::Cups  ? ENVELOPE_CUPS_SYMBOL
+         : kind == PrinterTarget::Kind::Ipp ? ENVELOPE_IPP_SYMBOL
+                                            : ENVELOPE_SPOOLING_SYMBOL;
 }
 
 const envelope_spooling_module* LoadSpoolingModule(const std::filesystem::path& path, std::string& reason,
@@ -28,7 +33,9 @@ const envelope_drawing_module* LoadDrawingModule(const std::filesystem::path& pa
 }
 
 const envelope_spooling_module* LinkedSpoolingModule(PrinterTarget::Kind kind) {
-  const auto entry = kind == PrinterTarget::Kind::Cups ? envelope_cups_table : envelope_spooling_table;
+  const auto entry = kind == PrinterTarget::Kind::Cups  ? envelope_cups_table
+                     : kind == PrinterTarget::Kind::Ipp ? envelope_ipp_table
+                                                        : envelope_spooling_table;
   return entry != nullptr ? entry() : nullptr;
 }
 

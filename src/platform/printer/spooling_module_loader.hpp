@@ -18,6 +18,7 @@ namespace envelope::platform {
 
 inline constexpr const char* kSpoolingModule = "envelope-spooling.so";
 inline constexpr const char* kCupsModule = "envelope-cups.so";
+inline constexpr const char* kIppModule = "envelope-ipp.so";
 
 // The module file and the entry of the printers of `kind` (Pdf or Cups).
 const char* SpoolingModuleFile(PrinterTarget::Kind kind);

@@ -1,6 +1,7 @@
 // The entry of envelope-cups.so: the cups: printer behind the plain C table of the seam. It
 // needs libcups and nothing else; an envelope that goes to its queue as PDF is drawn by the
 // drawing of envelope-spooling.so, loaded through the program only then.
+#include <algorithm>
 #include <memory>
 
 #include "platform/printer/cups/cups_port.hpp"
@@ -35,7 +36,9 @@ void ListPrinters(int64_t browseMs, int64_t schedulerMs, envelope_printer_found 
     bool schedulerRuns = false;
     auto listed = envelope::platform::ListSchedulerQueues(milliseconds(schedulerMs), schedulerRuns);
     for (auto& printer : envelope::platform::ListDriverlessPrinters(milliseconds(browseMs), schedulerRuns)) {
-      listed.push_back(std::move(printer));
+      // A printer the scheduler has a queue for already (a temporary one too) is that queue's line.
+      const bool known = std::any_of(listed.begin(), listed.end(), [&printer](const auto& p) { return p.lpt1 == printer.lpt1; });
+      if (!known) listed.push_back(std::move(printer));
     }
     for (const auto& printer : listed) found(context, printer.lpt1.c_str(), printer.what.c_str());
   } catch (...) {

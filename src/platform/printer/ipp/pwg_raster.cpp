@@ -1,4 +1,4 @@
-#include "platform/printer/spooling/pwg_raster.hpp"
+#include "platform/printer/ipp/pwg_raster.hpp"
 
 #include <cups/raster.h>
 

@@ -1,4 +1,4 @@
-#include "platform/printer/spooling/ipp_port.hpp"
+#include "platform/printer/ipp/ipp_port.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -9,7 +9,7 @@
 #include "drawing/page_render.hpp"
 #include "drawing/printed_pages.hpp"
 #include "platform/printer/cups/ipp_message.hpp"
-#include "platform/printer/spooling/pwg_raster.hpp"
+#include "platform/printer/ipp/pwg_raster.hpp"
 
 namespace envelope::platform {
 namespace {
