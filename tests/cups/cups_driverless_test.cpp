@@ -70,6 +70,7 @@ TEST_F(DriverlessQueue, PclIsRefusedWhereThePrinterListsNone) {
       << refused.standardError;
   EXPECT_NE(refused.standardError.find("application/pdf"), std::string::npos) << refused.standardError;
   EXPECT_TRUE(cupsd_.JobControlFiles().empty()) << "a job was made";
+  EXPECT_TRUE(printer_->Documents().empty()) << "the printer was sent a document";
 
   const MergeRun printed = Merge("cups:desk");
   ASSERT_EQ(printed.end.end, envelope::test::Exited(0)) << printed.standardError << cupsd_.ReadLog();

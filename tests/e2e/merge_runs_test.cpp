@@ -4,8 +4,10 @@
 // once until --only prints it again. One table of faults: printer kind x how the first run ends
 // x where (points chosen at random are drawn from a seed printed once; ENVELOPE_MATRIX_SEED
 // repeats them).
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <random>
 #include <regex>
 #include <set>
@@ -24,25 +27,89 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.hpp"
 #include "e2e.hpp"
 #include "merge_steps.hpp"
 #include "network_printer.hpp"
 #include "pdf_words.hpp"
+#include "pty_pair.hpp"
 
 namespace envelope::test {
 namespace {
 
 using namespace std::chrono_literals;
 
-enum class Kind { File, Pdf, Socket };
-enum class Ending { Done, Interrupt, Terminate, HangUp, Kill, Reset, Silent, PauseQuit };
+enum class Kind { File, Pdf, Socket, Device };
+enum class Ending { Done, Interrupt, Terminate, HangUp, Kill, KillAtTheLastByte, Reset, Silent, PauseQuit };
 
 struct FaultCase {
   const char* name;
   Kind kind;
   Ending ending;
   int where;  // a network printer's connection, a file's envelope (pdf: ms after the journal is
-              // made) at which the run is ended; 0: a point drawn at random
+              // made), a device's byte at which the run is ended; 0: a point drawn at random
+};
+
+// A printer on a character device: the program opens the far end of a pseudo-terminal as LPT1,
+// the test reads the near end. Held, the device takes no byte (its output stopped, as a
+// printer's busy line stops a parallel port), and Pass() lets a few through.
+class DevicePrinter {
+ public:
+  DevicePrinter() : pty_(25, 80) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) == 0) {
+      stopRead_ = UniqueFd(ends[0]);
+      stopWrite_ = UniqueFd(ends[1]);
+    }
+    reader_ = std::thread([this] { Read(); });
+  }
+  ~DevicePrinter() {
+    Hold(false);
+    (void)!::write(stopWrite_.Get(), "x", 1);
+    reader_.join();
+  }
+  DevicePrinter(const DevicePrinter&) = delete;
+  DevicePrinter& operator=(const DevicePrinter&) = delete;
+
+  std::string Path() const { return ::ttyname(pty_.Slave()); }
+  std::string Bytes() const {
+    std::lock_guard lock(mutex_);
+    return bytes_;
+  }
+  void Clear() {
+    std::lock_guard lock(mutex_);
+    bytes_.clear();
+  }
+  void Hold(bool held) const { ::tcflow(pty_.Slave(), held ? TCOOFF : TCOON); }
+  // Lets the held device take bytes for a moment (a few of them), then holds it again.
+  void Pass() const {
+    Hold(false);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(30);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    Hold(true);
+  }
+
+ private:
+  void Read() {
+    char buffer[4096];
+    for (;;) {
+      pollfd ends[] = {{pty_.Master(), POLLIN, 0}, {stopRead_.Get(), POLLIN, 0}};
+      if (::poll(ends, 2, -1) < 0) continue;
+      if (ends[1].revents != 0) return;
+      const ssize_t got = ::read(pty_.Master(), buffer, sizeof buffer);
+      if (got <= 0) continue;
+      std::lock_guard lock(mutex_);
+      bytes_.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+
+  PtyPair pty_;
+  UniqueFd stopRead_;
+  UniqueFd stopWrite_;
+  mutable std::mutex mutex_;
+  std::string bytes_;
+  std::thread reader_;
 };
 
 unsigned Seed() {
@@ -56,6 +123,25 @@ unsigned Seed() {
 }
 
 int Count(Kind kind) { return kind == Kind::File ? 2000 : kind == Kind::Pdf ? 5000 : 10; }
+
+// The record numbers of the journal's entries of one kind ("sent", "done").
+std::set<int> Entries(const std::string& journal, const std::string& kind) {
+  std::set<int> records;
+  const std::regex line("\n" + kind + " [^ \n]+ ([0-9]+)");
+  for (auto m = std::sregex_iterator(journal.begin(), journal.end(), line); m != std::sregex_iterator(); ++m) {
+    records.insert(std::stoi((*m)[1]));
+  }
+  return records;
+}
+
+// Envelopes of the journal's last run whose last byte may have gone out, with no word of the
+// printer since.
+std::set<int> SentNotDone(const std::string& journal) {
+  const std::string lastRun = journal.substr(std::min(journal.rfind("\nrun "), journal.size()));
+  std::set<int> open = Entries(lastRun, "sent");
+  for (const int k : Entries(lastRun, "done")) open.erase(k);
+  return open;
+}
 
 std::string Jobs(int from, int to) {
   std::string all;
@@ -112,8 +198,10 @@ TEST_P(FaultMatrix, EveryEnvelopeOnceAtThePrinterAcrossReruns) {
   std::mt19937 random(Seed() ^ static_cast<unsigned>(std::hash<std::string>{}(c.name)));
   const int count = Count(c.kind);
   int where = c.where;
-  if (where == 0) where = c.kind == Kind::Pdf ? std::uniform_int_distribution<int>(0, 120)(random)
-                                              : std::uniform_int_distribution<int>(2, count - 1)(random);
+  const int deviceBytes = count * static_cast<int>(TenthJob(1).size());
+  if (where == 0) where = c.kind == Kind::Pdf      ? std::uniform_int_distribution<int>(0, 120)(random)
+                          : c.kind == Kind::Device ? std::uniform_int_distribution<int>(1, deviceBytes - 1)(random)
+                                                   : std::uniform_int_distribution<int>(2, count - 1)(random);
   SCOPED_TRACE("seed " + std::to_string(Seed()) + ", ended at " + std::to_string(where));
   if (c.kind == Kind::Pdf && !pdf_words::PdftotextInstalled()) GTEST_SKIP() << pdf_words::kPdftotextMissing;
 
@@ -125,14 +213,22 @@ TEST_P(FaultMatrix, EveryEnvelopeOnceAtThePrinterAcrossReruns) {
   if (c.ending == Ending::Reset) faults.resetAt = where;
   if (c.ending == Ending::Silent) faults.silentAt = where;
   NetworkPrinter printer(faults);
+  DevicePrinter device;
   const std::filesystem::path out = dir / (c.kind == Kind::Pdf ? "book.pdf" : "book.prn");
-  const std::string lpt1 = c.kind == Kind::Socket ? printer.Uri() : (c.kind == Kind::Pdf ? "pdf:" : "file:") + out.string();
+  const std::string lpt1 = c.kind == Kind::Socket   ? printer.Uri()
+                           : c.kind == Kind::Device ? device.Path()
+                                                    : (c.kind == Kind::Pdf ? "pdf:" : "file:") + out.string();
+  std::set<int> cutAtTheLastByte;  // envelopes the first run was killed in while the device took their last byte
   if (c.kind == Kind::Pdf) dir.Write("book.pdf", "previous");
 
-  // The first run, ended as the case says.
-  {
+  // The first run, ended as the case says. A device that let the last byte through before the
+  // kill (the test was held up while it passed bytes): the run is made again from the start.
+  for (int attempt = 1;; ++attempt) {
+    if (c.kind == Kind::Device && c.ending != Ending::Done) device.Hold(true);  // before it opens the device
     const bool pause = c.ending == Ending::PauseQuit;  // answered on the terminal
-    PtySession session(MergeOnTerminal(dir, pause ? std::vector<std::string>{"--pause", "book.txt"} : std::vector<std::string>{"book.txt"},
+    PtySession session(MergeOnTerminal(dir, pause ? std::vector<std::string>{"--pause", "book.txt"}
+                                       : attempt > 1 ? std::vector<std::string>{"--restart", "book.txt"}
+                                                     : std::vector<std::string>{"book.txt"},
                                        lpt1, pause ? nullptr : "first.err"));
     const auto reached = [&] {
       if (c.kind == Kind::Socket) return printer.Connections() >= where;
@@ -140,7 +236,24 @@ TEST_P(FaultMatrix, EveryEnvelopeOnceAtThePrinterAcrossReruns) {
       return std::filesystem::exists(dir / ".envelope-merge");
     };
     const std::map<Ending, int> signals = {{Ending::Interrupt, SIGINT}, {Ending::Terminate, SIGTERM}, {Ending::Kill, SIGKILL}};
-    if (c.ending == Ending::PauseQuit) {
+    if (c.kind == Kind::Device && c.ending != Ending::Done) {
+      // The device takes a few bytes at a time up to the point: a byte of the book, or the
+      // moment it holds an envelope's last byte back (its `sent` entry written, no `done`, and
+      // so still a moment later while nothing passes).
+      const auto atThePoint = [&] {
+        if (c.ending != Ending::KillAtTheLastByte) return static_cast<int>(device.Bytes().size()) >= where;
+        if (SentNotDone(JournalText(dir)).empty()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return !SentNotDone(JournalText(dir)).empty();
+      };
+      ASSERT_TRUE(WaitUntil([&] {
+        if (atThePoint() || !session.IsRunning()) return true;
+        device.Pass();
+        return false;
+      }, Duration{20000}, Duration{0})) << device.Bytes().size() << " bytes at the device";
+      session.Signal(c.ending == Ending::Interrupt ? SIGINT : SIGKILL);
+      if (c.ending == Ending::Interrupt) device.Hold(false);  // the envelope it is in goes out whole
+    } else if (c.ending == Ending::PauseQuit) {
       for (int k = 1; k <= where; ++k) {
         const std::string prompt = "Envelope " + std::to_string(k) + " of " + std::to_string(count);
         ASSERT_TRUE(session.WaitUntil([&] { return session.Output().find(prompt) != std::string::npos; }, Duration{10000}, prompt));
@@ -154,6 +267,23 @@ TEST_P(FaultMatrix, EveryEnvelopeOnceAtThePrinterAcrossReruns) {
     }
     const ProcessEnd end = session.WaitForExit(Duration{15000});
     ASSERT_NE(end, kStillRunning);
+    device.Hold(false);
+    if (c.ending == Ending::KillAtTheLastByte) {
+      if (end != KilledBy(SIGKILL) && attempt < 10) {
+        (void)WaitUntil([&] { return Occurrences(device.Bytes(), TenthJob(count)) != 0; }, Duration{5000});
+        device.Clear();
+        continue;
+      }
+      EXPECT_EQ(end, KilledBy(SIGKILL)) << "the run ended before the point in " << attempt << " attempts";
+      cutAtTheLastByte = SentNotDone(JournalText(dir));
+      EXPECT_EQ(cutAtTheLastByte.size(), 1u) << JournalText(dir);
+      for (const int k : cutAtTheLastByte) {
+        const std::string job = TenthJob(k);
+        const std::string taken = Jobs(1, k - 1) + job.substr(0, job.size() - 1);
+        (void)WaitUntil([&] { return device.Bytes().size() >= taken.size(); }, Duration{5000});
+        EXPECT_EQ(device.Bytes(), taken) << "the device took the last byte";
+      }
+    }
     if (c.ending == Ending::Reset || c.ending == Ending::Silent || c.ending == Ending::PauseQuit) {
       EXPECT_EQ(end, Exited(1));
     }
@@ -178,6 +308,7 @@ TEST_P(FaultMatrix, EveryEnvelopeOnceAtThePrinterAcrossReruns) {
         }
       }
     }
+    break;
   }
 
   // Reruns of the same command until nothing is left but what may have printed.
@@ -204,15 +335,27 @@ TEST_P(FaultMatrix, EveryEnvelopeOnceAtThePrinterAcrossReruns) {
   if (c.ending == Ending::Silent) {
     EXPECT_EQ(uncertain, std::set<int>{where}) << told;
   }
+  if (c.ending == Ending::KillAtTheLastByte) {
+    EXPECT_EQ(uncertain, cutAtTheLastByte) << told;
+  }
   const auto held = [&](int k) {
+    if (c.kind == Kind::Device) return static_cast<int>(Occurrences(device.Bytes(), TenthJob(k)));
     const auto jobs = printer.Jobs();
     return static_cast<int>(std::count(jobs.begin(), jobs.end(), TenthJob(k)));
   };
+  if (c.kind == Kind::Device) {  // the test reads the device as the program writes: wait for the rest
+    (void)WaitUntil([&] {
+      for (int k = 1; k <= count; ++k) {
+        if (uncertain.count(k) == 0 && held(k) == 0) return false;
+      }
+      return true;
+    }, Duration{5000});
+  }
   for (int k = 1; k <= count; ++k) {
     if (uncertain.count(k) != 0) {
       EXPECT_LE(held(k), 1) << "envelope " << k << "\n" << told;
     } else {
-      EXPECT_EQ(held(k), 1) << "envelope " << k << "\n" << told;
+      EXPECT_EQ(held(k), 1) << "envelope " << k << "\n" << told << (c.kind == Kind::Device ? ::testing::PrintToString(device.Bytes()) : "");
     }
   }
   // What may have printed prints when asked, and then counts as printed.
@@ -220,6 +363,7 @@ TEST_P(FaultMatrix, EveryEnvelopeOnceAtThePrinterAcrossReruns) {
     const int before = held(k);
     const MergeRun again = RunMerge(dir, {"--only", std::to_string(k), "book.txt"}, lpt1);
     EXPECT_EQ(again.end, Exited(0)) << again.err;
+    (void)WaitUntil([&] { return held(k) > before; }, Duration{5000});
     EXPECT_EQ(held(k), before + 1);
   }
   if (!uncertain.empty()) {
@@ -248,7 +392,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"SocketKilledAtTheLast", Kind::Socket, Ending::Kill, 10},
                       FaultCase{"SocketReset", Kind::Socket, Ending::Reset, 0},
                       FaultCase{"SocketSilent", Kind::Socket, Ending::Silent, 0},
-                      FaultCase{"SocketPauseQuit", Kind::Socket, Ending::PauseQuit, 0}),
+                      FaultCase{"SocketPauseQuit", Kind::Socket, Ending::PauseQuit, 0},
+                      FaultCase{"DeviceDone", Kind::Device, Ending::Done, 0},
+                      FaultCase{"DeviceInterrupted", Kind::Device, Ending::Interrupt, 0},
+                      FaultCase{"DeviceKilled", Kind::Device, Ending::Kill, 0},
+                      FaultCase{"DeviceKilledAtTheLastByte", Kind::Device, Ending::KillAtTheLastByte, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A run of the program as `prefix` starts it (another user, a mount namespace of its own).

@@ -135,7 +135,17 @@ std::vector<GivenUpJob> FindLostJobs(CupsScheduler& scheduler, const std::vector
     std::this_thread::sleep_for(wait);
   }
   std::vector<GivenUpJob> lost;
-  for (const SubmittedJob& job : jobs) {
+  for (auto at = jobs.begin(); at != jobs.end(); ++at) {
+    const SubmittedJob& job = *at;
+    // A later job of this run that got the same id: the scheduler lost this one, even when it
+    // no longer lists the later one either (MaxJobs drops completed jobs from its history).
+    const bool idGivenAgain = std::any_of(std::next(at), jobs.end(), [&job](const SubmittedJob& later) {
+      return later.queue == job.queue && later.id == job.id;
+    });
+    if (idGivenAgain) {
+      lost.push_back({job.envelope, job.key, job.queue + "-" + std::to_string(job.id), Fate(nullptr)});
+      continue;
+    }
     const auto queue = seen.find(job.queue);
     if (queue == seen.end()) continue;  // the scheduler could not be asked: nothing is known
     const auto found = queue->second.find(job.id);
