@@ -58,7 +58,7 @@ Pattern BestFont(FcConfig* config, const char* family, pcl::Weight weight) {
 
 bool HasChar(FcPattern* font, char32_t cp) {
   FcCharSet* charset = nullptr;
-  if (FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch) return false;
+  if (font == nullptr || FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch) return false;
   return FcCharSetHasChar(charset, cp) == FcTrue;
 }
 
@@ -150,6 +150,9 @@ FontFaces::~FontFaces() {
 
 void FontFaces::ReleaseConfiguration() const {
   configRead_ = true;
+  for (SlotFonts& slot : slots_) {
+    if (slot.primaryFont != nullptr) FcPatternDestroy(std::exchange(slot.primaryFont, nullptr));
+  }
   if (config_ != nullptr) FcConfigDestroy(std::exchange(config_, nullptr));
   if (folders_ != nullptr) FcConfigDestroy(std::exchange(folders_, nullptr));
 }

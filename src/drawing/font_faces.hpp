@@ -57,8 +57,8 @@ class FontFaces {
 
   ~FontFaces();
 
-  // Gives fontconfig's configurations back; the typefaces not sorted yet then have no fonts. At
-  // the end of the process, for the faces that live as long as it.
+  // Gives fontconfig's configurations and patterns back; glyphs not looked up yet then have no
+  // face. At the end of the process, for the faces that live as long as it.
   void ReleaseConfiguration() const;
 
   const FaceGlyph& Glyph(pcl::Typeface typeface, std::uint8_t code, pcl::Weight weight = pcl::Weight::Medium) const {
