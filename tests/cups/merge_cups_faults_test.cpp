@@ -28,7 +28,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-enum class Ending { Done, Interrupt, Kill, SchedulerStopped, SchedulerKilled, FullQueue, SchedulerKilledWhileFull };
+enum class Ending { Done, Interrupt, Terminate, HangUp, Kill, SchedulerStopped, SchedulerKilled, FullQueue, SchedulerKilledWhileFull };
 
 struct CupsFaultCase {
   const char* name;
@@ -108,9 +108,14 @@ TEST_P(CupsFaultMatrix, EveryEnvelopeOnceAtThePrinterAcrossReruns) {
     switch (c.ending) {
       case Ending::Done: break;
       case Ending::Interrupt:
+      case Ending::Terminate:
       case Ending::Kill:
         ASSERT_TRUE(session.WaitUntil(reached, Duration{15000}, "the point to end it"));
-        session.Signal(c.ending == Ending::Kill ? SIGKILL : SIGINT);
+        session.Signal(c.ending == Ending::Kill ? SIGKILL : c.ending == Ending::Terminate ? SIGTERM : SIGINT);
+        break;
+      case Ending::HangUp:
+        ASSERT_TRUE(session.WaitUntil(reached, Duration{15000}, "the point to end it"));
+        session.HangUp();
         break;
       case Ending::SchedulerStopped:
         ASSERT_TRUE(session.WaitUntil(reached, Duration{15000}, "the point to stop the scheduler"));
@@ -187,6 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
     Merge, CupsFaultMatrix,
     ::testing::Values(CupsFaultCase{"Done", Ending::Done, 0},
                       CupsFaultCase{"Interrupted", Ending::Interrupt, 0},
+                      CupsFaultCase{"Terminated", Ending::Terminate, 0},
+                      CupsFaultCase{"HungUp", Ending::HangUp, 0},
                       CupsFaultCase{"Killed", Ending::Kill, 0},
                       CupsFaultCase{"KilledAtTheLast", Ending::Kill, kCount},
                       CupsFaultCase{"SchedulerStopped", Ending::SchedulerStopped, 0},
