@@ -28,7 +28,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-enum class Ending { Done, Interrupt, Kill, SchedulerStopped, SchedulerKilled, FullQueue, SchedulerKilledWhileFull };
+enum class Ending { Done, Interrupt, Terminate, HangUp, Kill, SchedulerStopped, SchedulerKilled, FullQueue, SchedulerKilledWhileFull };
 
 struct CupsFaultCase {
   const char* name;
@@ -38,32 +38,8 @@ struct CupsFaultCase {
 
 constexpr int kCount = 8;
 
-unsigned Seed() {
-  static const unsigned seed = [] {
-    const char* given = std::getenv("ENVELOPE_MATRIX_SEED");
-    const unsigned s = given != nullptr ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : std::random_device{}();
-    std::cout << "cups fault matrix seed " << s << " (ENVELOPE_MATRIX_SEED=" << s << " repeats it)\n";
-    return s;
-  }();
-  return seed;
-}
 
-std::string JournalText(const TempDir& dir) {
-  std::string text;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(dir / ".envelope-merge", error)) text += ReadFile(entry.path());
-  return text;
-}
 
-// The record numbers of the journal's entries of one kind ("sent", "done").
-std::set<int> Entries(const std::string& journal, const std::string& kind) {
-  std::set<int> records;
-  const std::regex line("\n" + kind + " [^ \n]+ ([0-9]+)");
-  for (auto m = std::sregex_iterator(journal.begin(), journal.end(), line); m != std::sregex_iterator(); ++m) {
-    records.insert(std::stoi((*m)[1]));
-  }
-  return records;
-}
 
 std::map<std::string, std::optional<std::string>> MergeEnvironment(const PrivateCupsd& cupsd) {
   auto environment = cupsd.ClientEnvironment();
@@ -100,9 +76,9 @@ class CupsFaultMatrix : public ::testing::TestWithParam<CupsFaultCase> {};
 
 TEST_P(CupsFaultMatrix, EveryEnvelopeOnceAtThePrinterAcrossReruns) {
   const CupsFaultCase& c = GetParam();
-  std::mt19937 random(Seed() ^ static_cast<unsigned>(std::hash<std::string>{}(c.name)));
+  std::mt19937 random(MatrixSeed() ^ static_cast<unsigned>(std::hash<std::string>{}(c.name)));
   const int where = c.where != 0 ? c.where : std::uniform_int_distribution<int>(1, kCount)(random);
-  SCOPED_TRACE("seed " + std::to_string(Seed()) + ", ended at envelope " + std::to_string(where));
+  SCOPED_TRACE("seed " + std::to_string(MatrixSeed()) + ", ended at envelope " + std::to_string(where));
 
   const bool small = c.ending == Ending::FullQueue || c.ending == Ending::SchedulerKilledWhileFull;
   PrivateCupsd cupsd(small ? "MaxJobs 3\n" : "");
@@ -128,13 +104,18 @@ TEST_P(CupsFaultMatrix, EveryEnvelopeOnceAtThePrinterAcrossReruns) {
     options.environment = MergeEnvironment(cupsd);
     options.stderrFile = dir / "first.err";
     PtySession session(options);
-    const auto reached = [&] { return Entries(JournalText(dir), "sent").count(where) != 0 || !session.IsRunning(); };
+    const auto reached = [&] { return JournalEntries(JournalText(dir), "sent").count(where) != 0 || !session.IsRunning(); };
     switch (c.ending) {
       case Ending::Done: break;
       case Ending::Interrupt:
+      case Ending::Terminate:
       case Ending::Kill:
         ASSERT_TRUE(session.WaitUntil(reached, Duration{15000}, "the point to end it"));
-        session.Signal(c.ending == Ending::Kill ? SIGKILL : SIGINT);
+        session.Signal(c.ending == Ending::Kill ? SIGKILL : c.ending == Ending::Terminate ? SIGTERM : SIGINT);
+        break;
+      case Ending::HangUp:
+        ASSERT_TRUE(session.WaitUntil(reached, Duration{15000}, "the point to end it"));
+        session.HangUp();
         break;
       case Ending::SchedulerStopped:
         ASSERT_TRUE(session.WaitUntil(reached, Duration{15000}, "the point to stop the scheduler"));
@@ -143,7 +124,7 @@ TEST_P(CupsFaultMatrix, EveryEnvelopeOnceAtThePrinterAcrossReruns) {
       case Ending::SchedulerKilled:
         ASSERT_TRUE(session.WaitUntil(reached, Duration{15000}, "the point to kill the scheduler"));
         cupsd.Signal(SIGKILL);
-        lostByTheScheduler = Entries(JournalText(dir), "done");
+        lostByTheScheduler = JournalEntries(JournalText(dir), "done");
         cupsd.Stop();
         ASSERT_TRUE(cupsd.Start());
         break;
@@ -211,6 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
     Merge, CupsFaultMatrix,
     ::testing::Values(CupsFaultCase{"Done", Ending::Done, 0},
                       CupsFaultCase{"Interrupted", Ending::Interrupt, 0},
+                      CupsFaultCase{"Terminated", Ending::Terminate, 0},
+                      CupsFaultCase{"HungUp", Ending::HangUp, 0},
                       CupsFaultCase{"Killed", Ending::Kill, 0},
                       CupsFaultCase{"KilledAtTheLast", Ending::Kill, kCount},
                       CupsFaultCase{"SchedulerStopped", Ending::SchedulerStopped, 0},

@@ -1,7 +1,7 @@
 // envelope-merge across interrupted runs and their reruns, checked at the printer's side: a file
 // (file:, pdf:) holds every envelope once in book order after the last rerun; a network printer
-// holds every envelope once, except one the program told as uncertain, which it holds at most
-// once until --only prints it again. One table of faults: printer kind x how the first run ends
+// or a device holds every envelope once, except one the program told as uncertain, which it
+// holds at most once until --only prints it again. One table of faults: printer kind x how the first run ends
 // x where (points chosen at random are drawn from a seed printed once; ENVELOPE_MATRIX_SEED
 // repeats them).
 #include <poll.h>
@@ -112,34 +112,16 @@ class DevicePrinter {
   std::thread reader_;
 };
 
-unsigned Seed() {
-  static const unsigned seed = [] {
-    const char* given = std::getenv("ENVELOPE_MATRIX_SEED");
-    const unsigned s = given != nullptr ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : std::random_device{}();
-    std::cout << "fault matrix seed " << s << " (ENVELOPE_MATRIX_SEED=" << s << " repeats it)\n";
-    return s;
-  }();
-  return seed;
-}
 
 int Count(Kind kind) { return kind == Kind::File ? 2000 : kind == Kind::Pdf ? 5000 : 10; }
 
-// The record numbers of the journal's entries of one kind ("sent", "done").
-std::set<int> Entries(const std::string& journal, const std::string& kind) {
-  std::set<int> records;
-  const std::regex line("\n" + kind + " [^ \n]+ ([0-9]+)");
-  for (auto m = std::sregex_iterator(journal.begin(), journal.end(), line); m != std::sregex_iterator(); ++m) {
-    records.insert(std::stoi((*m)[1]));
-  }
-  return records;
-}
 
 // Envelopes of the journal's last run whose last byte may have gone out, with no word of the
 // printer since.
 std::set<int> SentNotDone(const std::string& journal) {
   const std::string lastRun = journal.substr(std::min(journal.rfind("\nrun "), journal.size()));
-  std::set<int> open = Entries(lastRun, "sent");
-  for (const int k : Entries(lastRun, "done")) open.erase(k);
+  std::set<int> open = JournalEntries(lastRun, "sent");
+  for (const int k : JournalEntries(lastRun, "done")) open.erase(k);
   return open;
 }
 
@@ -165,13 +147,6 @@ std::vector<int> OneTo(int n) {
   return all;
 }
 
-// Every journal line of the run's default journal folder.
-std::string JournalText(const TempDir& dir) {
-  std::string text;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(dir / ".envelope-merge", error)) text += ReadFile(entry.path());
-  return text;
-}
 
 std::size_t Occurrences(const std::string& text, const std::string& part) {
   std::size_t n = 0;
@@ -195,14 +170,14 @@ class FaultMatrix : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(FaultMatrix, EveryEnvelopeOnceAtThePrinterAcrossReruns) {
   const FaultCase& c = GetParam();
-  std::mt19937 random(Seed() ^ static_cast<unsigned>(std::hash<std::string>{}(c.name)));
+  std::mt19937 random(MatrixSeed() ^ static_cast<unsigned>(std::hash<std::string>{}(c.name)));
   const int count = Count(c.kind);
   int where = c.where;
   const int deviceBytes = count * static_cast<int>(TenthJob(1).size());
   if (where == 0) where = c.kind == Kind::Pdf      ? std::uniform_int_distribution<int>(0, 120)(random)
                           : c.kind == Kind::Device ? std::uniform_int_distribution<int>(1, deviceBytes - 1)(random)
                                                    : std::uniform_int_distribution<int>(2, count - 1)(random);
-  SCOPED_TRACE("seed " + std::to_string(Seed()) + ", ended at " + std::to_string(where));
+  SCOPED_TRACE("seed " + std::to_string(MatrixSeed()) + ", ended at " + std::to_string(where));
   if (c.kind == Kind::Pdf && !pdf_words::PdftotextInstalled()) GTEST_SKIP() << pdf_words::kPdftotextMissing;
 
   TempDir dir;

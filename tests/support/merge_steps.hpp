@@ -2,7 +2,12 @@
 // given lines, a book of ten addresses, and a run of the program without a terminal.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <random>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,6 +53,35 @@ inline MergeRun RunMerge(const TempDir& dir, const std::vector<std::string>& arg
   options.timeout = Duration{20000};
   const DetachedEnd end = RunDetached(options);
   return {end.end, ReadFile(dir / "merge.out"), ReadFile(dir / "merge.err")};
+}
+
+// The seed of the fault matrices' random points, printed once; ENVELOPE_MATRIX_SEED repeats it.
+inline unsigned MatrixSeed() {
+  static const unsigned seed = [] {
+    const char* given = std::getenv("ENVELOPE_MATRIX_SEED");
+    const unsigned s = given != nullptr ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : std::random_device{}();
+    std::cout << "fault matrix seed " << s << " (ENVELOPE_MATRIX_SEED=" << s << " repeats it)\n";
+    return s;
+  }();
+  return seed;
+}
+
+// Every journal line of the default journal folder of runs in `dir`.
+inline std::string JournalText(const TempDir& dir) {
+  std::string text;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / ".envelope-merge", error)) text += ReadFile(entry.path());
+  return text;
+}
+
+// The record numbers of a journal's entries of one kind ("sent", "done").
+inline std::set<int> JournalEntries(const std::string& journal, const std::string& kind) {
+  std::set<int> records;
+  const std::regex line("\n" + kind + " [^ \n]+ ([0-9]+)");
+  for (auto m = std::sregex_iterator(journal.begin(), journal.end(), line); m != std::sregex_iterator(); ++m) {
+    records.insert(std::stoi((*m)[1]));
+  }
+  return records;
 }
 
 }  // namespace envelope::test
