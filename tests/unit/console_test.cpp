@@ -11,7 +11,7 @@
 #include <string>
 
 #include "pty_pair.hpp"
-#include "vterm_reader.hpp"
+#include "seen_display.hpp"
 
 namespace envelope::platform {
 namespace {
@@ -125,7 +125,7 @@ TEST_P(ConsoleTest, FindsTheTerminalAndHandsItBack) {
   ASSERT_EQ(Ask('p'), "p");
   const std::string drawn = pty_.ReadOutput();
   if (setup.displayOnTerminal) {
-    test::VtReader vt(kRows, kColumns);
+    test::SeenDisplay vt(kRows, kColumns);
     vt.Feed(drawn);
     EXPECT_EQ(vt.At(11, 5).code, 'O');
     EXPECT_EQ(vt.At(25, 80).bg, 1);

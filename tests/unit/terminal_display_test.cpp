@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "pty_pair.hpp"
-#include "vterm_reader.hpp"
+#include "seen_display.hpp"
 
 namespace envelope::platform {
 namespace {
 
 using test::PtyPair;
-using test::VtReader;
+using test::SeenDisplay;
 
 ScreenImage BlueScreenWithText() {
   ScreenImage image;
@@ -21,7 +21,7 @@ ScreenImage BlueScreenWithText() {
   return image;
 }
 
-void ExpectBlueScreenWithText(const VtReader& vt) {
+void ExpectBlueScreenWithText(const SeenDisplay& vt) {
   EXPECT_EQ(vt.At(11, 5).code, 'H');
   EXPECT_EQ(vt.At(11, 11).code, 0xDB);
   EXPECT_EQ(vt.At(11, 12).code, 0xB0);
@@ -46,7 +46,7 @@ TEST_F(TerminalDisplayTest, WritesNothingBeforeTheFirstImageThenDrawsAtOnce) {
   EXPECT_EQ(pty_.ReadOutput(), "");
   EXPECT_EQ(display.RestoreSequence(), "");
   display.Present(BlueScreenWithText());
-  VtReader vt(kRows, kColumns);
+  SeenDisplay vt(kRows, kColumns);
   vt.Feed(pty_.ReadOutput());
   ExpectBlueScreenWithText(vt);
   EXPECT_EQ(pty_.ReadOutput(), "");  // nothing held back
@@ -64,7 +64,7 @@ TEST_F(TerminalDisplayTest, ResizeRepaintsEverything) {
   pty_.ReadOutput();
   pty_.Resize(30, 100);
   display.Repaint();
-  VtReader vt(30, 100);  // a terminal that shows nothing of before: the repaint stands alone
+  SeenDisplay vt(30, 100);  // a terminal that shows nothing of before: the repaint stands alone
   vt.Feed(pty_.ReadOutput());
   ExpectBlueScreenWithText(vt);
   EXPECT_EQ(vt.At(30, 100).bg, 0);
@@ -77,7 +77,7 @@ TEST_F(TerminalDisplayTest, ResizeRepaintsEverything) {
   display.Present(changed);
   EXPECT_EQ(pty_.ReadOutput().find("\x1b[2J"), std::string::npos);
   display.Repaint();
-  VtReader again(kRows, kColumns);
+  SeenDisplay again(kRows, kColumns);
   again.Feed(pty_.ReadOutput());
   EXPECT_EQ(again.At(11, 5).code, 'J');
   EXPECT_EQ(again.At(11, 11).code, 0xDB);
@@ -108,7 +108,7 @@ TEST_F(SmallTerminalDisplayTest, AsksOnceToBecome80x25ThenDrawsWhatFits) {
   display.Present(BlueScreenWithText());
   const std::string first = pty_.ReadOutput();
   EXPECT_TRUE(first.starts_with("\x1b[8;25;80t"));
-  VtReader vt(20, 60);
+  SeenDisplay vt(20, 60);
   vt.Feed(first);
   EXPECT_EQ(vt.At(11, 5).code, 'H');
   EXPECT_EQ(vt.LinesScrolledOff(), 0);
@@ -157,7 +157,7 @@ TEST_F(TerminalDisplayTest, PictureIsPlacedAndThenPaintedOver) {
   image.cursorRow = 12;
   image.cursorColumn = 34;
   display.Present(image);
-  VtReader vt(kRows, kColumns);
+  SeenDisplay vt(kRows, kColumns);
   vt.Feed(pty_.ReadOutput());
   display.ShowPicture(picture, place);
   vt.Feed(pty_.ReadOutput());

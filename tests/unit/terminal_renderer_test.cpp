@@ -9,13 +9,13 @@
 
 #include "codepage/screen_glyphs.hpp"
 #include "platform/terminal/terminal_colors.hpp"
-#include "vterm_reader.hpp"
+#include "seen_display.hpp"
 
 namespace envelope::platform {
 namespace {
 
 using test::SeenCell;
-using test::VtReader;
+using test::SeenDisplay;
 
 RenderCaps Caps(ColorDepth depth, bool bce = true) {
   RenderCaps caps;
@@ -32,7 +32,7 @@ std::string Describe(const RenderCaps& caps) {
 
 // Every cell of the image's visible part as the terminal shows it: the glyph, the background,
 // the foreground where a glyph shows it, blink; nothing in the terminal's default colours.
-void ExpectShows(const VtReader& vt, const ScreenImage& image, const std::string& context,
+void ExpectShows(const SeenDisplay& vt, const ScreenImage& image, const std::string& context,
                  bool skipBottomRight = false) {
   int faults = 0;
   for (int row = 1; row <= std::min(vt.Rows(), kRows); ++row) {
@@ -58,7 +58,7 @@ void ExpectShows(const VtReader& vt, const ScreenImage& image, const std::string
   EXPECT_EQ(vt.LinesScrolledOff(), 0) << context;
 }
 
-void ExpectCursor(const VtReader& vt, const ScreenImage& image, const std::string& context) {
+void ExpectCursor(const SeenDisplay& vt, const ScreenImage& image, const std::string& context) {
   if (image.cursor == CursorShape::Hidden) {
     EXPECT_FALSE(vt.CursorVisible()) << context;
     return;
@@ -136,7 +136,7 @@ TEST(TerminalRenderer, FullRepaintShowsEveryCellInEachColourMode) {
   for (const RenderCaps& caps : kCapsTable) {
     ScreenImage image = RandomImage(rng);
     RandomCursor(image, rng);
-    VtReader vt(kRows, kColumns, caps.colors);
+    SeenDisplay vt(kRows, kColumns, caps.colors);
     vt.Feed("\x1b[107m\x1b[2J");  // a terminal with a white background
     TerminalRenderer renderer(caps);
     vt.Feed(renderer.Render(image, kRows, kColumns));
@@ -149,13 +149,13 @@ TEST(TerminalRenderer, IncrementalRendersShowTheSameAsFullRepaints) {
   for (const RenderCaps& caps : kCapsTable) {
     std::mt19937 rng(7);
     ScreenImage image = RandomImage(rng);
-    VtReader incremental(kRows, kColumns, caps.colors);
+    SeenDisplay incremental(kRows, kColumns, caps.colors);
     TerminalRenderer renderer(caps);
     incremental.Feed(renderer.Render(image, kRows, kColumns));
     for (int step = 0; step < 100 && !HasFailure(); ++step) {
       Change(image, rng);
       incremental.Feed(renderer.Render(image, kRows, kColumns));
-      VtReader full(kRows, kColumns, caps.colors);
+      SeenDisplay full(kRows, kColumns, caps.colors);
       full.Feed(TerminalRenderer(caps).Render(image, kRows, kColumns));
       const std::string context = Describe(caps) + " step " + std::to_string(step);
       ExpectShows(incremental, image, context);
@@ -199,7 +199,7 @@ TEST(TerminalRenderer, InvalidateRepaintsEverything) {
   std::mt19937 rng(4);
   const ScreenImage image = RandomImage(rng);
   TerminalRenderer renderer(Caps(ColorDepth::TrueColor));
-  VtReader vt(kRows, kColumns);
+  SeenDisplay vt(kRows, kColumns);
   vt.Feed(renderer.Render(image, kRows, kColumns));
   vt.Feed("\x1b[0m\x1b[2J\x1b[Hgarbage");  // e.g. the shell wrote there while the program was stopped
   renderer.Invalidate();
@@ -216,7 +216,7 @@ TEST(TerminalRenderer, DefaultColoursNeverShow) {
     ScreenImage image;
     for (Cell& cell : image.cells) cell = {32, 0x17};
     image.At(1, 1) = {'A', 0x17};
-    VtReader vt(kRows, kColumns, caps.colors);
+    SeenDisplay vt(kRows, kColumns, caps.colors);
     vt.Feed("\x1b[107m\x1b[2J");
     vt.Feed(TerminalRenderer(caps).Render(image, kRows, kColumns));
     for (int row = 1; row <= kRows; ++row)
@@ -273,7 +273,7 @@ TEST(TerminalRenderer, NoStoredByteReachesTheTerminalRaw) {
       EXPECT_TRUE(b == 0x1b || b == '\r' || b == '\n' || b == '\b') << "byte " << int(b) << " at " << i;
     }
   }
-  VtReader vt(kRows, kColumns);
+  SeenDisplay vt(kRows, kColumns);
   vt.Feed(out);
   ExpectShows(vt, image, "all codes");
   EXPECT_EQ(vt.At(1, 17).code, 16);  // the right-pointing triangle U+25BA
@@ -337,7 +337,7 @@ TEST(TerminalRenderer, CLocaleScreenIsAsciiWithTheAlternateSet) {
   EXPECT_NE(out.find("\x1b(B\x1b)0\x0f"), std::string::npos);  // set up once, left
   EXPECT_NE(out.find("\x0e\x1b[6;10Hlqqk\x0fx"), std::string::npos) << out;  // in and out around the lines
   EXPECT_EQ(out.find('#'), std::string::npos);                // the blocks are painted blanks
-  VtReader vt(kRows, kColumns, ColorDepth::Palette256);
+  SeenDisplay vt(kRows, kColumns, ColorDepth::Palette256);
   vt.Feed(out);
   EXPECT_EQ(vt.At(6, 15).code, 32);
   EXPECT_EQ(vt.At(6, 15).bg, 0);  // black on light grey: painted black
@@ -370,7 +370,7 @@ TEST(TerminalRenderer, PaintsFullBlocksWhereAskedTo) {
     EXPECT_NE(out.find(c.wants), std::string::npos) << Describe(caps) << ": " << out;
     EXPECT_EQ(out.find(codepage::Cp437Utf8(219)), std::string::npos) << Describe(caps);
     EXPECT_LE(out.size(), c.most) << Describe(caps);
-    VtReader vt(kRows, kColumns, c.depth);
+    SeenDisplay vt(kRows, kColumns, c.depth);
     vt.Feed(out);
     EXPECT_EQ(vt.At(10, 3).code, 32);
     EXPECT_EQ(vt.At(10, 40).code, 'A');
@@ -418,7 +418,7 @@ TEST(TerminalRenderer, LargerTerminalKeepsTheRestBlack) {
     ScreenImage image;
     for (Cell& cell : image.cells) cell = {32, 0x17};  // blue, with some of everything on it
     for (int i = 0; i < 10; ++i) Change(image, rng);
-    VtReader vt(30, 100);
+    SeenDisplay vt(30, 100);
     vt.Feed("\x1b[41m");
     for (int i = 0; i < 30 * 100 - 1; ++i) vt.Feed("X");
     TerminalRenderer renderer(Caps(ColorDepth::TrueColor, bce));
@@ -441,7 +441,7 @@ TEST(TerminalRenderer, SmallerTerminalDrawsWhatFitsAndNothingOutside) {
     std::mt19937 rng(6);
     ScreenImage image = RandomImage(rng);
     TerminalRenderer renderer(Caps(ColorDepth::TrueColor, bce));
-    VtReader vt(20, 60);
+    SeenDisplay vt(20, 60);
     std::string all;
     for (int step = 0; step < 40; ++step) {
       const std::string out = renderer.Render(image, 20, 60);
@@ -472,7 +472,7 @@ TEST(TerminalRenderer, ResizeRepaintsEverythingAtTheNewSize) {
   const ScreenImage image = RandomImage(rng);
   TerminalRenderer renderer(Caps(ColorDepth::TrueColor));
   renderer.Render(image, 20, 60);
-  VtReader vt(kRows, kColumns);  // the terminal grew; what it shows now is unknown
+  SeenDisplay vt(kRows, kColumns);  // the terminal grew; what it shows now is unknown
   vt.Feed("garbage");
   vt.Feed(renderer.Render(image, kRows, kColumns));
   ExpectShows(vt, image, "grown to 80 x 25");
@@ -485,7 +485,7 @@ TEST(TerminalRenderer, BottomRightCellNeverScrolls) {
   const std::string smiley(codepage::Cp437Utf8(1));
   {
     RenderCaps caps = Caps(ColorDepth::TrueColor);  // autowrap with the late wrap: written
-    VtReader vt(kRows, kColumns);
+    SeenDisplay vt(kRows, kColumns);
     vt.Feed(TerminalRenderer(caps).Render(image, kRows, kColumns));
     ExpectShows(vt, image, "xenl");
   }
@@ -494,7 +494,7 @@ TEST(TerminalRenderer, BottomRightCellNeverScrolls) {
     caps.lateWrap = false;  // writing it would scroll: left alone
     const std::string out = TerminalRenderer(caps).Render(image, kRows, kColumns);
     EXPECT_EQ(out.find(smiley), std::string::npos);
-    VtReader vt(kRows, kColumns);
+    SeenDisplay vt(kRows, kColumns);
     vt.Feed(out);
     ExpectShows(vt, image, "no xenl", true);
   }
@@ -517,11 +517,11 @@ TEST(TerminalRenderer, RepeatsOnlyARunOfOneAsciiCharacter) {
     // The last row stops before a bottom-right cell that would scroll (and one more, see below).
     EXPECT_NE(out.find(lateWrap ? "#\x1b[79b" : "#\x1b[77b\x1b[25;79H#"), std::string::npos);
     EXPECT_LT(out.size(), 1200u);
-    VtReader vt(kRows, kColumns, ColorDepth::Palette256);
+    SeenDisplay vt(kRows, kColumns, ColorDepth::Palette256);
     vt.Feed(out);
     ExpectShows(vt, image, lateWrap ? "xenl" : "no xenl", !lateWrap);
     // The same bytes without any REP: only the repeated runs are missing.
-    VtReader ignoring(kRows, kColumns, ColorDepth::Palette256);
+    SeenDisplay ignoring(kRows, kColumns, ColorDepth::Palette256);
     ignoring.Feed(std::regex_replace(out, std::regex("\x1b\\[[0-9]*b"), ""));
     EXPECT_EQ(ignoring.At(5, 41).code, 'x');
     EXPECT_EQ(ignoring.At(5, 42).code, '#');
@@ -587,7 +587,7 @@ TEST(TerminalRenderer, CursorShapesAndVisibility) {
   }
   // Through the emulator: DECSCUSR underline and block.
   TerminalRenderer renderer(Caps(ColorDepth::TrueColor));
-  VtReader vt(kRows, kColumns);
+  SeenDisplay vt(kRows, kColumns);
   for (CursorShape shape : {CursorShape::Underline, CursorShape::HalfBlock, CursorShape::Underline}) {
     ScreenImage image;
     image.cursor = shape;
@@ -605,7 +605,7 @@ TEST(TerminalRenderer, RestoreSequenceHandsTheTerminalBack) {
   image.cursor = CursorShape::Underline;
   image.cursorRow = 3;
   image.cursorColumn = 7;
-  VtReader vt(kRows, kColumns);
+  SeenDisplay vt(kRows, kColumns);
   vt.Feed(renderer.Render(image, kRows, kColumns));
   image.cursor = CursorShape::Hidden;
   image.cursorRow = 12;
@@ -669,7 +669,7 @@ TEST(TerminalRenderer, MainScreenFitsItsBudgetInEachMode) {
       const MainScreen main;
       TerminalRenderer renderer(Caps(depth, bce));
       std::size_t total = 0;
-      VtReader vt(kRows, kColumns, depth);
+      SeenDisplay vt(kRows, kColumns, depth);
       for (const ScreenImage& step : main.steps) {
         const std::string out = renderer.Render(step, kRows, kColumns);
         total += out.size();
@@ -692,7 +692,7 @@ TEST(TerminalRenderer, TypedCharacterFitsItsBudget) {
     const MainScreen main;
     ScreenImage image = main.steps.back();
     TerminalRenderer renderer(Caps(depth));
-    VtReader vt(kRows, kColumns, depth);
+    SeenDisplay vt(kRows, kColumns, depth);
     vt.Feed(renderer.Render(image, kRows, kColumns));
     const std::string typed = "Mr. John Smith";
     for (std::size_t i = 0; i < typed.size(); ++i) {

@@ -1,7 +1,8 @@
 #include "merge/run/journal_text.hpp"
 
-#include <charconv>
 #include <cstdio>
+
+#include "platform/decimal_number.hpp"
 
 namespace envelope::merge {
 namespace {
@@ -11,10 +12,7 @@ constexpr std::string_view kEarlierHeading = "envelope-merge journal ";
 constexpr std::int64_t kLatestTime = std::int64_t{1} << 40;  // some 34,000 years on
 
 std::optional<std::uint64_t> Number(std::string_view text, std::uint64_t least, std::uint64_t most) {
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < least || value > most) return std::nullopt;
-  return value;
+  return platform::ParseDecimal<std::uint64_t>(text, least, most);
 }
 
 int HexDigit(char c) {

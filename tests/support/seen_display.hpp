@@ -22,9 +22,9 @@ struct SeenCell {
   bool Blank() const { return code == 32; }
 };
 
-class VtReader {
+class SeenDisplay {
  public:
-  VtReader(int rows, int cols, platform::ColorDepth depth = platform::ColorDepth::TrueColor)
+  SeenDisplay(int rows, int cols, platform::ColorDepth depth = platform::ColorDepth::TrueColor)
       : depth_(depth), screen_(rows, cols) {
     for (int code = 0; code < 256; ++code) {
       glyphs_[codepage::Cp437ToUnicode(static_cast<std::uint8_t>(code))] = static_cast<std::uint8_t>(code);
