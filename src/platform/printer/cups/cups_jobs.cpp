@@ -7,16 +7,12 @@
 #include <thread>
 
 #include "platform/printer/cups/cups_queue.hpp"
+#include "platform/printer/cups/ipp_message.hpp"
 
 namespace envelope::platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct IppDelete {
-  void operator()(ipp_t* ipp) const { ippDelete(ipp); }
-};
-using Ipp = std::unique_ptr<ipp_t, IppDelete>;
 
 // A job as the scheduler lists it.
 struct JobState {
@@ -50,7 +46,7 @@ std::optional<std::map<int, JobState>> ListJobs(CupsScheduler& scheduler, const 
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                 static_cast<int>(std::size(kJobAttributes)), nullptr, kJobAttributes);
-  const Ipp response(cupsDoRequest(scheduler.Http(), request, "/"));
+  const IppMessage response(cupsDoRequest(scheduler.Http(), request, "/"));
   if (response == nullptr || cupsLastError() > IPP_STATUS_OK_CONFLICTING) return std::nullopt;
   std::map<int, JobState> jobs;
   int id = 0;

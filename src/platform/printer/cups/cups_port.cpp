@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/printer/cups/cups_languages.hpp"
+#include "platform/printer/cups/ipp_message.hpp"
 #include "platform/printer/cups/pwg_media.hpp"
 #include "platform/printer/cups/temporary_queue.hpp"
 
@@ -53,11 +54,6 @@ bool WantsTls(http_t* http) {
 bool RefusesTheDocument(ipp_status_t status) {
   return std::find(std::begin(kDocumentRefusals), std::end(kDocumentRefusals), status) != std::end(kDocumentRefusals);
 }
-
-struct IppDelete {
-  void operator()(ipp_t* ipp) const { ippDelete(ipp); }
-};
-using Ipp = std::unique_ptr<ipp_t, IppDelete>;
 
 struct OptionsFree {
   int count = 0;
@@ -161,7 +157,7 @@ PortStatus CupsPort::Spool(const std::string& document, const char* format) {
   uncertain_ = false;
   queueFull_ = false;
   for (bool again = true;;) {
-    const Ipp request(ippNewRequest(IPP_OP_PRINT_JOB));
+    const IppMessage request(ippNewRequest(IPP_OP_PRINT_JOB));
     ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, CupsPrinterUri(queue_->name).c_str());
     ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
     ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
@@ -184,7 +180,7 @@ PortStatus CupsPort::Spool(const std::string& document, const char* format) {
       scheduler_.Extend(std::max(std::chrono::milliseconds(0), std::min(timeouts_.scheduler, left)));
     }
     scheduler_.Extend(timeouts_.scheduler);  // for its answer
-    const Ipp response(cupsGetResponse(http, "/"));
+    const IppMessage response(cupsGetResponse(http, "/"));
     if (response == nullptr && WantsTls(http) && again) {
       again = false;
       if (scheduler_.UpgradeToTls()) continue;

@@ -7,14 +7,10 @@
 #include <memory>
 
 #include "platform/printer/cups/cups_scheduler.hpp"
+#include "platform/printer/cups/ipp_message.hpp"
 
 namespace envelope::platform {
 namespace {
-
-struct IppDelete {
-  void operator()(ipp_t* ipp) const { ippDelete(ipp); }
-};
-using Ipp = std::unique_ptr<ipp_t, IppDelete>;
 
 // Every destination the user has: the scheduler's queues with the instances and options of
 // lpoptions, the default marked. Freed as a whole.
@@ -50,13 +46,13 @@ std::string Text(ipp_t* response, const char* name) {
 }
 
 // The scheduler's own view of the queue; null when it did not answer or knows no such queue.
-Ipp GetPrinterAttributes(http_t* http, const std::string& queue) {
+IppMessage GetPrinterAttributes(http_t* http, const std::string& queue) {
   ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, CupsPrinterUri(queue).c_str());
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                 static_cast<int>(std::size(kAttributes)), nullptr, kAttributes);
-  Ipp response(cupsDoRequest(http, request, "/"));  // takes the request; null when nothing answered
+  IppMessage response(cupsDoRequest(http, request, "/"));  // takes the request; null when nothing answered
   if (cupsLastError() > IPP_STATUS_OK_CONFLICTING) return nullptr;
   return response;
 }
@@ -72,7 +68,7 @@ std::vector<CupsPrinterDescription> Printers(http_t* http, ipp_t* response) {
   if (members == nullptr) return {Description(response)};
   std::vector<CupsPrinterDescription> printers;
   for (int i = 0; i < ippGetCount(members); ++i) {
-    const Ipp member = GetPrinterAttributes(http, ippGetString(members, i, nullptr));
+    const IppMessage member = GetPrinterAttributes(http, ippGetString(members, i, nullptr));
     printers.push_back(member != nullptr ? Description(member.get()) : CupsPrinterDescription{});
   }
   return printers;
@@ -99,7 +95,7 @@ std::optional<std::vector<std::string>> PrinterFormats(const std::string& device
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, deviceUri.c_str());
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "document-format-supported");
-  const Ipp response(cupsDoRequest(printer.Http(), request, resource));
+  const IppMessage response(cupsDoRequest(printer.Http(), request, resource));
   ipp_attribute_t* formats = ippFindAttribute(response.get(), "document-format-supported", IPP_TAG_MIMETYPE);
   if (formats == nullptr) return std::nullopt;
   std::vector<std::string> list;
@@ -123,7 +119,7 @@ std::optional<CupsQueue> FindCupsQueue(CupsScheduler& scheduler, const std::stri
                                        const std::string& instance, SchedulerError& error) {
   http_t* http = scheduler.Http();
   // A named queue is asked about first: the scheduler's own words when it has no such queue.
-  Ipp response;
+  IppMessage response;
   if (!queue.empty() && (response = GetPrinterAttributes(http, queue)) == nullptr) {
     error = scheduler.Error();
     return std::nullopt;
