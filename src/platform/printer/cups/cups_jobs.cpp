@@ -37,13 +37,20 @@ std::string Text(ipp_attribute_t* attribute) {
   return value != nullptr ? value : "";
 }
 
-// Every job the scheduler still knows on the queue (completed, canceled and aborted ones too,
-// as long as it keeps them), by id; nothing when it did not answer.
-std::optional<std::map<int, JobState>> ListJobs(CupsScheduler& scheduler, const std::string& queue) {
+// Jobs the scheduler still knows on the queue (completed, canceled and aborted ones too, as
+// long as it keeps them), by id: the ones `ids` names (job-ids), or with no ids every one
+// (which-jobs "all", the whole history, up to the scheduler's MaxJobs); nothing when it did not
+// answer or refused.
+std::optional<std::map<int, JobState>> AskForJobs(CupsScheduler& scheduler, const std::string& queue,
+                                                  const std::vector<int>& ids) {
   ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, CupsPrinterUri(queue).c_str());
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
+  if (ids.empty()) {
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
+  } else {  // the scheduler takes job-ids without which-jobs only
+    ippAddIntegers(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-ids", static_cast<int>(ids.size()), ids.data());
+  }
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                 static_cast<int>(std::size(kJobAttributes)), nullptr, kJobAttributes);
   const IppMessage response(cupsDoRequest(scheduler.Http(), request, "/"));
@@ -77,6 +84,23 @@ std::optional<std::map<int, JobState>> ListJobs(CupsScheduler& scheduler, const 
   }
   keep();
   return jobs;
+}
+
+// The jobs `ids` names as AskForJobs gives them, asking for those alone: an answer about them
+// is a few hundred bytes where the whole history is up to the scheduler's MaxJobs jobs, asked
+// again and again while a job is on its way. A scheduler that refuses job-ids, or answers with
+// jobs it was not asked about (one that does not know the attribute), is asked for them all.
+std::optional<std::map<int, JobState>> ListJobs(CupsScheduler& scheduler, const std::string& queue,
+                                                const std::vector<int>& ids) {
+  if (ids.empty()) return AskForJobs(scheduler, queue, ids);
+  auto listed = AskForJobs(scheduler, queue, ids);
+  const bool onlyThose = listed && std::all_of(listed->begin(), listed->end(), [&ids](const auto& entry) {
+    return std::find(ids.begin(), ids.end(), entry.first) != ids.end();
+  });
+  if (onlyThose) return listed;
+  const bool refused = cupsLastError() >= IPP_STATUS_ERROR_BAD_REQUEST && cupsLastError() < IPP_STATUS_ERROR_INTERNAL;
+  if (!listed && !refused) return std::nullopt;  // no answer: asking again would not help
+  return AskForJobs(scheduler, queue, {});
 }
 
 bool OnItsWay(const JobState& job, bool paused) {
@@ -113,7 +137,11 @@ std::vector<GivenUpJob> FindLostJobs(CupsScheduler& scheduler, const std::vector
     if (left.count() <= 0 || !scheduler.Connect(left)) break;
     bool answered = true;
     for (const std::string& queue : queues) {
-      auto listed = ListJobs(scheduler, queue);
+      std::vector<int> ids;
+      for (const SubmittedJob& job : jobs) {
+        if (job.queue == queue) ids.push_back(job.id);
+      }
+      auto listed = ListJobs(scheduler, queue, ids);
       if (!listed) {
         answered = false;
         break;
@@ -160,7 +188,7 @@ std::vector<GivenUpJob> FindLostJobs(CupsScheduler& scheduler, const std::vector
 std::vector<JobFate> QueueJobFates(CupsScheduler& scheduler, const std::string& queue,
                                    const std::vector<std::string>& keys) {
   std::vector<JobFate> fates(keys.size(), JobFate::Unknown);
-  const auto jobs = ListJobs(scheduler, queue);
+  const auto jobs = ListJobs(scheduler, queue, {});
   if (!jobs) return fates;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const std::string name = "#" + keys[i];  // the whole key, at the end of the name
