@@ -86,13 +86,17 @@ std::optional<std::map<int, JobState>> AskForJobs(CupsScheduler& scheduler, cons
   return jobs;
 }
 
+// The most jobs asked for by their ids: past it the whole history (bounded by MaxJobs, 500 by
+// default) is the smaller question.
+constexpr std::size_t kMostJobIds = 100;
+
 // The jobs `ids` names as AskForJobs gives them, asking for those alone: an answer about them
 // is a few hundred bytes where the whole history is up to the scheduler's MaxJobs jobs, asked
 // again and again while a job is on its way. A scheduler that refuses job-ids, or answers with
 // jobs it was not asked about (one that does not know the attribute), is asked for them all.
 std::optional<std::map<int, JobState>> ListJobs(CupsScheduler& scheduler, const std::string& queue,
                                                 const std::vector<int>& ids) {
-  if (ids.empty()) return AskForJobs(scheduler, queue, ids);
+  if (ids.empty() || ids.size() > kMostJobIds) return AskForJobs(scheduler, queue, {});
   auto listed = AskForJobs(scheduler, queue, ids);
   const bool onlyThose = listed && std::all_of(listed->begin(), listed->end(), [&ids](const auto& entry) {
     return std::find(ids.begin(), ids.end(), entry.first) != ids.end();
