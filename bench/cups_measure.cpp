@@ -56,8 +56,8 @@ std::string FirstDocument(const envelope::test::PrivateCupsd& cupsd) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// The program to `queue` against lp of the same document, interleaved `rounds` times; the
-// first run of the program gives lp its document.
+// The program to `queue` against lp of the same document, interleaved `rounds` times, each
+// first in every other round; the first run of the program gives lp its document.
 BudgetRow Compare(const std::string& measure, const std::string& queue, bool raw, double budget, int rounds) {
   BudgetRow row{measure, "", "", "<= " + FormatFixed(budget, 2) + " x", false};
   envelope::test::PrivateCupsd cupsd("PreserveJobFiles Yes\n");
@@ -88,8 +88,17 @@ BudgetRow Compare(const std::string& measure, const std::string& queue, bool raw
   std::vector<double> ours;
   std::vector<double> peers;
   for (int i = 0; i < rounds; ++i) {
-    const Trip p = Send(program, printer, ++connections);
-    const Trip l = Send(lp, printer, ++connections);
+    // Each goes first in every other round: the trip that follows the other's (the scheduler
+    // and the cores still busy with it, or idle since) is not always the same one's.
+    Trip p;
+    Trip l;
+    if (i % 2 == 0) {
+      p = Send(program, printer, ++connections);
+      l = Send(lp, printer, ++connections);
+    } else {
+      l = Send(lp, printer, ++connections);
+      p = Send(program, printer, ++connections);
+    }
     if (!p.ok || !l.ok) {
       row.measured = std::string("error: an envelope did not arrive (") + (p.ok ? "lp" : "the program") + ")";
       return row;

@@ -254,11 +254,24 @@ INSTANTIATE_TEST_SUITE_P(
                     false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CupsProgram, AnInstanceBringsItsOwnOptions) {
-  // The instance holds its jobs: they wait in the queue instead of printing.
-  std::filesystem::create_directories(cupsd_.Dir() / "home/.cups");
-  std::ofstream(cupsd_.Dir() / "home/.cups/lpoptions") << "Dest raw/held job-hold-until=indefinite\n";
-  UseLpt1("cups:raw/held");
+// Options lpoptions gives a destination go with its jobs, as lp sends them: these hold the jobs,
+// which wait in the queue instead of printing.
+struct LpoptionsCase {
+  const char* name;
+  const char* file;  // in the scheduler's folder: the user's lpoptions, or the system's
+  const char* line;
+  const char* lpt1;
+};
+
+class CupsLpoptions : public CupsProgram, public ::testing::WithParamInterface<LpoptionsCase> {};
+
+void PrintTo(const LpoptionsCase& c, std::ostream* out) { *out << c.name; }
+
+TEST_P(CupsLpoptions, GoWithTheJob) {
+  const std::filesystem::path file = cupsd_.Dir() / GetParam().file;
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file) << GetParam().line << "\n";
+  UseLpt1(GetParam().lpt1);
   ASSERT_TRUE(program_.StartAtFirstPrompt());
   TypeAndPrint(kAddress);
   ASSERT_TRUE(AtAnotherEnvelope());
@@ -267,6 +280,12 @@ TEST_F(CupsProgram, AnInstanceBringsItsOwnOptions) {
   program_.Session().Send("n");
   EXPECT_EQ(program_.Session().WaitForExit(), Exited(0));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Destinations, CupsLpoptions,
+    ::testing::Values(LpoptionsCase{"AnInstance", "home/.cups/lpoptions", "Dest raw/held job-hold-until=indefinite", "cups:raw/held"},
+                      LpoptionsCase{"TheQueueItself", "client/lpoptions", "Dest raw job-hold-until=indefinite", "cups:raw"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Every failure ends on the failure screen within 5 s of the Y, with nothing printed.
 struct FailureCase {

@@ -28,7 +28,10 @@ constexpr const char* kJobAttributes[] = {"job-id", "job-name", "job-state", "jo
 // A reason a job carries on its way to being canceled, no reason of its own.
 constexpr std::string_view kOnTheWayOut = "processing-to-stop-point";
 
-// How long to wait between two looks at jobs still on their way.
+// How long to wait between two looks at jobs still on their way; the first look waits until
+// the newest job is as old as the first wait. Asked sooner, the scheduler is still starting it
+// (its filters, its printer's backend) and the answer costs the job's own start that much:
+// 0.2 to 0.9 ms of a 17 ms envelope.
 constexpr std::chrono::milliseconds kFirstLook{50};
 constexpr std::chrono::milliseconds kLongestLook{400};
 
@@ -136,6 +139,10 @@ std::vector<GivenUpJob> FindLostJobs(CupsScheduler& scheduler, const std::vector
     if (std::find(queues.begin(), queues.end(), job.queue) == queues.end()) queues.push_back(job.queue);
   }
   std::map<std::string, std::map<int, JobState>> seen;
+  const auto newest = std::max_element(jobs.begin(), jobs.end(), [](const SubmittedJob& a, const SubmittedJob& b) {
+                        return a.handedOn < b.handedOn;
+                      })->handedOn;
+  std::this_thread::sleep_until(std::min(newest + kFirstLook, deadline));
   for (auto wait = kFirstLook;; wait = std::min(wait * 2, kLongestLook)) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0 || !scheduler.Connect(left)) break;

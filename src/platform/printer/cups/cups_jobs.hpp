@@ -21,6 +21,7 @@ struct SubmittedJob {
   std::string key;     // the job's own key
   std::string name;    // "envelope 3 #KEY"
   bool paused = false;  // its queue was stopped: it waits there
+  std::chrono::steady_clock::time_point handedOn{};  // when the scheduler took it
 };
 
 // A job the scheduler gave up on, or no longer knows.
@@ -33,7 +34,8 @@ struct GivenUpJob {
 
 // Asks the scheduler, over `scheduler`'s connection, where the jobs are now; while some are
 // still on their way to the printer (pending or processing on a queue that is not stopped) it
-// asks again, until `limit` from now. The lost ones: aborted, canceled, or lost by the
+// asks again, until `limit` from now. A job just handed on is not asked about in its first
+// moments, while the scheduler starts it: the first look waits until the newest is that old. The lost ones: aborted, canceled, or lost by the
 // scheduler (its id another job's now).
 std::vector<GivenUpJob> FindLostJobs(CupsScheduler& scheduler, const std::vector<SubmittedJob>& jobs,
                                   std::chrono::milliseconds limit);

@@ -195,7 +195,7 @@ PortStatus CupsPort::Spool(const std::string& document, const char* format) {
     const int jobId = ippGetInteger(ippFindAttribute(response.get(), "job-id", IPP_TAG_INTEGER), 0);
     const int state = ippGetInteger(ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM), 0);
     Record(jobId, state == IPP_JSTATE_HELD);
-    submitted_.push_back({envelopes_, queue_->name, jobId, key, title, queue_->paused});
+    submitted_.push_back({envelopes_, queue_->name, jobId, key, title, queue_->paused, std::chrono::steady_clock::now()});
     return PortStatus::Ok;
   }
 }

@@ -12,11 +12,20 @@
 namespace envelope::platform {
 namespace {
 
-// Every destination the user has: the scheduler's queues with the instances and options of
-// lpoptions, the default marked. Freed as a whole.
+// The user's destinations: the scheduler's queues with the instances and options of
+// lpoptions, the default marked. A named queue without an instance is asked about alone, as lp
+// asks (one request, and no list of every queue and every printer on the network); the default
+// or an instance needs the whole list. Freed as a whole.
 class Destinations {
  public:
-  explicit Destinations(http_t* http) : count_(cupsGetDests2(http, &dests_)) {}
+  Destinations(http_t* http, const char* queue, const char* instance) {
+    if (queue != nullptr && instance == nullptr) {
+      dests_ = cupsGetNamedDest(http, queue, nullptr);
+      count_ = dests_ != nullptr ? 1 : 0;
+    } else {
+      count_ = cupsGetDests2(http, &dests_);
+    }
+  }
   ~Destinations() { cupsFreeDests(count_, dests_); }
   Destinations(const Destinations&) = delete;
   Destinations& operator=(const Destinations&) = delete;
@@ -30,7 +39,7 @@ class Destinations {
 
  private:
   cups_dest_t* dests_ = nullptr;
-  int count_;
+  int count_ = 0;
 };
 
 constexpr const char* kPclFormat = "application/vnd.hp-PCL";
@@ -124,7 +133,7 @@ std::optional<CupsQueue> FindCupsQueue(CupsScheduler& scheduler, const std::stri
     error = scheduler.Error();
     return std::nullopt;
   }
-  const Destinations destinations(http);
+  const Destinations destinations(http, OrNull(queue), OrNull(instance));
   if (destinations.Failed()) {
     error = scheduler.Error();
     return std::nullopt;
