@@ -11,7 +11,7 @@ INSTALL_DEPS ?= yes
 install_deps = $(if $(filter no,$(INSTALL_DEPS)),true,./tools/install-deps.sh $(1))
 
 # Debian 12 packages the build, the tests and the tools need.
-DEPS_BUILD := cmake make g++ pkg-config libncurses-dev libcairo2-dev libfontconfig-dev libfreetype-dev fonts-urw-base35 fonts-liberation libcups2-dev libchafa-dev
+DEPS_BUILD := cmake make g++ pkg-config libncurses-dev libcairo2-dev libfontconfig-dev libfreetype-dev fonts-urw-base35 fonts-liberation libcups2-dev libchafa-dev zlib1g-dev
 # cups: the scheduler, its socket backend and filters for the tests against a private cupsd;
 # tmux, screen and the terminfo entries of other terminals for the tests of the screen on them;
 # ippeveprinter (cups-ipp-utils) as a driverless printer, announced by a private avahi-daemon on
