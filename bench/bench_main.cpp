@@ -19,7 +19,7 @@ constexpr int kSettingsRounds = 5;
 constexpr int kPdfRounds = 5;
 constexpr int kMergeRounds = 3;
 constexpr int kPreviewPairs = 15;
-constexpr int kCupsRounds = 15;
+constexpr int kCupsRounds = 41;
 constexpr int kIppRounds = 7;
 
 }  // namespace
