@@ -34,9 +34,9 @@ struct GivenUpJob {
 
 // Asks the scheduler, over `scheduler`'s connection, where the jobs are now; while some are
 // still on their way to the printer (pending or processing on a queue that is not stopped) it
-// asks again, until `limit` from now. A job just handed on is not asked about in its first
-// moments, while the scheduler starts it: the first look waits until the newest is that old. The lost ones: aborted, canceled, or lost by the
-// scheduler (its id another job's now).
+// asks again, until `limit` from now. A job just handed on is not asked about while the
+// scheduler starts it: the first look waits until the newest job is 50 ms old. The lost ones:
+// aborted, canceled, or lost by the scheduler (its id another job's now).
 std::vector<GivenUpJob> FindLostJobs(CupsScheduler& scheduler, const std::vector<SubmittedJob>& jobs,
                                   std::chrono::milliseconds limit);
 
