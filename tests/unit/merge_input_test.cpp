@@ -417,6 +417,8 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"Utf8", "Name,City\nAnn,Oslo\n", true, "", "", ""},
         StartCase{"Utf16LeWithoutMark", std::string("N\0a\0m\0e\0\n\0", 10), true, "", "UTF-16LE", ""},
         StartCase{"Utf16BeWithoutMark", std::string("\0N\0a\0m\0e\0\n", 10), true, "", "UTF-16BE", ""},
+        StartCase{"TwoZeroBytesAtTheEndAreNoUtf16", std::string(" m\xF6\0\x01\0\0", 7), true, "", "", "a zero byte on line 1"},
+        StartCase{"AnOddLastByteOfUtf16BeIsItsNextUnit", std::string("\0N\0a\0", 5), true, "", "UTF-16BE", ""},
         StartCase{"Utf16WithItsMarkIsLeftToTheMark", std::string("\xFF\xFEN\0a\0", 6), true, "", "", ""},
         StartCase{"Utf32IsNoUtf16", std::string("N\0\0\0a\0\0\0\n\0\0\0", 12), true, "", "", "UTF-32 without a byte order mark"},
         StartCase{"ZeroBytes", std::string(64, '\0'), true, "", "", "a zero byte on line 1"},

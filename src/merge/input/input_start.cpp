@@ -35,6 +35,12 @@ std::string Utf16ByItsZeroBytes(std::string_view start) {
     lineEndSecond = lineEndSecond || start[2 * i + 1] == '\n';
   }
   if (pairs == 0) return {};
+  // A last byte without its pair, when the whole start was looked at, is the first of a pair:
+  // "\x01\0\0" ends in two zero bytes, which no UTF-16 of letters has.
+  if (pairs < kPairsLookedAt && start.size() % 2 != 0) {
+    zeroFirst += start.back() == '\0' ? 1 : 0;
+    lineEndFirst = lineEndFirst || start.back() == '\n';
+  }
   // Its zero bytes on one side only, and its line feeds on the other.
   if (zeroFirst == 0 && !lineEndSecond && zeroSecond * kLeastZeroShare >= pairs) return "UTF-16LE";
   if (zeroSecond == 0 && !lineEndFirst && zeroFirst * kLeastZeroShare >= pairs) return "UTF-16BE";
