@@ -1,6 +1,6 @@
 // cairo compresses each page of a PDF as a stream of its own, a few hundred bytes for an
 // envelope, with zlib's default state: a hash table of 64 KB cleared for every stream (at 1,000
-// pages, 65 M of the preview's 367 M instructions, 4 % of its time). A smaller hash for these
+// pages, 65 M of the preview's 367 M instructions, 3 % of its time). A smaller hash for these
 // streams (zlib's own memLevel 4: 4 KB) makes the same valid streams, a few bytes longer at most.
 //
 // cairo reaches zlib only through deflateInit, and finds this one first: a program that draws
