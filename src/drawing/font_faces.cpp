@@ -157,7 +157,10 @@ void FontFaces::ReleaseConfiguration() const {
   if (folders_ != nullptr) FcConfigDestroy(std::exchange(folders_, nullptr));
 }
 
-int FontFaces::LoadFace(const std::string& file, int index, const std::string& family) const {
+int FontFaces::LoadFace(FcPattern* font) const {
+  const std::string file = StringOf(font, FC_FILE);
+  int index = 0;
+  FcPatternGetInteger(font, FC_INDEX, 0, &index);
   for (std::size_t i = 0; i < faces_.size(); ++i) {
     if (faces_[i].file == file && faces_[i].index == index) return static_cast<int>(i);
   }
@@ -169,7 +172,7 @@ int FontFaces::LoadFace(const std::string& file, int index, const std::string& f
     FT_Done_Face(ftFace);
     return -1;
   }
-  faces_.push_back({file, index, family, face, ftFace});
+  faces_.push_back({file, index, StringOf(font, FC_FAMILY), face, ftFace});
   return static_cast<int>(faces_.size() - 1);
 }
 
@@ -197,9 +200,7 @@ int FontFaces::FolderPrimary(int slot) const {
   for (const char* family : entry->families) {
     Pattern font = BestFont(folders_, family, WeightOf(slot));
     if (!font || StringOf(font.get(), FC_FAMILY) != family) continue;
-    int index = 0;
-    FcPatternGetInteger(font.get(), FC_INDEX, 0, &index);
-    sorted.primary = LoadFace(StringOf(font.get(), FC_FILE), index, family);
+    sorted.primary = LoadFace(font.get());
     if (sorted.primary >= 0) sorted.primaryFont = font.release();
     break;
   }
@@ -256,11 +257,7 @@ FaceGlyph FontFaces::Find(int slot, codepage::SymbolSet set, std::uint8_t code) 
   for (int i = 0; i < sorted.fonts->nfont; ++i) {
     FcPattern* font = sorted.fonts->fonts[i];
     if (!HasChar(font, cp)) continue;
-    if (sorted.loaded[i] == -2) {
-      int index = 0;
-      FcPatternGetInteger(font, FC_INDEX, 0, &index);
-      sorted.loaded[i] = LoadFace(StringOf(font, FC_FILE), index, StringOf(font, FC_FAMILY));
-    }
+    if (sorted.loaded[i] == -2) sorted.loaded[i] = LoadFace(font);
     const int id = sorted.loaded[i];
     if (id < 0) continue;
     if (FaceGlyph glyph = GlyphIn(id, set, code, cp); glyph.face != nullptr) return glyph;

@@ -105,7 +105,7 @@ class FontFaces {
     std::array<FaceGlyph, 256> glyphs{};
   };
   static constexpr std::size_t kSets = codepage::kSymbolSetCount;
-  int LoadFace(const std::string& file, int index, const std::string& family) const;
+  int LoadFace(FcPattern* font) const;  // the face of a font fontconfig gave, loaded once
   const Substitutes* SubstitutesOf(int slot) const;
   FcConfig* Configuration() const;
   int FolderPrimary(int slot) const;

@@ -49,7 +49,7 @@ int Run(const envelope::merge::Options& options) {
       envelope::Say(refused);
       return EXIT_FAILURE;
     }
-    const CheckResult check = CheckBatch(batch, options, settings);
+    const CheckResult check = CheckBatch(batch, options);
     const bool blocked = options.skipBad ? check.inputProblems > 0 : check.errors > 0;
     if (blocked) {
       envelope::Say(std::to_string(check.errors) + (check.errors == 1 ? " error" : " errors") + "; nothing printed");

@@ -14,6 +14,7 @@
 
 #include "merge/input/input_error.hpp"
 #include "merge/input/input_start.hpp"
+#include "platform/path_folder.hpp"
 #include "platform/write_all.hpp"
 
 namespace envelope::merge {
@@ -105,8 +106,7 @@ InputFile::InputFile(std::string name, std::uint64_t copyLimit, const std::strin
     fd_ = platform::UniqueFd(::open(name_.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd_.IsOpen()) Fail(name_, errno);
     source = fd_.Get();
-    const std::size_t slash = name_.rfind('/');
-    folder_ = slash == std::string::npos ? "." : (slash == 0 ? "/" : name_.substr(0, slash));
+    folder_ = platform::FolderOf(name_);
   }
   struct stat st {};
   if (::fstat(source, &st) != 0) Fail(name_, errno);

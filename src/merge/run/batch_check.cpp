@@ -25,7 +25,7 @@ class ListedLines {
 
 }  // namespace
 
-CheckResult CheckBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSettings& /*settings*/) {
+CheckResult CheckBatch(EnvelopeBatch& batch, const Options& options) {
   CheckResult result;
   ListedLines errors(options.skipBad ? &result.deferred : nullptr);
   ListedLines notices;

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "job/envelope_settings.hpp"
 #include "merge/run/envelope_batch.hpp"
 
 namespace envelope::merge {
@@ -26,6 +25,6 @@ struct CheckResult {
 void ListSkipped(const CheckResult& check);
 
 // Writes the errors and notices to standard error.
-CheckResult CheckBatch(EnvelopeBatch& batch, const Options& options, const EnvelopeSettings& settings);
+CheckResult CheckBatch(EnvelopeBatch& batch, const Options& options);
 
 }  // namespace envelope::merge

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "merge/input/input_error.hpp"
+#include "platform/path_folder.hpp"
 #include "platform/write_all.hpp"
 
 namespace envelope::merge {
@@ -19,14 +20,9 @@ namespace {
 
 constexpr const char* kFolder = ".envelope-merge";
 constexpr const char* kElsewhere = " (--journal FILE puts it elsewhere)";
+constexpr const char* kTooLarge = "larger than 256 MiB (--restart begins it anew)";
 constexpr off_t kLargestJournal = off_t{256} << 20;
 constexpr std::size_t kReservedPerLine = 64;
-
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 }  // namespace
 
@@ -93,10 +89,14 @@ Journal::Journal(std::string path, bool chosen, const std::vector<std::string>& 
 
 void Journal::Fail(const std::string& what) const { throw InputError("journal " + path_ + ": " + what); }
 
+void Journal::FailDamaged(const JournalReading& reading) const {
+  Fail("line " + std::to_string(reading.line) + ": " + reading.problem + " (--restart begins it anew)");
+}
+
 // The folder must be one nobody else can swap the journal in: the default one its owner's
 // alone; a chosen one the user's or the superuser's, written by nobody else or sticky.
 void Journal::CheckFolder(bool chosen) const {
-  const std::string folder = FolderOf(path_);
+  const std::string folder = platform::FolderOf(path_);
   struct stat st {};
   if (::stat(folder.c_str(), &st) != 0) return;  // the open says what is wrong
   const uid_t me = ::geteuid();
@@ -118,7 +118,7 @@ void Journal::CheckOpened(const std::vector<FileIdentity>& inputs) const {
   if (!S_ISREG(st.st_mode)) Fail(std::string("not a regular file") + kElsewhere);
   if (st.st_uid != ::geteuid()) Fail("belongs to another user (" + std::to_string(st.st_uid) + "): not used" + kElsewhere);
   if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) Fail(std::string("can be written by other users: not used") + kElsewhere);
-  if (st.st_size > kLargestJournal) Fail("larger than 256 MiB (--restart begins it anew)");
+  if (st.st_size > kLargestJournal) Fail(kTooLarge);
 }
 
 std::string Journal::ReadAll() const {
@@ -131,7 +131,7 @@ std::string Journal::ReadAll() const {
     if (got < 0) Fail(std::strerror(errno));
     if (got == 0) return text;
     text.append(buffer, static_cast<std::size_t>(got));
-    if (static_cast<off_t>(text.size()) > kLargestJournal) Fail("larger than 256 MiB (--restart begins it anew)");
+    if (static_cast<off_t>(text.size()) > kLargestJournal) Fail(kTooLarge);
   }
 }
 
@@ -149,7 +149,7 @@ void Journal::OpenForRun(const std::vector<FileIdentity>& inputs, bool restart, 
   const std::string text = ReadAll();
   JournalReading reading = ReadJournalText(text);
   if (!reading.state && !restart)
-    Fail("line " + std::to_string(reading.line) + ": " + reading.problem + " (--restart begins it anew)");
+    FailDamaged(reading);
   if (!reading.state || text.empty()) {
     if (::ftruncate(fd_.Get(), 0) != 0) Fail(std::strerror(errno));
     Append(JournalHeading() + BookLine(book), Durability::Now);
@@ -172,7 +172,7 @@ void Journal::OpenToLook(const std::vector<FileIdentity>& inputs) {
   }
   CheckOpened(inputs);
   JournalReading reading = ReadJournalText(ReadAll());
-  if (!reading.state) Fail("line " + std::to_string(reading.line) + ": " + reading.problem + " (--restart begins it anew)");
+  if (!reading.state) FailDamaged(reading);
   state_ = std::move(*reading.state);
   tornLine_ = reading.tornLine;
 }

@@ -75,6 +75,7 @@ class Journal {
 
  private:
   [[noreturn]] void Fail(const std::string& what) const;
+  [[noreturn]] void FailDamaged(const JournalReading& reading) const;
   void CheckFolder(bool chosen) const;
   void OpenForRun(const std::vector<FileIdentity>& inputs, bool restart, const std::vector<std::string>& book);
   void OpenToLook(const std::vector<FileIdentity>& inputs);

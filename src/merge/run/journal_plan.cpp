@@ -10,6 +10,7 @@
 #include "merge/input/input_error.hpp"
 #include "merge/run/journal.hpp"
 #include "merge/command_line/messages.hpp"
+#include "platform/path_folder.hpp"
 #include "platform/printer/printer_target.hpp"
 
 namespace envelope::merge {
@@ -24,10 +25,6 @@ const char* WhyUncertain(EntryState state) {
   return state == EntryState::Sent ? "the run ended while the printer took it" : "the printer did not confirm it";
 }
 
-}  // namespace
-
-namespace {
-
 PrinterOfRun NamedWithin(PrinterOfRun printer) {
   if (printer.identity.size() <= kLongestPrinterName) return printer;
   ContentHash hash;
@@ -35,14 +32,6 @@ PrinterOfRun NamedWithin(PrinterOfRun printer) {
   printer.identity = "a printer named at length, " + hash.Hex();
   return printer;
 }
-
-PrinterOfRun PrinterOfTarget(const char* lpt1Value);
-
-}  // namespace
-
-PrinterOfRun PrinterOf(const char* lpt1Value) { return NamedWithin(PrinterOfTarget(lpt1Value)); }
-
-namespace {
 
 PrinterOfRun PrinterOfTarget(const char* lpt1Value) {
   const platform::PrinterTarget target = platform::ParsePrinterTarget(lpt1Value);
@@ -68,6 +57,13 @@ PrinterOfRun PrinterOfTarget(const char* lpt1Value) {
 }
 
 }  // namespace
+
+PrinterOfRun PrinterOf(const char* lpt1Value) { return NamedWithin(PrinterOfTarget(lpt1Value)); }
+
+std::string MayHavePrintedLine(std::size_t record, const std::string& name, EntryState state) {
+  return "envelope " + std::to_string(record) + (name.empty() ? "" : " (" + Printable(name) + ")") + " may have printed: " +
+         WhyUncertain(state) + "; --only " + std::to_string(record) + " prints it again";
+}
 
 std::string RunTime(std::int64_t time) {
   const std::time_t t = static_cast<std::time_t>(time);
@@ -134,9 +130,7 @@ JournalPlan::Survey JournalPlan::Look(EnvelopeBatch& batch, const EnvelopeSettin
               ++unlisted;
               break;
             }
-            survey.notices.push_back("envelope " + std::to_string(item.record) + (e.name.empty() ? "" : " (" + Printable(e.name) + ")") +
-                                     " may have printed: " + WhyUncertain(entry->state) + "; --only " +
-                                     std::to_string(item.record) + " prints it again");
+            survey.notices.push_back(MayHavePrintedLine(item.record, e.name, entry->state));
             break;
         }
         return true;
@@ -156,8 +150,7 @@ JournalPlan::Survey JournalPlan::Look(EnvelopeBatch& batch, const EnvelopeSettin
 
 std::vector<JournalPlan::OtherRun> UnfinishedOtherRuns(const std::string& journalPath, const std::string& printer) {
   std::vector<JournalPlan::OtherRun> others;
-  const auto slash = journalPath.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : journalPath.substr(0, slash);
+  const std::string folder = platform::FolderOf(journalPath);
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
   if (!dir) return others;
   while (const dirent* entry = ::readdir(dir.get())) {

@@ -71,6 +71,10 @@ class JournalPlan {
   std::optional<JournalRun> lastRun_;
 };
 
+// "envelope 14 (Order Desk) may have printed: WHY; --only 14 prints it again", WHY by how the
+// envelope's run ended (`state`: Sent or Uncertain).
+std::string MayHavePrintedLine(std::size_t record, const std::string& name, EntryState state);
+
 // "2027-01-02 09:30", local time.
 std::string RunTime(std::int64_t time);
 

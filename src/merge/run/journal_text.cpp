@@ -50,6 +50,20 @@ struct LineKind {
   LineRule apply;
 };
 
+// The entry lines, in the order of EntryState: a keyed one may carry the printer's job key.
+struct EntryKind {
+  std::string_view name;
+  bool keyed;
+};
+constexpr EntryKind kEntryKinds[] = {{"sent", true}, {"done", false}, {"uncertain", true}, {"failed", false}};
+
+constexpr const EntryKind& KindOf(EntryState state) { return kEntryKinds[static_cast<int>(state)]; }
+
+// An entry line's kind: its key and record, and the job key where the kind is keyed.
+constexpr LineKind EntryLineKind(EntryState state, LineRule apply) {
+  return {KindOf(state).name, 3, KindOf(state).keyed ? std::size_t{4} : std::size_t{3}, true, apply};
+}
+
 std::string ApplyEntry(JournalState& state, const std::vector<std::string_view>& fields, EntryState kind) {
   const auto key = EnvelopeKey::Parse(fields[1]);
   if (!key) return "no envelope key: '" + std::string(fields[1]) + "'";
@@ -85,11 +99,14 @@ const LineKind kLineKinds[] = {
        state.runs.push_back({static_cast<std::int64_t>(*time), std::move(*printer), *selected, std::nullopt});
        return {};
      }},
-    {"sent", 3, 4, true, [](JournalState& s, const std::vector<std::string_view>& f) { return ApplyEntry(s, f, EntryState::Sent); }},
-    {"done", 3, 3, true, [](JournalState& s, const std::vector<std::string_view>& f) { return ApplyEntry(s, f, EntryState::Done); }},
-    {"uncertain", 3, 4, true,
-     [](JournalState& s, const std::vector<std::string_view>& f) { return ApplyEntry(s, f, EntryState::Uncertain); }},
-    {"failed", 3, 3, true, [](JournalState& s, const std::vector<std::string_view>& f) { return ApplyEntry(s, f, EntryState::Failed); }},
+    EntryLineKind(EntryState::Sent,
+                  [](JournalState& s, const std::vector<std::string_view>& f) { return ApplyEntry(s, f, EntryState::Sent); }),
+    EntryLineKind(EntryState::Done,
+                  [](JournalState& s, const std::vector<std::string_view>& f) { return ApplyEntry(s, f, EntryState::Done); }),
+    EntryLineKind(EntryState::Uncertain,
+                  [](JournalState& s, const std::vector<std::string_view>& f) { return ApplyEntry(s, f, EntryState::Uncertain); }),
+    EntryLineKind(EntryState::Failed,
+                  [](JournalState& s, const std::vector<std::string_view>& f) { return ApplyEntry(s, f, EntryState::Failed); }),
     {"forget", 2, 2, true,
      [](JournalState& state, const std::vector<std::string_view>& fields) -> std::string {
        const auto key = EnvelopeKey::Parse(fields[1]);
@@ -235,11 +252,9 @@ std::string RunLine(std::int64_t time, const std::string& printer, std::uint64_t
 }
 
 std::string EntryLine(EntryState state, const EnvelopeKey& key, std::uint64_t record, const std::string& jobKey) {
-  static constexpr const char* kNames[] = {"sent", "done", "uncertain", "failed"};
-  std::string line = kNames[static_cast<int>(state)];
+  std::string line(KindOf(state).name);
   line.append(" ").append(key.Text()).append(" ").append(std::to_string(record));
-  const bool keyed = state == EntryState::Sent || state == EntryState::Uncertain;
-  if (keyed && !jobKey.empty()) line.append(" ").append(EncodeField(jobKey));
+  if (KindOf(state).keyed && !jobKey.empty()) line.append(" ").append(EncodeField(jobKey));
   return line + "\n";
 }
 

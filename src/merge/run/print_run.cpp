@@ -255,8 +255,7 @@ class BatchRun {
       } else if (port_->LastJobUncertain()) {
         journal_->Append(EntryLine(EntryState::Uncertain, key, item.record, port_->JobKey()), Journal::Durability::Now);
         ++tally_.uncertain;
-        tally_.failure = "envelope " + std::to_string(item.record) + Named(e) + " may have printed: the printer did not confirm it; --only " +
-                         std::to_string(item.record) + " prints it again";
+        tally_.failure = MayHavePrintedLine(item.record, e.name, EntryState::Uncertain);
         return false;
       } else {
         journal_->Append(EntryLine(EntryState::Done, key, item.record), Journal::Durability::Soon);
@@ -289,8 +288,6 @@ class BatchRun {
       Say(e.what());
     }
   }
-
-  static std::string Named(const Envelope& e) { return e.name.empty() ? "" : " (" + Printable(e.name) + ")"; }
 
   void FinishPrinter() {
     try {

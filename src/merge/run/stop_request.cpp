@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <iterator>
 
 namespace envelope::merge {
 namespace {
@@ -15,7 +16,7 @@ int pipeRead = -1;
 int pipeWrite = -1;
 // The signals that ask a run to stop: Ctrl-C, a termination request, a terminal gone.
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction previous[3] {};
+struct sigaction previous[std::size(kStopSignals)] {};
 
 constexpr char kAbortMessage[] = "\nenvelope-merge: stopped in the middle of an envelope; it is not recorded as printed\n";
 
@@ -41,11 +42,11 @@ StopRequest::StopRequest() {
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (int k = 0; k < 3; ++k) ::sigaction(kStopSignals[k], &action, &previous[k]);
+  for (std::size_t k = 0; k < std::size(kStopSignals); ++k) ::sigaction(kStopSignals[k], &action, &previous[k]);
 }
 
 StopRequest::~StopRequest() {
-  for (int k = 0; k < 3; ++k) ::sigaction(kStopSignals[k], &previous[k], nullptr);
+  for (std::size_t k = 0; k < std::size(kStopSignals); ++k) ::sigaction(kStopSignals[k], &previous[k], nullptr);
   if (pipeRead >= 0) ::close(pipeRead);
   if (pipeWrite >= 0) ::close(pipeWrite);
   pipeRead = pipeWrite = -1;

@@ -9,18 +9,34 @@ extern "C" const envelope_spooling_module* envelope_ipp_table(void) __attribute_
 extern "C" const envelope_drawing_module* envelope_drawing_table(void) __attribute__((weak));
 
 namespace envelope::platform {
+namespace {
 
-const char* SpoolingModuleFile(PrinterTarget::Kind kind) {
-  return kind == PrinterTarget::Kind::Cups  ? kCupsModule
-         : kind == PrinterTarget::Kind::Ipp ? kIppModule
-                                            : kSpoolingModule;
+// Each printer module: the printer it serves, its file, its table's symbol, and the entry a
+// program that links it in provides. The first (pdf:) serves every kind not listed.
+struct ModuleRow {
+  PrinterTarget::Kind kind;
+  const char* file;
+  const char* symbol;
+  const envelope_spooling_module* (*linked)(void);
+};
+
+const ModuleRow& RowOf(PrinterTarget::Kind kind) {
+  static const ModuleRow kRows[] = {
+      {PrinterTarget::Kind::Pdf, kSpoolingModule, ENVELOPE_SPOOLING_SYMBOL, envelope_spooling_table},
+      {PrinterTarget::Kind::Cups, kCupsModule, ENVELOPE_CUPS_SYMBOL, envelope_cups_table},
+      {PrinterTarget::Kind::Ipp, kIppModule, ENVELOPE_IPP_SYMBOL, envelope_ipp_table},
+  };
+  for (const ModuleRow& row : kRows) {
+    if (row.kind == kind) return row;
+  }
+  return kRows[0];
 }
 
-const char* SpoolingModuleSymbol(PrinterTarget::Kind kind) {
-  return kind == PrinterTarget::Kind::Cups  ? ENVELOPE_CUPS_SYMBOL
-         : kind == PrinterTarget::Kind::Ipp ? ENVELOPE_IPP_SYMBOL
-                                            : ENVELOPE_SPOOLING_SYMBOL;
-}
+}  // namespace
+
+const char* SpoolingModuleFile(PrinterTarget::Kind kind) { return RowOf(kind).file; }
+
+const char* SpoolingModuleSymbol(PrinterTarget::Kind kind) { return RowOf(kind).symbol; }
 
 const envelope_spooling_module* LoadSpoolingModule(const std::filesystem::path& path, std::string& reason,
                                                    const char* symbol) {
@@ -33,9 +49,7 @@ const envelope_drawing_module* LoadDrawingModule(const std::filesystem::path& pa
 }
 
 const envelope_spooling_module* LinkedSpoolingModule(PrinterTarget::Kind kind) {
-  const auto entry = kind == PrinterTarget::Kind::Cups  ? envelope_cups_table
-                     : kind == PrinterTarget::Kind::Ipp ? envelope_ipp_table
-                                                        : envelope_spooling_table;
+  const auto entry = RowOf(kind).linked;
   return entry != nullptr ? entry() : nullptr;
 }
 

@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/printer/cups/cups_queue.hpp"
 #include "platform/printer/cups/ipp_message.hpp"
@@ -134,9 +136,12 @@ std::vector<GivenUpJob> FindLostJobs(CupsScheduler& scheduler, const std::vector
                                   std::chrono::milliseconds limit) {
   if (jobs.empty()) return {};
   const auto deadline = Clock::now() + limit;
-  std::vector<std::string> queues;
+  // Each queue of the run, in the order first used, with the ids of its jobs.
+  std::vector<std::pair<std::string, std::vector<int>>> queues;
   for (const SubmittedJob& job : jobs) {
-    if (std::find(queues.begin(), queues.end(), job.queue) == queues.end()) queues.push_back(job.queue);
+    auto queue = std::find_if(queues.begin(), queues.end(), [&job](const auto& q) { return q.first == job.queue; });
+    if (queue == queues.end()) queue = queues.insert(queues.end(), {job.queue, {}});
+    queue->second.push_back(job.id);
   }
   std::map<std::string, std::map<int, JobState>> seen;
   const auto newest = std::max_element(jobs.begin(), jobs.end(), [](const SubmittedJob& a, const SubmittedJob& b) {
@@ -147,11 +152,7 @@ std::vector<GivenUpJob> FindLostJobs(CupsScheduler& scheduler, const std::vector
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0 || !scheduler.Connect(left)) break;
     bool answered = true;
-    for (const std::string& queue : queues) {
-      std::vector<int> ids;
-      for (const SubmittedJob& job : jobs) {
-        if (job.queue == queue) ids.push_back(job.id);
-      }
+    for (const auto& [queue, ids] : queues) {
       auto listed = ListJobs(scheduler, queue, ids);
       if (!listed) {
         answered = false;
