@@ -4,6 +4,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 
 #include <unistd.h>
 
@@ -62,8 +63,33 @@ bool HasChar(FcPattern* font, char32_t cp) {
   return FcCharSetHasChar(charset, cp) == FcTrue;
 }
 
-bool HasInk(FT_GlyphSlot slot) {
-  return slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_contours > 0;
+// The face at one unit per em, unhinted: the size cairo's PDF writer measures the glyphs of a
+// font subset at. A glyph measured here for the lookup is loaded once for the lookup and the
+// PDF, where a glyph loaded apart from cairo (45 k instructions for one of a CFF face) is loaded
+// again by it.
+cairo_scaled_font_t* EmFont(cairo_font_face_t* face) {
+  cairo_matrix_t identity;
+  cairo_matrix_init_identity(&identity);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_scaled_font_t* font = cairo_scaled_font_create(face, &identity, &identity, options);
+  cairo_font_options_destroy(options);
+  return font;
+}
+
+// Whether the glyph loads, and whether it draws anything (its ink has a width or a height).
+struct GlyphLook {
+  bool loads = false;
+  bool inked = false;
+};
+
+GlyphLook LookAt(cairo_scaled_font_t* emFont, unsigned long index) {
+  cairo_glyph_t glyph{index, 0, 0};
+  cairo_text_extents_t extents{};
+  cairo_scaled_font_glyph_extents(emFont, &glyph, 1, &extents);
+  if (cairo_scaled_font_status(emFont) != CAIRO_STATUS_SUCCESS) return {};
+  return {true, extents.width > 0 || extents.height > 0};
 }
 
 const cairo_user_data_key_t kFtFaceKey{};
@@ -141,6 +167,7 @@ FcConfig* FontFaces::Configuration() const {
 
 // Faces handed to cairo stay with cairo's font caches; the rest is given back.
 FontFaces::~FontFaces() {
+  for (LoadedFace& face : faces_) cairo_scaled_font_destroy(face.emFont);
   for (SlotFonts& slot : slots_) {
     if (slot.fonts != nullptr) FcFontSetDestroy(slot.fonts);
     if (slot.primaryFont != nullptr) FcPatternDestroy(slot.primaryFont);
@@ -172,7 +199,7 @@ int FontFaces::LoadFace(FcPattern* font) const {
     FT_Done_Face(ftFace);
     return -1;
   }
-  faces_.push_back({file, index, StringOf(font, FC_FAMILY), face, ftFace});
+  faces_.push_back({file, index, StringOf(font, FC_FAMILY), face, ftFace, EmFont(face)});
   return static_cast<int>(faces_.size() - 1);
 }
 
@@ -266,12 +293,16 @@ FaceGlyph FontFaces::Find(int slot, codepage::SymbolSet set, std::uint8_t code) 
 }
 
 FaceGlyph FontFaces::GlyphIn(int id, codepage::SymbolSet set, std::uint8_t code, char32_t cp) const {
-  const auto ftFace = static_cast<FT_Face>(faces_[id].ftFace);
+  const LoadedFace& face = faces_[id];
+  const auto ftFace = static_cast<FT_Face>(face.ftFace);
   const FT_UInt index = FT_Get_Char_Index(ftFace, cp);
-  if (index == 0 || FT_Load_Glyph(ftFace, index, FT_LOAD_NO_SCALE) != 0) return {};
+  FT_Fixed advance = 0;
+  if (index == 0 || FT_Get_Advance(ftFace, index, FT_LOAD_NO_SCALE, &advance) != 0) return {};
+  const GlyphLook look = LookAt(face.emFont, index);
+  if (!look.loads) return {};
   // A face may list a character whose glyph draws nothing: that is no glyph for a printed byte.
-  if (codepage::LeavesInk(set, code) && !HasInk(ftFace->glyph)) return {};
-  return {faces_[id].cairoFace, index, static_cast<double>(ftFace->glyph->advance.x) / ftFace->units_per_EM, id};
+  if (codepage::LeavesInk(set, code) && !look.inked) return {};
+  return {face.cairoFace, index, static_cast<double>(advance) / ftFace->units_per_EM, id};
 }
 
 const FontFaces& DefaultFaces() {

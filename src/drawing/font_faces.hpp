@@ -86,6 +86,7 @@ class FontFaces {
     std::string family;
     cairo_font_face_t* cairoFace = nullptr;
     void* ftFace = nullptr;  // FT_Face, owned by cairoFace
+    cairo_scaled_font_t* emFont = nullptr;  // cairoFace at one unit per em, unhinted
   };
   static constexpr int kSlots = 4;  // two typefaces in two weights
   static int Slot(pcl::Typeface typeface, pcl::Weight weight) {

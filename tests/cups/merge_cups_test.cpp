@@ -116,9 +116,15 @@ TEST(ProgramThroughCups, OnlyAQueueThatTakesPdfLoadsTheDrawing) {
     const std::string trace = LoaderTrace(dir, "ld");
     EXPECT_NE(trace.find("envelope-cups.so"), std::string::npos) << trace;
     EXPECT_NE(trace.find("libcups.so"), std::string::npos);
-    for (const char* drawing : {"libcairo.so", "libfontconfig.so", "libfreetype.so", "envelope-spooling.so"}) {
+    for (const char* drawing : {"libfontconfig.so", "libfreetype.so", "envelope-spooling.so"}) {
       EXPECT_EQ(trace.find(drawing) != std::string::npos, c.drawing) << drawing;
     }
+#ifdef ENVELOPE_DRAWING_CARRIES_CAIRO
+    // The release build's drawing has cairo linked in, without the X11 libraries of cairo's own.
+    for (const char* x11 : {"libcairo.so", "libX11.so", "libxcb.so"}) EXPECT_EQ(trace.find(x11), std::string::npos) << x11;
+#else
+    EXPECT_EQ(trace.find("libcairo.so") != std::string::npos, c.drawing);
+#endif
   }
   EXPECT_TRUE(rawPrinter.WaitForConnections(1, 10s)) << cupsd.ReadLog();
   EXPECT_TRUE(pdfPrinter.WaitForConnections(1, 20s)) << cupsd.ReadLog();
