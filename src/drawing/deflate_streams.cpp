@@ -4,7 +4,8 @@
 // streams (zlib's own memLevel 4: 4 KB) makes the same valid streams, a few bytes longer at most.
 //
 // cairo reaches zlib only through deflateInit, and finds this one first: a program that draws
-// PDFs exports it, and a module is searched before the libraries it brings. Compiled into each
+// PDFs exports it, a module is searched before the libraries it brings, and a module that has
+// cairo linked in has its calls bound to this one when it is linked. Compiled into each
 // program and module that writes PDFs, not into a library: a module hides what its static
 // libraries define. Every other way into zlib (deflateInit2, as libpng calls it) is zlib's own.
 #include <zlib.h>
