@@ -252,6 +252,30 @@ TEST_F(CupsQueues, AnEnvelopeTheSchedulerTookWithoutAnAnswerIsUncertainAndFoundB
   EXPECT_FALSE(port->LastJobUncertain());
 }
 
+// The same once the PDF queue was found, before its options are asked for beside the drawing:
+// the envelope fails within the scheduler's time, with no job and nothing uncertain.
+TEST_F(CupsQueues, APdfEnvelopeFailsInTimeWhenTheSchedulerStopsAnsweringAfterItsQueueWasFound) {
+  envelope::platform::PrinterPortTimeouts timeouts;
+  timeouts.scheduler = 1s;
+  auto port = MakePrinterPort("cups:pdfq", timeouts);
+  LinePrinter printer(*port);
+  envelope::PrintEnvelope(printer, kStandard, kLines);  // the port has found the queue
+  cupsd_.Signal(SIGSTOP);
+  const auto start = Clock::now();
+  std::string failure;
+  try {
+    printer.EndJob();
+  } catch (const Failure& f) {
+    failure = f.Detail();
+  }
+  const auto took = Clock::now() - start;
+  cupsd_.Signal(SIGCONT);
+  EXPECT_NE(failure.find("no answer in time"), std::string::npos) << failure;
+  EXPECT_LT(took, 3s);
+  EXPECT_FALSE(port->LastJobUncertain()) << "no document went out";
+  EXPECT_FALSE(pdf_.WaitForConnections(1, 500ms));
+}
+
 TEST_F(CupsQueues, TheJobIsSpooledAtTheJobBoundaryNotBefore) {
   auto port = Port("cups:raw");
   LinePrinter printer(*port);

@@ -255,12 +255,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Options lpoptions gives a destination go with its jobs, as lp sends them: these hold the jobs,
-// which wait in the queue instead of printing.
+// which wait in the queue instead of printing. A PDF queue's options are asked for while its
+// envelope is drawn, a raw queue's before its envelope.
 struct LpoptionsCase {
   const char* name;
   const char* file;  // in the scheduler's folder: the user's lpoptions, or the system's
   const char* line;
   const char* lpt1;
+  const char* queue = "raw";
 };
 
 class CupsLpoptions : public CupsProgram, public ::testing::WithParamInterface<LpoptionsCase> {};
@@ -275,8 +277,9 @@ TEST_P(CupsLpoptions, GoWithTheJob) {
   ASSERT_TRUE(program_.StartAtFirstPrompt());
   TypeAndPrint(kAddress);
   ASSERT_TRUE(AtAnotherEnvelope());
-  EXPECT_FALSE(raw_.WaitForConnections(1, 500ms));
-  EXPECT_NE(cupsd_.Run({"lpstat", "-o", "raw"}).output.find("raw-1"), std::string::npos) << "the job is held";
+  const std::string queue = GetParam().queue;
+  EXPECT_FALSE((queue == "raw" ? raw_ : pdf_).WaitForConnections(1, 500ms));
+  EXPECT_NE(cupsd_.Run({"lpstat", "-o", queue}).output.find(queue + "-1"), std::string::npos) << "the job is held";
   program_.Session().Send("n");
   EXPECT_EQ(program_.Session().WaitForExit(), Exited(0));
 }
@@ -284,7 +287,8 @@ TEST_P(CupsLpoptions, GoWithTheJob) {
 INSTANTIATE_TEST_SUITE_P(
     Destinations, CupsLpoptions,
     ::testing::Values(LpoptionsCase{"AnInstance", "home/.cups/lpoptions", "Dest raw/held job-hold-until=indefinite", "cups:raw/held"},
-                      LpoptionsCase{"TheQueueItself", "client/lpoptions", "Dest raw job-hold-until=indefinite", "cups:raw"}),
+                      LpoptionsCase{"TheQueueItself", "client/lpoptions", "Dest raw job-hold-until=indefinite", "cups:raw"},
+                      LpoptionsCase{"APdfQueue", "client/lpoptions", "Dest pdfq job-hold-until=indefinite", "cups:pdfq", "pdfq"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every failure ends on the failure screen within 5 s of the Y, with nothing printed.

@@ -9,6 +9,7 @@
 
 #include "platform/printer/cups/cups_languages.hpp"
 #include "platform/printer/cups/ipp_message.hpp"
+#include "platform/printer/cups/options_request.hpp"
 #include "platform/printer/cups/pwg_media.hpp"
 #include "platform/printer/cups/temporary_queue.hpp"
 
@@ -115,6 +116,14 @@ PortStatus CupsPort::BeginEnvelope() {
                              [](const CupsPrinterDescription& p) { return SpeaksPcl(p.makeAndModel, p.deviceId); });
       break;
   }
+  // A raw job's options are asked for as its envelope begins, a PDF job's while its envelope is
+  // drawn (EndJob).
+  if (sendPcl_ && !queue_->optionsKnown) {
+    if (const PortStatus status = KeepOptions(DestinationOptions(scheduler_, queue_->name, error), error);
+        status != PortStatus::Ok) {
+      return status;
+    }
+  }
   ++envelopes_;
   envelope_.clear();
   inEnvelope_ = true;
@@ -129,17 +138,37 @@ PortStatus CupsPort::EndJob() {
     status = Spool(envelope_, CUPS_FORMAT_RAW);  // the channel's bytes, untouched
   } else {
     if (!drawing_) drawing_.emplace(drawingLoader_, static_cast<int>(paper_));
+    // The queue's options are asked for while the envelope is drawn: the scheduler's answer
+    // comes in about the time the drawing takes.
+    std::optional<OptionsRequest> options;
+    if (!queue_->optionsKnown) {
+      scheduler_.Extend(timeouts_.scheduler);
+      options.emplace(scheduler_, queue_->name);
+    }
     const std::optional<std::string> pdf = drawing_->Draw(envelope_, envelopes_);
-    // An envelope without ink has no page, and a LaserJet would feed no paper for it: no job.
-    if (!pdf) {
-      status = Fail(PortStatus::IoError, drawing_->Reason());
-    } else if (!pdf->empty()) {
-      status = Spool(*pdf, kPdfFormat);
+    SchedulerError error;
+    if (options) status = KeepOptions(options->Wait(error), error);
+    if (status == PortStatus::Ok) {
+      // An envelope without ink has no page, and a LaserJet would feed no paper for it: no job.
+      if (!pdf) {
+        status = Fail(PortStatus::IoError, drawing_->Reason());
+      } else if (!pdf->empty()) {
+        status = Spool(*pdf, kPdfFormat);
+      }
     }
   }
   envelope_.clear();
   scheduler_.Disconnect();
   return status;
+}
+
+// The queue's options as the scheduler gave them, or its refusal (Unavailable, as when the
+// queue is looked up).
+PortStatus CupsPort::KeepOptions(std::optional<CupsOptions> options, const SchedulerError& error) {
+  if (!options) return FailAnswered(error);
+  queue_->options = std::move(*options);
+  queue_->optionsKnown = true;
+  return PortStatus::Ok;
 }
 
 // Print-Job: the job's attributes and its document in one request. The scheduler makes the job

@@ -75,6 +75,7 @@ class CupsPort : public PrinterPort {
   };
 
   PortStatus BeginEnvelope();
+  PortStatus KeepOptions(std::optional<CupsOptions> options, const SchedulerError& error);
   PortStatus Spool(const std::string& document, const char* format);
   PortStatus FailOnTheWay(bool answered = false);
   PortStatus FailAnswered(const SchedulerError& error);

@@ -85,6 +85,12 @@ std::vector<CupsPrinterDescription> Printers(http_t* http, ipp_t* response) {
 
 const char* OrNull(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
 
+CupsOptions OptionsOf(const cups_dest_t* dest) {
+  CupsOptions options;
+  for (int i = 0; dest != nullptr && i < dest->num_options; ++i) options.emplace_back(dest->options[i].name, dest->options[i].value);
+  return options;
+}
+
 }  // namespace
 
 std::optional<std::vector<std::string>> PrinterFormats(const std::string& deviceUri, std::chrono::milliseconds limit) {
@@ -117,6 +123,19 @@ bool TakesPcl(const std::vector<std::string>& formats) {
                      [](const std::string& format) { return strcasecmp(format.c_str(), kPclFormat) == 0; });
 }
 
+std::optional<CupsOptions> DestinationOptions(CupsScheduler& scheduler, const std::string& queue, SchedulerError& error) {
+  const Destinations destinations(scheduler.Http(), queue.c_str(), nullptr);
+  const cups_dest_t* dest = destinations.Find(queue.c_str(), nullptr);
+  // libcups, finding no queue, looks for the printer elsewhere and leaves its own last error:
+  // whether the scheduler answered is the connection's to say.
+  const bool answered = dest != nullptr || (!scheduler.TimedOut() && httpError(scheduler.Http()) == 0);
+  if (destinations.Failed() || !answered) {
+    error = scheduler.Error();
+    return std::nullopt;
+  }
+  return OptionsOf(dest);  // none: the queue has gone since, and its job is told so
+}
+
 std::string CupsPrinterUri(const std::string& queue) {
   char uri[HTTP_MAX_URI];
   httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
@@ -133,28 +152,32 @@ std::optional<CupsQueue> FindCupsQueue(CupsScheduler& scheduler, const std::stri
     error = scheduler.Error();
     return std::nullopt;
   }
-  const Destinations destinations(http, OrNull(queue), OrNull(instance));
-  if (destinations.Failed()) {
-    error = scheduler.Error();
-    return std::nullopt;
-  }
-  const cups_dest_t* dest = destinations.Find(OrNull(queue), OrNull(instance));
-  if (dest == nullptr && queue.empty()) {
-    error = {SchedulerError::Kind::Answered, "No default destination."};
-    return std::nullopt;
-  }
-  if (dest == nullptr && !instance.empty()) {
-    error = {SchedulerError::Kind::Answered, "no such instance"};  // as lp says of an instance lpoptions does not define
-    return std::nullopt;
-  }
   CupsQueue found;
-  found.name = dest != nullptr ? dest->name : queue;
-  if (queue.empty() && (response = GetPrinterAttributes(http, found.name)) == nullptr) {
-    error = scheduler.Error();
-    return std::nullopt;
-  }
-  for (int i = 0; dest != nullptr && i < dest->num_options; ++i) {
-    found.options.emplace_back(dest->options[i].name, dest->options[i].value);
+  if (!queue.empty() && instance.empty()) {
+    // The queue itself: its name is all there is to find, and its options wait for its job.
+    found.name = queue;
+    found.optionsKnown = false;
+  } else {
+    const Destinations destinations(http, OrNull(queue), OrNull(instance));
+    if (destinations.Failed()) {
+      error = scheduler.Error();
+      return std::nullopt;
+    }
+    const cups_dest_t* dest = destinations.Find(OrNull(queue), OrNull(instance));
+    if (dest == nullptr && queue.empty()) {
+      error = {SchedulerError::Kind::Answered, "No default destination."};
+      return std::nullopt;
+    }
+    if (dest == nullptr) {
+      error = {SchedulerError::Kind::Answered, "no such instance"};  // as lp says of an instance lpoptions does not define
+      return std::nullopt;
+    }
+    found.name = dest->name;
+    found.options = OptionsOf(dest);
+    if (queue.empty() && (response = GetPrinterAttributes(http, found.name)) == nullptr) {
+      error = scheduler.Error();
+      return std::nullopt;
+    }
   }
   found.acceptingJobs = ippGetBoolean(ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN), 0);
   found.paused = ippGetInteger(ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM), 0) == IPP_PSTATE_STOPPED;

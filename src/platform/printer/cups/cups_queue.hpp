@@ -19,10 +19,16 @@ struct CupsPrinterDescription {
   std::string deviceUri;     // where the scheduler sends its jobs ("ipp://host/ipp/print")
 };
 
+// A destination's options: lpoptions' for it and the scheduler's defaults, by name.
+using CupsOptions = std::vector<std::pair<std::string, std::string>>;
+
 struct CupsQueue {
   std::string name;
-  // The destination's own options (its instance's, from lpoptions), sent with every job as lp does.
-  std::vector<std::pair<std::string, std::string>> options;
+  // The destination's own options (its instance's, from lpoptions), sent with every job as lp
+  // does. A queue named without an instance has them only once asked for (DestinationOptions):
+  // only its jobs need them.
+  CupsOptions options;
+  bool optionsKnown = true;
   bool acceptingJobs = false;
   bool paused = false;       // stopped: takes jobs and keeps them until it is resumed
   std::string stateMessage;  // why the queue rejects jobs, when it was given a reason
@@ -37,6 +43,10 @@ struct CupsQueue {
 // answer; `error` then says why.
 std::optional<CupsQueue> FindCupsQueue(CupsScheduler& scheduler, const std::string& queue,
                                        const std::string& instance, SchedulerError& error);
+
+// The options of queue `queue` itself (no instance), as lp sends them with its jobs; nullopt
+// when the scheduler does not answer, and `error` says why.
+std::optional<CupsOptions> DestinationOptions(CupsScheduler& scheduler, const std::string& queue, SchedulerError& error);
 
 // What a printer the scheduler reaches over IPP (device URI ipp:// or ipps://) says it takes
 // (document-format-supported), asked of the printer itself within `limit`; nothing for a

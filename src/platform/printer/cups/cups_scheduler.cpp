@@ -147,6 +147,12 @@ void CupsScheduler::Extend(std::chrono::milliseconds limit) {
   if (http_ != nullptr) httpSetTimeout(http_, WaitFor(limit), &CupsScheduler::KeepWaiting, this);
 }
 
+void CupsScheduler::SetUpHelperThread() {
+  cupsSetPasswordCB2(&NoPassword, nullptr);
+  ippPort();           // the port the environment names, as the connecting thread has it
+  cupsSetServer("/");  // a socket that is no socket: a connection of the thread's own fails at once
+}
+
 void CupsScheduler::Disconnect() {
   if (http_ != nullptr) httpClose(http_);
   http_ = nullptr;

@@ -44,6 +44,13 @@ class CupsScheduler {
   bool ConnectToPrinter(const std::string& host, int port, bool tls, std::chrono::milliseconds limit);
   void Extend(std::chrono::milliseconds limit);
   void Disconnect();
+  // libcups keeps its settings per thread. Another thread that makes requests over the
+  // connection calls this first: it is refused a password as the thread that connected is, and
+  // it has no connection of its own to the scheduler. (libcups, when the scheduler stops
+  // answering a request about a named queue, goes on to look for the printer over a connection
+  // of its own, which waits a minute for a scheduler that does not answer; without one it looks
+  // on the local network alone, for at most a second.)
+  static void SetUpHelperThread();
 
   http_t* Http() const { return http_; }
   // "/run/cups/cups.sock", "printhost:631": the scheduler libcups finds.

@@ -1,0 +1,34 @@
+#include "platform/printer/cups/options_request.hpp"
+
+#include <system_error>
+#include <utility>
+
+namespace envelope::platform {
+
+OptionsRequest::OptionsRequest(CupsScheduler& scheduler, std::string queue) : queue_(std::move(queue)) {
+  try {
+    thread_ = std::jthread([this, &scheduler] {
+      CupsScheduler::SetUpHelperThread();
+      Ask(scheduler);
+    });
+  } catch (const std::system_error&) {
+    Ask(scheduler);  // no thread to be had: asked now
+  }
+}
+
+void OptionsRequest::Ask(CupsScheduler& scheduler) noexcept {
+  try {
+    options_ = DestinationOptions(scheduler, queue_, error_);
+  } catch (...) {
+    failure_ = std::current_exception();
+  }
+}
+
+std::optional<CupsOptions> OptionsRequest::Wait(SchedulerError& error) {
+  if (thread_.joinable()) thread_.join();
+  if (failure_) std::rethrow_exception(failure_);
+  error = error_;
+  return std::move(options_);
+}
+
+}  // namespace envelope::platform
