@@ -1,6 +1,7 @@
 #include "drawing/page_drawing.hpp"
 
 #include <array>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -53,15 +54,19 @@ GlyphGroup& GroupOf(PageGroups& groups, cairo_font_face_t* face, double size) {
 }
 
 // Each code's character in UTF-8 in each symbol set, the text the PDF gives for its glyph; a
-// set's table made when the set is first drawn.
+// set's table made when the set is first drawn, and only its own memory touched (the strings of
+// all the sets at once are 128 KB, 32 pages to fault in).
 const std::string& Utf8OfCode(codepage::SymbolSet set, std::uint8_t code) {
-  static std::array<std::array<std::string, 256>, codepage::kSymbolSetCount> tables;
+  using Table = std::array<std::string, 256>;
+  static std::array<std::unique_ptr<Table>, codepage::kSymbolSetCount> tables;
   static std::array<std::once_flag, codepage::kSymbolSetCount> made;
   const auto i = static_cast<std::size_t>(set);
   std::call_once(made[i], [set, i] {
-    for (int c = 0; c < 256; ++c) tables[i][c] = codepage::Utf8Of(codepage::CharacterOf(set, static_cast<std::uint8_t>(c)));
+    auto table = std::make_unique<Table>();
+    for (int c = 0; c < 256; ++c) (*table)[c] = codepage::Utf8Of(codepage::CharacterOf(set, static_cast<std::uint8_t>(c)));
+    tables[i] = std::move(table);
   });
-  return tables[i][code];
+  return (*tables[i])[code];
 }
 
 void AddRun(PageGroups& groups, const pcl::Run& run, const FontFaces& faces) {
