@@ -11,6 +11,11 @@ OptionsRequest::OptionsRequest(CupsScheduler& scheduler, std::string queue) : qu
       CupsScheduler::SetUpHelperThread();
       Ask(scheduler);
     });
+    // A new thread starts on its parent's processor, and would wait there while the envelope
+    // is drawn: given the processor now, it sends its request before the drawing begins and
+    // waits for the answer (without this its request went out 2.7 ms later, near the end of
+    // the drawing).
+    std::this_thread::yield();
   } catch (const std::system_error&) {
     Ask(scheduler);  // no thread to be had: asked now
   }
