@@ -98,6 +98,30 @@ class CupsQueues : public ::testing::Test {
     timeouts.notReady = 10s;
     return MakePrinterPort(lpt1.c_str(), timeouts);
   }
+  std::unique_ptr<PrinterPort> PortWithOneSecondScheduler(const std::string& lpt1) {
+    envelope::platform::PrinterPortTimeouts timeouts;
+    timeouts.scheduler = 1s;
+    return MakePrinterPort(lpt1.c_str(), timeouts);
+  }
+  // The end of the envelope written to `printer` while the scheduler does not answer (SIGSTOP,
+  // then SIGCONT): what its failure says, and how long the end took.
+  struct EndWhileStopped {
+    std::string failure;
+    Clock::duration took;
+  };
+  EndWhileStopped EndJobWhileTheSchedulerIsStopped(LinePrinter& printer) {
+    cupsd_.Signal(SIGSTOP);
+    const auto start = Clock::now();
+    EndWhileStopped end;
+    try {
+      printer.EndJob();
+    } catch (const Failure& f) {
+      end.failure = f.Detail();
+    }
+    end.took = Clock::now() - start;
+    cupsd_.Signal(SIGCONT);
+    return end;
+  }
   // What the scheduler has not finished: an empty list when every job has left the spool.
   std::string PendingJobs() const { return cupsd_.Run({"lpstat", "-o"}).output; }
 
@@ -222,19 +246,10 @@ TEST_F(CupsQueues, AJobsFateIsFoundByItsKey) {
 // port, asking by the key, finds it exactly when it is there.
 TEST_F(CupsQueues, AnEnvelopeTheSchedulerTookWithoutAnAnswerIsUncertainAndFoundByItsKey) {
   using envelope::platform::JobFate;
-  envelope::platform::PrinterPortTimeouts timeouts;
-  timeouts.scheduler = 1s;
-  auto port = MakePrinterPort("cups:raw", timeouts);
+  auto port = PortWithOneSecondScheduler("cups:raw");
   LinePrinter printer(*port);
   envelope::PrintEnvelope(printer, kStandard, kLines);  // the port has found the queue
-  cupsd_.Signal(SIGSTOP);
-  std::string failure;
-  try {
-    printer.EndJob();
-  } catch (const Failure& f) {
-    failure = f.Detail();
-  }
-  cupsd_.Signal(SIGCONT);
+  const std::string failure = EndJobWhileTheSchedulerIsStopped(printer).failure;
   EXPECT_NE(failure.find("no answer in time"), std::string::npos) << failure;
   EXPECT_TRUE(port->LastJobUncertain());
   const std::string key = port->JobKey();
@@ -255,23 +270,12 @@ TEST_F(CupsQueues, AnEnvelopeTheSchedulerTookWithoutAnAnswerIsUncertainAndFoundB
 // The same once the PDF queue was found, before its options are asked for beside the drawing:
 // the envelope fails within the scheduler's time, with no job and nothing uncertain.
 TEST_F(CupsQueues, APdfEnvelopeFailsInTimeWhenTheSchedulerStopsAnsweringAfterItsQueueWasFound) {
-  envelope::platform::PrinterPortTimeouts timeouts;
-  timeouts.scheduler = 1s;
-  auto port = MakePrinterPort("cups:pdfq", timeouts);
+  auto port = PortWithOneSecondScheduler("cups:pdfq");
   LinePrinter printer(*port);
   envelope::PrintEnvelope(printer, kStandard, kLines);  // the port has found the queue
-  cupsd_.Signal(SIGSTOP);
-  const auto start = Clock::now();
-  std::string failure;
-  try {
-    printer.EndJob();
-  } catch (const Failure& f) {
-    failure = f.Detail();
-  }
-  const auto took = Clock::now() - start;
-  cupsd_.Signal(SIGCONT);
-  EXPECT_NE(failure.find("no answer in time"), std::string::npos) << failure;
-  EXPECT_LT(took, 3s);
+  const EndWhileStopped end = EndJobWhileTheSchedulerIsStopped(printer);
+  EXPECT_NE(end.failure.find("no answer in time"), std::string::npos) << end.failure;
+  EXPECT_LT(end.took, 3s);
   EXPECT_FALSE(port->LastJobUncertain()) << "no document went out";
   EXPECT_FALSE(pdf_.WaitForConnections(1, 500ms));
 }
