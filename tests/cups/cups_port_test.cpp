@@ -1,6 +1,7 @@
 // The CUPS printer port against a real scheduler of the test's own: what reaches the printers
 // behind its queues, and how each failure is reported.
 #include "platform/printer/cups/cups_port.hpp"
+#include "platform/printer/cups/cups_queue.hpp"
 
 #include <cups/cups.h>
 #include <signal.h>
@@ -274,10 +275,31 @@ TEST_F(CupsQueues, APdfEnvelopeFailsInTimeWhenTheSchedulerStopsAnsweringAfterIts
   LinePrinter printer(*port);
   envelope::PrintEnvelope(printer, kStandard, kLines);  // the port has found the queue
   const EndWhileStopped end = EndJobWhileTheSchedulerIsStopped(printer);
-  EXPECT_NE(end.failure.find("no answer in time"), std::string::npos) << end.failure;
+  EXPECT_NE(end.failure.find("scheduler " + cupsd_.Server() + ": no answer in time"), std::string::npos) << end.failure;
   EXPECT_LT(end.took, 3s);
   EXPECT_FALSE(port->LastJobUncertain()) << "no document went out";
   EXPECT_FALSE(pdf_.WaitForConnections(1, 500ms));
+}
+
+// A raw queue's options are asked for on the thread that found the queue, as its envelope
+// begins: when the scheduler stops answering that request, it fails within the connection's
+// time too, told as the scheduler's, and the thread keeps its scheduler.
+TEST_F(CupsQueues, AQueuesOptionsFailInTimeWhenTheSchedulerStopsAnswering) {
+  envelope::platform::CupsScheduler scheduler;
+  ASSERT_TRUE(scheduler.Connect(1s));
+  cupsd_.Signal(SIGSTOP);
+  const auto start = Clock::now();
+  envelope::platform::SchedulerError error;
+  const auto options = envelope::platform::DestinationOptions(scheduler, "raw", error);
+  const auto took = Clock::now() - start;
+  cupsd_.Signal(SIGCONT);
+  EXPECT_FALSE(options);
+  EXPECT_LT(took, 3s);
+  EXPECT_EQ(error.reason, "scheduler " + cupsd_.Server() + ": no answer in time");
+  EXPECT_EQ(std::string(cupsServer()), cupsd_.Server());
+  auto port = Port("cups:raw");
+  LinePrinter printer(*port);
+  EXPECT_EQ(PrintOne(printer, kStandard, kLines), "");
 }
 
 TEST_F(CupsQueues, TheJobIsSpooledAtTheJobBoundaryNotBefore) {

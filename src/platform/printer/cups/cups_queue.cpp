@@ -124,16 +124,23 @@ bool TakesPcl(const std::vector<std::string>& formats) {
 }
 
 std::optional<CupsOptions> DestinationOptions(CupsScheduler& scheduler, const std::string& queue, SchedulerError& error) {
-  const Destinations destinations(scheduler.Http(), queue.c_str(), nullptr);
-  const cups_dest_t* dest = destinations.Find(queue.c_str(), nullptr);
-  // libcups, finding no queue, looks for the printer elsewhere and leaves its own last error:
-  // whether the scheduler answered is the connection's to say.
-  const bool answered = dest != nullptr || (!scheduler.TimedOut() && httpError(scheduler.Http()) == 0);
-  if (destinations.Failed() || !answered) {
-    error = scheduler.Error();
+  bool failed = false;
+  CupsOptions options;
+  {
+    const CupsScheduler::WithoutDefaultServer onlyThisConnection;
+    const Destinations destinations(scheduler.Http(), queue.c_str(), nullptr);
+    const cups_dest_t* dest = destinations.Find(queue.c_str(), nullptr);
+    // libcups, finding no queue, looks for the printer elsewhere and leaves its own last error:
+    // whether the scheduler answered is the connection's to say.
+    const bool answered = dest != nullptr || (!scheduler.TimedOut() && httpError(scheduler.Http()) == 0);
+    failed = destinations.Failed() || !answered;
+    options = OptionsOf(dest);  // none: the queue has gone since, and its job is told so
+  }
+  if (failed) {
+    error = scheduler.Error();  // names the scheduler the thread has again
     return std::nullopt;
   }
-  return OptionsOf(dest);  // none: the queue has gone since, and its job is told so
+  return options;
 }
 
 std::string CupsPrinterUri(const std::string& queue) {

@@ -147,11 +147,15 @@ void CupsScheduler::Extend(std::chrono::milliseconds limit) {
   if (http_ != nullptr) httpSetTimeout(http_, WaitFor(limit), &CupsScheduler::KeepWaiting, this);
 }
 
-void CupsScheduler::SetUpHelperThread() {
-  cupsSetPasswordCB2(&NoPassword, nullptr);
-  ippPort();           // the port the environment names, as the connecting thread has it
+void CupsScheduler::SetUpHelperThread() { cupsSetPasswordCB2(&NoPassword, nullptr); }
+
+// The server and its port as the environment names them are read first: "/" leaves the port
+// as it is, and the server comes back as it was.
+CupsScheduler::WithoutDefaultServer::WithoutDefaultServer() : server_(cupsServer()) {
   cupsSetServer("/");  // a socket that is no socket: a connection of the thread's own fails at once
 }
+
+CupsScheduler::WithoutDefaultServer::~WithoutDefaultServer() { cupsSetServer(server_.c_str()); }
 
 void CupsScheduler::Disconnect() {
   if (http_ != nullptr) httpClose(http_);

@@ -45,12 +45,23 @@ class CupsScheduler {
   void Extend(std::chrono::milliseconds limit);
   void Disconnect();
   // libcups keeps its settings per thread. Another thread that makes requests over the
-  // connection calls this first: it is refused a password as the thread that connected is, and
-  // it has no connection of its own to the scheduler. (libcups, when the scheduler stops
-  // answering a request about a named queue, goes on to look for the printer over a connection
-  // of its own, which waits a minute for a scheduler that does not answer; without one it looks
-  // on the local network alone, for at most a second.)
+  // connection calls this first: it is refused a password as the thread that connected is.
   static void SetUpHelperThread();
+  // While one lives, the thread has no default server of libcups', only this connection.
+  // libcups, when the scheduler stops answering a request about a named queue, goes on to look
+  // for the printer over a connection of its own to the default server, which waits a minute
+  // for a scheduler that does not answer, whatever this connection's deadline; without one it
+  // looks on the local network alone, for at most a second.
+  class WithoutDefaultServer {
+   public:
+    WithoutDefaultServer();
+    ~WithoutDefaultServer();
+    WithoutDefaultServer(const WithoutDefaultServer&) = delete;
+    WithoutDefaultServer& operator=(const WithoutDefaultServer&) = delete;
+
+   private:
+    std::string server_;  // the thread's own, given back
+  };
 
   http_t* Http() const { return http_; }
   // "/run/cups/cups.sock", "printhost:631": the scheduler libcups finds.
